@@ -1,0 +1,37 @@
+// The one amount format of the system, and the rules deciding which fields
+// are shown as amounts.
+
+import { nombre } from '../modules/formules';
+
+/**
+ * "25 000 FCFA": rounded to the unit (halves towards +∞, as Math.round does),
+ * thousands separated by ordinary spaces, never a decimal part.
+ */
+export function formaterMontant(valeur: unknown, devise: string = 'FCFA'): string {
+  const arrondi = Math.round(nombre(valeur));
+  const signe = arrondi < 0 ? '-' : '';
+  // BigInt keeps all digits where toString would switch to exponent notation.
+  const chiffres = BigInt(Math.abs(arrondi)).toString();
+  const groupes = chiffres.replace(/\B(?=(\d{3})+(?!\d))/g, ' ');
+  return `${signe}${groupes} ${devise}`;
+}
+
+const contient = (cle: string, morceaux: readonly string[]) => morceaux.some((m) => cle.includes(m));
+
+const AFFICHE = ['total', 'reste', 'valeur', 'montant', 'cout', 'recette'];
+// 'reste' is here so that a balance due (reste_a_payer) is an amount on phones too.
+const COMPACTE = ['montant', 'solde', 'total', 'reste', 'verse', 'attendu', 'arriere', 'avance', 'cout', 'prix', 'part_'];
+const COMPACTE_EXCLUS = ['moyenne', 'pct'];
+
+/** Amount in documents, the desktop list, the record view and the WhatsApp summary. */
+export function estMontantAffiche(cle: string, type: string): boolean {
+  return type === 'montant' || (type === 'calcule' && contient(cle, AFFICHE));
+}
+
+/** Amount in the phone table of the module screen. */
+export function estMontantListeCompacte(cle: string, type: string): boolean {
+  return (
+    type === 'montant' ||
+    (type === 'calcule' && contient(cle, COMPACTE) && !contient(cle, COMPACTE_EXCLUS))
+  );
+}
