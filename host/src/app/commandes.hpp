@@ -1,0 +1,38 @@
+#pragma once
+// The host commands the page may call, by name, with one JSON object of
+// named arguments. Each subsystem adds its own commands to the table.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <boost/json.hpp>
+
+#include "app/resultat.hpp"
+
+namespace korvel {
+
+struct WifiRuntime;
+using ResultatCommande = Resultat<boost::json::value>;
+using GestionnaireCommande = std::function<ResultatCommande(const boost::json::object& args, WifiRuntime& runtime)>;
+
+class TableCommandes {
+ public:
+  void ajouter(std::string nom, GestionnaireCommande gestionnaire);
+  bool contient(std::string_view nom) const;
+  // Runs the command; an unknown name, bad arguments or an exception in the
+  // handler come back as a French message, never as an exception.
+  ResultatCommande executer(std::string_view nom, const boost::json::object& args, WifiRuntime& runtime) const;
+  // The JSON text the page sent: {"commande": "...", "args": {...}}.
+  ResultatCommande executer_message(std::string_view message_json, WifiRuntime& runtime) const;
+
+ private:
+  std::map<std::string, GestionnaireCommande, std::less<>> commandes_;
+};
+
+// Argument readers that turn a missing or mistyped argument into a message.
+Resultat<std::string> argument_texte(const boost::json::object& args, std::string_view nom);
+Resultat<bool> argument_booleen(const boost::json::object& args, std::string_view nom);
+Resultat<std::uint64_t> argument_entier(const boost::json::object& args, std::string_view nom);
+
+}  // namespace korvel

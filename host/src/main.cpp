@@ -1,0 +1,52 @@
+// KORVEL Vestora: start-up only. Creates the LAN state, builds the
+// application context on a roomy helper thread, then hands the main thread to
+// the window's event loop.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "app/configuration.hpp"
+#include "app/contexte.hpp"
+#include "lan/etat.hpp"
+#include "platform/chemins.hpp"
+#include "platform/fil.hpp"
+#include "shell/shell.hpp"
+
+namespace korvel {
+TableRessources table_embarquee();
+}
+
+int main(int argc, char** argv) {
+  using namespace korvel;
+
+  OptionsShell options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--dev") {
+      options.developpement = true;
+    } else if (a == "--automation") {
+      options.automatisation = true;
+    } else if (a == "--donnees" && i + 1 < argc) {
+      plateforme::definir_dossier_donnees_app(argv[++i]);
+    } else if (a.rfind("--donnees=", 0) == 0) {
+      plateforme::definir_dossier_donnees_app(std::string(a.substr(10)));
+    }
+  }
+  options.dossier_donnees = plateforme::dossier_donnees_app();
+
+  WifiRuntime runtime;
+
+  std::optional<ContexteApplication> contexte;
+  const bool construit = plateforme::executer_sur_fil(
+      [&] { contexte.emplace(construire_contexte(table_embarquee())); }, 8u * 1024u * 1024u);
+  if (!construit || !contexte) return EXIT_FAILURE;
+
+  if (!lancer_shell(argc, argv, *contexte, runtime, options)) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(configuration::message_echec_demarrage.size()),
+                 configuration::message_echec_demarrage.data());
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The application shell: one window holding the system web view, the
+// embedded interface served to it, and the bridge to the host commands.
+#include <filesystem>
+#include <string>
+
+#include "app/contexte.hpp"
+#include "lan/etat.hpp"
+
+namespace korvel {
+
+struct OptionsShell {
+  bool developpement = false;  // load the Vite server instead of the embedded files
+  bool automatisation = false;  // let WebKitWebDriver drive the window
+  std::filesystem::path dossier_donnees;  // web view storage lives under it
+};
+
+// Runs until the window closes. Returns false when the shell could not start
+// (no display, for example).
+bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, WifiRuntime& runtime,
+                  const OptionsShell& options);
+
+}  // namespace korvel

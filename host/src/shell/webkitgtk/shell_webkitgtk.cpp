@@ -1,0 +1,239 @@
+// Linux shell: GTK 3 window + WebKitGTK web view.
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "app/configuration.hpp"
+#include "shell/file_travaux.hpp"
+#include "shell/shell.hpp"
+
+namespace korvel {
+TableRessources table_script_pont();
+
+namespace {
+
+constexpr const char* schema = "korvel";
+constexpr const char* origine_app = "korvel://app/";
+constexpr const char* nom_canal = "korvel";
+constexpr const char* nom_application = "korvel-vestora";
+
+struct Shell {
+  const ContexteApplication& contexte;
+  WifiRuntime& runtime;
+  OptionsShell options;
+  GtkWidget* fenetre = nullptr;
+  WebKitWebView* vue = nullptr;
+  std::string origine;  // pages allowed to call the host
+  std::unique_ptr<FileTravaux> travaux;
+};
+
+std::string mime_seul(const std::string& type) { return type.substr(0, type.find(';')); }
+
+// korvel://app/<chemin> -> the embedded file.
+void servir_ressource(WebKitURISchemeRequest* requete, gpointer donnees) {
+  auto* shell = static_cast<Shell*>(donnees);
+  std::string chemin = webkit_uri_scheme_request_get_path(requete) ? webkit_uri_scheme_request_get_path(requete) : "";
+  if (chemin.empty() || chemin == "/") chemin = "/index.html";
+  auto ressource = lire_ressource(shell->contexte.ressources, chemin,
+                                  std::string(configuration::dossier_interface_secours));
+  if (!ressource) {
+    GError* erreur = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Ressource introuvable : %s", chemin.c_str());
+    webkit_uri_scheme_request_finish_error(requete, erreur);
+    g_error_free(erreur);
+    return;
+  }
+  auto* contenu = new std::string(std::move(ressource->contenu));
+  GBytes* octets = g_bytes_new_with_free_func(contenu->data(), contenu->size(),
+                                              [](gpointer p) { delete static_cast<std::string*>(p); }, contenu);
+  GInputStream* flux = g_memory_input_stream_new_from_bytes(octets);
+  WebKitURISchemeResponse* reponse = webkit_uri_scheme_response_new(flux, static_cast<gint64>(g_bytes_get_size(octets)));
+  webkit_uri_scheme_response_set_status(reponse, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(reponse, mime_seul(ressource->type).c_str());
+  SoupMessageHeaders* entetes = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(entetes, "Content-Type", ressource->type.c_str());
+  soup_message_headers_append(entetes, "Content-Security-Policy", std::string(configuration::politique_securite).c_str());
+  soup_message_headers_append(entetes, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(reponse, entetes);
+  webkit_uri_scheme_request_finish_with_response(requete, reponse);
+  g_object_unref(reponse);
+  g_object_unref(flux);
+  g_bytes_unref(octets);
+}
+
+struct ReponseCommande {
+  WebKitScriptMessageReply* reponse;
+  JSCContext* contexte_js;
+  ResultatCommande resultat;
+};
+
+// Back on the main loop: settle the page's promise.
+gboolean repondre(gpointer donnees) {
+  std::unique_ptr<ReponseCommande> r(static_cast<ReponseCommande*>(donnees));
+  if (r->resultat.ok()) {
+    const std::string json = boost::json::serialize(r->resultat.valeur());
+    JSCValue* valeur = jsc_value_new_from_json(r->contexte_js, json.c_str());
+    webkit_script_message_reply_return_value(r->reponse, valeur);
+    g_object_unref(valeur);
+  } else {
+    webkit_script_message_reply_return_error_message(r->reponse, r->resultat.erreur().c_str());
+  }
+  webkit_script_message_reply_unref(r->reponse);
+  g_object_unref(r->contexte_js);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean message_recu(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reponse,
+                      gpointer donnees) {
+  auto* shell = static_cast<Shell*>(donnees);
+  // Only the application's own pages may reach the host commands.
+  const char* uri = webkit_web_view_get_uri(shell->vue);
+  if (!uri || std::string_view(uri).rfind(shell->origine, 0) != 0) {
+    webkit_script_message_reply_return_error_message(reponse, "Page non autorisée à appeler l'application");
+    return TRUE;
+  }
+  gchar* json = jsc_value_to_json(message, 0);
+  std::string texte = json ? json : "";
+  g_free(json);
+  auto* r = new ReponseCommande{webkit_script_message_reply_ref(reponse),
+                                JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
+                                ResultatCommande::echec("")};
+  shell->travaux->soumettre([shell, r, texte = std::move(texte)] {
+    r->resultat = shell->contexte.commandes.executer_message(texte, shell->runtime);
+    g_idle_add(repondre, r);
+  });
+  return TRUE;
+}
+
+// The window only ever shows the application: other addresses go through the
+// host command that opens them in the system's browser.
+gboolean decider(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer donnees) {
+  auto* shell = static_cast<Shell*>(donnees);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view u = uri ? uri : "";
+  const bool permise = u.rfind(shell->origine, 0) == 0 || u.rfind("about:", 0) == 0 || u.rfind("data:", 0) == 0 ||
+                       u.rfind("blob:", 0) == 0;
+  if (!permise) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+WebKitWebView* vue_pour_automatisation(WebKitAutomationSession*, gpointer donnees) {
+  return static_cast<Shell*>(donnees)->vue;
+}
+
+void automatisation_demarree(WebKitWebContext*, WebKitAutomationSession* session, gpointer donnees) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, nom_application);
+  webkit_application_info_set_version(info, 1, 0, 1);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(vue_pour_automatisation), donnees);
+}
+
+void poser_icone(GtkWindow* fenetre, const ContexteApplication& contexte) {
+  auto icone = lire_ressource(contexte.ressources, "/icon-256.png", std::string(configuration::dossier_interface_secours));
+  if (!icone) return;
+  GdkPixbufLoader* chargeur = gdk_pixbuf_loader_new();
+  if (gdk_pixbuf_loader_write(chargeur, reinterpret_cast<const guchar*>(icone->contenu.data()), icone->contenu.size(),
+                              nullptr) &&
+      gdk_pixbuf_loader_close(chargeur, nullptr)) {
+    if (GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(chargeur)) gtk_window_set_icon(fenetre, image);
+  } else {
+    gdk_pixbuf_loader_close(chargeur, nullptr);
+  }
+  g_object_unref(chargeur);
+}
+
+std::string script_pont() {
+  const auto table = table_script_pont();
+  for (const auto& e : table)
+    if (e.cle == "/pont.js")
+      if (auto s = decompresser(e)) return *s;
+  return {};
+}
+
+}  // namespace
+
+bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, WifiRuntime& runtime,
+                  const OptionsShell& options) {
+  g_set_prgname(nom_application);
+  g_set_application_name(std::string(configuration::nom_produit).c_str());
+  if (!gtk_init_check(&argc, &argv)) return false;
+
+  Shell shell{contexte, runtime, options, nullptr, nullptr, {}, nullptr};
+  shell.origine = options.developpement ? std::string(configuration::source_developpement) : origine_app;
+  shell.travaux = std::make_unique<FileTravaux>(4);
+
+  // Lasting storage (IndexedDB, local storage) under the application's data folder.
+  const auto donnees = (options.dossier_donnees / "webview").string();
+  const auto cache = (options.dossier_donnees / "cache").string();
+  WebKitWebsiteDataManager* gestionnaire = webkit_website_data_manager_new(
+      "base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* contexte_web = webkit_web_context_new_with_website_data_manager(gestionnaire);
+  g_object_unref(gestionnaire);
+
+  webkit_web_context_register_uri_scheme(contexte_web, schema, servir_ressource, &shell, nullptr);
+  WebKitSecurityManager* securite = webkit_web_context_get_security_manager(contexte_web);
+  webkit_security_manager_register_uri_scheme_as_secure(securite, schema);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(securite, schema);
+
+  if (options.automatisation) {
+    webkit_web_context_set_automation_allowed(contexte_web, TRUE);
+    g_signal_connect(contexte_web, "automation-started", G_CALLBACK(automatisation_demarree), &shell);
+  }
+
+  WebKitUserContentManager* contenu = webkit_user_content_manager_new();
+  const std::string pont = script_pont();
+  WebKitUserScript* script = webkit_user_script_new(pont.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(contenu, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(contenu, (std::string("script-message-with-reply-received::") + nom_canal).c_str(),
+                   G_CALLBACK(message_recu), &shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(contenu, nom_canal, nullptr);
+
+  shell.vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexte_web, "user-content-manager",
+                                           contenu, "is-controlled-by-automation", options.automatisation ? TRUE : FALSE,
+                                           nullptr));
+  g_object_unref(contenu);
+  WebKitSettings* reglages = webkit_web_view_get_settings(shell.vue);
+  webkit_settings_set_enable_developer_extras(reglages, options.developpement);
+  webkit_settings_set_javascript_can_access_clipboard(reglages, TRUE);
+  g_signal_connect(shell.vue, "decide-policy", G_CALLBACK(decider), &shell);
+
+  shell.fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(shell.fenetre), std::string(configuration::titre_fenetre).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(shell.fenetre), configuration::largeur_fenetre, configuration::hauteur_fenetre);
+  GdkGeometry minimum{};
+  minimum.min_width = configuration::largeur_min;
+  minimum.min_height = configuration::hauteur_min;
+  gtk_window_set_geometry_hints(GTK_WINDOW(shell.fenetre), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+  gtk_widget_set_name(shell.fenetre, std::string(configuration::libelle_fenetre).c_str());
+  poser_icone(GTK_WINDOW(shell.fenetre), contexte);
+  gtk_container_add(GTK_CONTAINER(shell.fenetre), GTK_WIDGET(shell.vue));
+  g_signal_connect(shell.fenetre, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  const std::string adresse = shell.origine + (options.developpement ? "" : std::string(configuration::contenu_fenetre));
+  webkit_web_view_load_uri(shell.vue, adresse.c_str());
+  gtk_widget_show_all(shell.fenetre);
+
+  gtk_main();
+
+  // Workers finish their commands before the state they use goes away.
+  shell.travaux.reset();
+  g_object_unref(contexte_web);
+  return true;
+}
+
+}  // namespace korvel

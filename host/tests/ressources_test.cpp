@@ -1,0 +1,102 @@
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "assets/ressources.hpp"
+
+namespace korvel {
+namespace {
+
+std::string compresser(const std::string& brut) {
+  std::string sortie(BrotliEncoderMaxCompressedSize(brut.size()) + 16, '\0');
+  std::size_t taille = sortie.size();
+  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, brut.size(), reinterpret_cast<const uint8_t*>(brut.data()),
+                        &taille, reinterpret_cast<uint8_t*>(sortie.data()));
+  sortie.resize(taille);
+  return sortie;
+}
+
+class LireRessource : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    index_ = compresser(page_);
+    script_ = compresser("console.log(1)");
+    entrees_ = {
+        {"/assets/app.js", reinterpret_cast<const unsigned char*>(script_.data()), script_.size(), 14},
+        {"/index.html", reinterpret_cast<const unsigned char*>(index_.data()), index_.size(), page_.size()},
+    };
+    secours_ = std::filesystem::temp_directory_path() / ("korvel-secours-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(secours_ / "medias");
+    std::ofstream(secours_ / "medias" / "sur-disque.png") << "PNG";
+  }
+  void TearDown() override { std::filesystem::remove_all(secours_); }
+
+  std::optional<Ressource> lire(std::string_view chemin) { return lire_ressource(entrees_, chemin, secours_); }
+
+  const std::string page_ = "<!doctype html><div id=\"root\"></div>";
+  std::string index_, script_;
+  std::vector<EntreeRessource> entrees_;
+  std::filesystem::path secours_;
+};
+
+TEST_F(LireRessource, BarresEnTeteEtCleExacte) {
+  for (const char* chemin : {"index.html", "/index.html", "//index.html"}) {
+    const auto r = lire(chemin);
+    ASSERT_TRUE(r) << chemin;
+    EXPECT_EQ(r->contenu, "<!doctype html><div id=\"root\"></div>");
+    EXPECT_EQ(r->type, "text/html; charset=utf-8");
+  }
+  EXPECT_FALSE(lire("/"));
+  EXPECT_FALSE(lire(""));
+  EXPECT_FALSE(lire("/INDEX.HTML"));
+  EXPECT_FALSE(lire("/absent.js"));
+}
+
+TEST_F(LireRessource, DeuxPointsRefuses) {
+  EXPECT_FALSE(lire("assets/../index.html"));
+  EXPECT_FALSE(lire("/../medias/sur-disque.png"));
+  EXPECT_FALSE(lire("medias/..sur-disque.png"));
+}
+
+TEST_F(LireRessource, DossierDeSecours) {
+  const auto r = lire("/medias/sur-disque.png");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->contenu, "PNG");
+  EXPECT_EQ(r->type, "image/png");
+  EXPECT_FALSE(lire("/medias"));  // a folder is not a file
+}
+
+TEST_F(LireRessource, FluxCorrompuNonServi) {
+  entrees_[0].taille = 99;  // size does not match the stream
+  EXPECT_FALSE(lire("/assets/app.js"));
+}
+
+TEST(TypeContenu, ParTerminaison) {
+  const struct {
+    const char* chemin;
+    const char* type;
+  } cas[] = {
+      {"a.html", "text/html; charset=utf-8"},
+      {"A.HTML", "text/html; charset=utf-8"},
+      {"x.js", "application/javascript; charset=utf-8"},
+      {"x.mjs", "application/javascript; charset=utf-8"},
+      {"x.css", "text/css; charset=utf-8"},
+      {"x.svg", "image/svg+xml"},
+      {"x.png", "image/png"},
+      {"x.jpg", "image/jpeg"},
+      {"x.JPEG", "image/jpeg"},
+      {"x.json", "application/json; charset=utf-8"},
+      {"x.woff2", "font/woff2"},
+      {"x.ico", "image/x-icon"},
+      {"x.txt", "application/octet-stream"},
+      {"js", "application/octet-stream"},
+      {"", "application/octet-stream"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(type_contenu(c.chemin), c.type) << c.chemin;
+}
+
+}  // namespace
+}  // namespace korvel
