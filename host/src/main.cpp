@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     const std::string_view a = argv[i];
     if (a == "--dev") {
       options.developpement = true;
+    } else if (a == "--mesurer-affichage") {
+      options.mesurer_affichage = true;
     } else if (a == "--automation") {
       options.automatisation = true;
     } else if (a == "--donnees" && i + 1 < argc) {

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -141,6 +142,36 @@ void automatisation_demarree(WebKitWebContext*, WebKitAutomationSession* session
   g_signal_connect(session, "create-web-view", G_CALLBACK(vue_pour_automatisation), donnees);
 }
 
+// Time of the first paint as the page saw it, in epoch milliseconds.
+constexpr const char* script_premier_affichage = R"js(
+  return await new Promise((fini) => {
+    const trouver = () => performance.getEntriesByName('first-contentful-paint')[0] ??
+                          performance.getEntriesByName('first-paint')[0];
+    const deja = trouver();
+    if (deja) return fini(performance.timeOrigin + deja.startTime);
+    // Without paint timing: two frames after load, something was painted.
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      const e = trouver();
+      fini(performance.timeOrigin + (e ? e.startTime : performance.now()));
+    }));
+  });
+)js";
+
+void affichage_mesure(GObject* vue, GAsyncResult* resultat, gpointer donnees) {
+  auto* shell = static_cast<Shell*>(donnees);
+  JSCValue* valeur = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(vue), resultat, nullptr);
+  std::printf("premier_affichage_ms %.0f\n", valeur ? jsc_value_to_double(valeur) : -1.0);
+  std::fflush(stdout);
+  if (valeur) g_object_unref(valeur);
+  gtk_widget_destroy(shell->fenetre);
+}
+
+void chargement_change(WebKitWebView* vue, WebKitLoadEvent evenement, gpointer donnees) {
+  if (evenement != WEBKIT_LOAD_FINISHED) return;
+  webkit_web_view_call_async_javascript_function(vue, script_premier_affichage, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 affichage_mesure, donnees);
+}
+
 void poser_icone(GtkWindow* fenetre, const ContexteApplication& contexte) {
   auto icone = lire_ressource(contexte.ressources, "/icon-256.png", std::string(configuration::dossier_interface_secours));
   if (!icone) return;
@@ -211,6 +242,7 @@ bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, 
   webkit_settings_set_enable_developer_extras(reglages, options.developpement);
   webkit_settings_set_javascript_can_access_clipboard(reglages, TRUE);
   g_signal_connect(shell.vue, "decide-policy", G_CALLBACK(decider), &shell);
+  if (options.mesurer_affichage) g_signal_connect(shell.vue, "load-changed", G_CALLBACK(chargement_change), &shell);
 
   shell.fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(shell.fenetre), std::string(configuration::titre_fenetre).c_str());
