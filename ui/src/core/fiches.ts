@@ -1,0 +1,118 @@
+import type { Table } from 'dexie';
+import type { BaseLocale } from './base-locale';
+import type { Fiche, FicheEntree, Tombstone } from './types-base';
+import { journaliser } from './journal';
+import { ecrireTombstones, fusionnerListes, lireTombstones, retirerTombstone } from './tombstones';
+import { estTableModule } from '../modules/liste-modules';
+import { nouvelUuid } from '../platform/aleatoire';
+import { horodatageIso } from '../platform/horloge';
+
+// Writes of business records. Each runs in one transaction with its tombstone
+// update and its audit entry: a record and its journal line never go apart.
+
+export function tableModule(base: BaseLocale, table: string): Table<Fiche, string> {
+  if (!estTableModule(table)) throw new Error(`Table de module inconnue : ${String(table)}`);
+  return base.table(table);
+}
+
+/** A caller's identifier as text, or undefined when there is none (empty counts as none). */
+function texteOuRien(v: unknown): string | undefined {
+  if (v === undefined || v === null || v === '') return undefined;
+  return String(v);
+}
+
+/** Version of a stored record as a whole number; a missing or corrupt value counts as 0. */
+function versionDe(fiche: Fiche | undefined): number {
+  const v = Number(fiche?.version_enregistrement);
+  return Number.isInteger(v) && v > 0 ? v : 0;
+}
+
+/**
+ * Creates or updates one record. Stamps the metadata (the caller's version and
+ * creation time are ignored), keeps stored fields the caller does not carry,
+ * and treats a write whose op_uuid equals the stored one as a replay.
+ * Training writes are flagged and neither journalled nor untombstoned.
+ */
+export async function enregistrerFiche(
+  base: BaseLocale,
+  table: string,
+  fiche: FicheEntree,
+  utilisateur: string,
+  formation = false,
+): Promise<Fiche> {
+  const t = tableModule(base, table);
+  const maintenant = horodatageIso();
+  const id = texteOuRien(fiche.id) ?? nouvelUuid();
+  const op = texteOuRien(fiche.op_uuid) ?? nouvelUuid();
+
+  return base.transaction('rw', [t, base.journal, base.meta], async () => {
+    const stockee = await t.get(id);
+    if (stockee && stockee.op_uuid === op) return stockee;
+
+    const version = versionDe(stockee) + 1;
+    const exemple =
+      typeof fiche.est_exemple === 'boolean' ? fiche.est_exemple : stockee?.est_exemple === true;
+    const nouvelle: Fiche = {
+      ...stockee,
+      ...fiche,
+      id,
+      op_uuid: op,
+      version_enregistrement: version,
+      cree_le: typeof stockee?.cree_le === 'string' && stockee.cree_le ? stockee.cree_le : maintenant,
+      modifie_le: maintenant,
+      est_exemple: exemple,
+      est_formation: formation,
+    };
+    await t.put(nouvelle);
+
+    if (!formation) {
+      await retirerTombstone(base, table, id);
+      await journaliser(base, utilisateur, stockee ? 'MODIFICATION' : 'CREATION', `${table}:${id}`, `version=${version}`);
+    }
+    return nouvelle;
+  });
+}
+
+/**
+ * Deletes records by id and writes a tombstone for every id given, existing or
+ * not, training mode included. Returns the number of ids given.
+ */
+export async function supprimerFiches(
+  base: BaseLocale,
+  table: string,
+  ids: readonly unknown[],
+  utilisateur: string,
+): Promise<number> {
+  const t = tableModule(base, table);
+  if (!Array.isArray(ids)) throw new Error('Liste de fiches à supprimer invalide.');
+  if (ids.length === 0) return 0;
+  const cles = ids.map((id) => String(id));
+  const maintenant = horodatageIso();
+
+  return base.transaction('rw', [t, base.journal, base.meta], async () => {
+    await t.bulkDelete(cles);
+    const nouvelles: Tombstone[] = cles.map((id) => ({
+      table,
+      id,
+      deleted_at: maintenant,
+      deleted_by: utilisateur,
+    }));
+    await ecrireTombstones(base, fusionnerListes(await lireTombstones(base), nouvelles));
+    await journaliser(base, utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${ids.length}`);
+    return ids.length;
+  });
+}
+
+/**
+ * Whole-table read (lists filter and sort in memory). With `formation` given,
+ * only the records of that kind: training records and real ones never mix.
+ */
+export async function lireFiches(
+  base: BaseLocale,
+  table: string,
+  options: { formation?: boolean } = {},
+): Promise<Fiche[]> {
+  const fiches = await tableModule(base, table).toArray();
+  if (options.formation === undefined) return fiches;
+  return fiches.filter((f) => (f.est_formation === true) === options.formation);
+}
