@@ -21,6 +21,9 @@ TableRessources table_embarquee();
 int main(int argc, char** argv) {
   using namespace korvel;
 
+  // Shared LAN state first: every command handler reaches it through the shell.
+  WifiRuntime runtime;
+
   OptionsShell options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -37,8 +40,6 @@ int main(int argc, char** argv) {
     }
   }
   options.dossier_donnees = plateforme::dossier_donnees_app();
-
-  WifiRuntime runtime;
 
   std::optional<ContexteApplication> contexte;
   const bool construit = plateforme::executer_sur_fil(
