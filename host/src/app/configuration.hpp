@@ -26,6 +26,14 @@ inline constexpr std::string_view politique_securite =
     "img-src 'self' data: blob:; font-src 'self' data:; "
     "connect-src 'self' korvel: http://127.0.0.1:* http://localhost:*;";
 
+// Addresses the page may open in the system's browser, compared byte for byte:
+// WhatsApp's click-to-chat, then the publisher's site and its shop.
+inline constexpr std::string_view adresses_externes_autorisees[] = {
+    "https://wa.me/",
+    "https://www.korvel.com/",
+    "https://boutique.korvel.com/",
+};
+
 inline constexpr std::string_view message_echec_demarrage = "Erreur au démarrage de l'application KORVEL";
 
 }  // namespace korvel::configuration

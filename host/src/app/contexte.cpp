@@ -1,10 +1,13 @@
 #include "app/contexte.hpp"
 
+#include "commands/fichiers_liens.hpp"
+#include "lan/commandes_wifi.hpp"
+
 namespace korvel {
 
 void enregistrer_commandes(TableCommandes& table) {
-  // Each subsystem adds its commands here as it lands.
-  (void)table;
+  enregistrer_commandes_fichiers(table);
+  enregistrer_commandes_wifi(table);
 }
 
 ContexteApplication construire_contexte(TableRessources ressources) {
