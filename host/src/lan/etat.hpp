@@ -2,36 +2,76 @@
 // Shared state of the LAN server, created at start-up and reachable from every
 // command handler. One mutex guards the whole state.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <map>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/json.hpp>
 
+#include "assets/ressources.hpp"
+
 namespace korvel {
 
+// Members in the order the state is described to the principal's interface.
 struct WifiState {
   std::string app_nom = "KORVEL";
   std::string app_version = "1.2.0";
   std::string identifiant_paquet = "com.korvel.app";
   boost::json::array comptes;
   boost::json::array invitations;
-  boost::json::object structure;
-  std::map<std::string, boost::json::array> tables;
+  boost::json::array tombstones;
+  boost::json::array sessions;
+  boost::json::array mutations;  // accepted from secondary devices, not yet pulled
+  std::vector<std::string> applied_op_uuids;  // oldest first, at most op_uuids_max
   std::string ip = "127.0.0.1";
-  std::uint16_t port = 47820;
+  boost::json::value structure = boost::json::object();
+  boost::json::object tables;  // table name -> list of records, in the snapshot's order
   std::uint64_t revision = 0;
-  bool donnees_modifiees = false;
-  bool sessions_modifiees = false;
+  std::uint16_t port = 47820;
+  bool comptes_modifies = false;
+  bool invitations_modifiees = false;
 };
+
+// How the server runs. The defaults are the product's; tests shorten the
+// time-outs, listen on loopback and bring their own clock and files.
+struct ReglagesServeur {
+  std::function<std::uint64_t()> horloge;  // ms since 1970 UTC; maintenant_ms when empty
+  std::chrono::milliseconds delai_lecture{5000};  // each read and each write of a connection
+  // Whole request, so a peer trickling one byte every few seconds still lets go.
+  std::chrono::milliseconds delai_requete{30000};
+  std::size_t connexions_max = 64;  // connection threads alive at once
+  std::string adresse_ecoute = "0.0.0.0";
+  std::uint16_t port_par_defaut = 47820;
+  std::vector<std::string> sondes = {"192.168.1.1",  "192.168.0.1", "192.168.137.1", "192.168.43.1",
+                                     "10.0.0.1",     "172.16.0.1",  "8.8.8.8"};
+  // Folder of wifi_state.json; dossier_donnees_app() when empty. A function
+  // returning an empty path turns persistence off.
+  std::function<std::filesystem::path()> dossier_etat;
+  // The interface's files; lire_ressource of the embedded table when empty.
+  std::function<std::optional<Ressource>(std::string_view)> lire_fichier;
+
+  std::uint64_t maintenant() const;
+  std::filesystem::path fichier_etat() const;  // empty: nothing is persisted
+  std::optional<Ressource> fichier(std::string_view chemin) const;
+};
+
+// Listener thread and live connections of the server; see lan/serveur.cpp.
+class CycleServeur;
+std::shared_ptr<CycleServeur> creer_cycle_serveur();
 
 struct WifiRuntime {
   std::shared_ptr<std::atomic<bool>> en_marche = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::mutex> verrou = std::make_shared<std::mutex>();
   std::shared_ptr<WifiState> etat = std::make_shared<WifiState>();
+  std::shared_ptr<ReglagesServeur> reglages = std::make_shared<ReglagesServeur>();
+  std::shared_ptr<CycleServeur> cycle = creer_cycle_serveur();
 };
 
 }  // namespace korvel

@@ -1,0 +1,152 @@
+#include "lan/api_donnees.hpp"
+
+#include <algorithm>
+
+#include "app/utilitaires.hpp"
+#include "lan/api_comptes.hpp"
+#include "lan/fichier_etat.hpp"
+#include "lan/json_outils.hpp"
+#include "lan/sessions.hpp"
+#include "lan/snapshot.hpp"
+
+namespace korvel {
+
+namespace {
+
+bool table_module(std::string_view table) {
+  return std::find(tables_modules.begin(), tables_modules.end(), table) != tables_modules.end();
+}
+
+void retirer_tombstones(WifiState& etat, std::string_view table, std::string_view id) {
+  auto& t = etat.tombstones;
+  t.erase(std::remove_if(t.begin(), t.end(),
+                         [&](const boost::json::value& v) {
+                           return v.is_object() && texte_de(v.get_object(), "table") == table &&
+                                  texte_de(v.get_object(), "id") == id;
+                         }),
+          t.end());
+}
+
+// Accepted change: remembered for idempotence, queued for the principal, saved.
+ReponseHttp accepter(ContexteApi& c, std::string op_uuid, boost::json::object mutation, boost::json::object reponse) {
+  noter_op_uuid(c.etat, std::move(op_uuid));
+  c.etat.mutations.emplace_back(std::move(mutation));
+  c.etat.revision += 1;
+  enregistrer_etat_wifi(c.etat, c.reglages);
+  reponse["revision"] = c.etat.revision;
+  return reponse_json(200, reponse);
+}
+
+ReponseHttp supprimer(ContexteApi& c, std::string_view table, std::string_view op_uuid, std::string_view auteur,
+                      const std::string& horodatage) {
+  const auto id = texte_de(c.corps, "id");
+  if (id.empty()) return reponse_erreur(400, "Identifiant à supprimer manquant.");
+  if (auto* liste = c.etat.tables.if_contains(table); liste && liste->is_array()) {
+    auto& l = liste->get_array();
+    l.erase(std::remove_if(l.begin(), l.end(),
+                           [&](const boost::json::value& v) { return v.is_object() && texte_de(v.get_object(), "id") == id; }),
+            l.end());
+  }
+  retirer_tombstones(c.etat, table, id);
+  c.etat.tombstones.emplace_back(
+      boost::json::object{{"table", table}, {"id", id}, {"deleted_at", horodatage}, {"deleted_by", auteur}});
+  return accepter(c, std::string(op_uuid),
+                  {{"op_uuid", op_uuid}, {"type", "delete"}, {"table", table}, {"id", id}, {"utilisateur", auteur}},
+                  {{"ok", true}});
+}
+
+ReponseHttp enregistrer(ContexteApi& c, std::string_view table, std::string_view op_uuid, std::string_view auteur,
+                        const std::string& horodatage) {
+  const auto* recu = c.corps.if_contains("record");
+  if (!recu || !recu->is_object()) return reponse_erreur(400, "Enregistrement manquant.");
+  boost::json::object record = recu->get_object();
+  const std::string id(texte_de(record, "id"));
+  if (id.empty()) return reponse_erreur(400, "Identifiant d'enregistrement manquant.");
+
+  // The snapshot always carries lists; anything else under a module's name
+  // holds no records and gives way to one.
+  auto& valeur = c.etat.tables[table];
+  if (!valeur.is_array()) valeur = boost::json::array();
+  auto& liste = valeur.get_array();
+  const auto stocke = chercher_par_id(liste, id);
+
+  std::uint64_t version = 1;
+  std::string cree_le = horodatage;
+  if (stocke != liste.end()) {
+    const auto& actuel = stocke->get_object();
+    const std::uint64_t version_stockee = entier_non_signe_de(actuel, "version_enregistrement").value_or(1);
+    const auto base = entier_non_signe_de(c.corps, "base_version");
+    if (base && !vrai_de(c.corps, "force") && *base < version_stockee)
+      return reponse_json(409, boost::json::object{{"ok", false},
+                                                   {"conflict", true},
+                                                   {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                                                   {"current", actuel},
+                                                   {"revision", c.etat.revision}});
+    version = std::max(version_stockee, base.value_or(0)) + 1;
+    if (const auto* v = actuel.if_contains("cree_le"); v && v->is_string()) cree_le = std::string(v->get_string());
+  }
+
+  record["version_enregistrement"] = version;
+  record["op_uuid"] = op_uuid;
+  record["cree_le"] = cree_le;
+  record["modifie_le"] = horodatage;
+  record["est_formation"] = false;
+  if (stocke != liste.end())
+    *stocke = record;
+  else
+    liste.push_back(record);
+  retirer_tombstones(c.etat, table, id);
+
+  boost::json::object mutation{{"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record},
+                               {"utilisateur", auteur}};
+  return accepter(c, std::string(op_uuid), std::move(mutation), {{"ok", true}, {"record", std::move(record)}});
+}
+
+}  // namespace
+
+ReponseHttp route_snapshot(ContexteApi& c) {
+  const auto session = valider_session(c.etat, c.requete.jeton, c.maintenant);
+  if (!session) return reponse_erreur(401, session.erreur());
+  // Written piece by piece so the tables are serialised in place, not copied.
+  std::string corps = "{\"ok\":true,\"revision\":" + std::to_string(c.etat.revision) + ",\"structure\":";
+  corps += serialiser(c.etat.structure);
+  corps += ",\"compte\":";
+  corps += serialiser(vue_compte(session.valeur().compte));
+  corps += ",\"tables\":";
+  corps += boost::json::serialize(c.etat.tables);
+  corps += ",\"tombstones\":";
+  corps += boost::json::serialize(c.etat.tombstones);
+  corps += '}';
+  return {200, std::string(type_json), std::move(corps)};
+}
+
+ReponseHttp route_mutation(ContexteApi& c) {
+  const auto session = valider_session(c.etat, c.requete.jeton, c.maintenant);
+  if (!session) return reponse_erreur(401, session.erreur());
+  const auto& compte = session.valeur().compte;
+  const std::string_view role = texte_de(compte, "role");
+  const std::string_view identifiant = texte_de(compte, "identifiant");
+  const std::string_view auteur = identifiant.empty() ? std::string_view("collab") : identifiant;
+  const auto type = texte_de(c.corps, "type");
+
+  // Only the roles that may write do; a missing or unknown role reads only.
+  if (role != "proprietaire" && role != "gestionnaire" && role != "operateur")
+    return reponse_erreur(403, "Rôle Lecteur : accès strictement en lecture seule.");
+  if (role == "operateur" && type == "delete")
+    return reponse_erreur(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
+
+  const auto table = texte_de(c.corps, "table");
+  const auto op_uuid = texte_de(c.corps, "op_uuid");
+  if (table.empty() || op_uuid.empty()) return reponse_erreur(400, "Paramètres de mutation incomplets (table/op_uuid).");
+  if (!table_module(table)) return reponse_erreur(400, "Table de mutation inconnue ou non autorisée.");
+
+  if (op_uuid_applique(c.etat, op_uuid))
+    return reponse_json(200, boost::json::object{{"ok", true}, {"idempotent", true}, {"revision", c.etat.revision}});
+
+  const std::string horodatage = horodatage_iso(c.maintenant);
+  if (type == "delete") return supprimer(c, table, op_uuid, auteur, horodatage);
+  if (type == "upsert") return enregistrer(c, table, op_uuid, auteur, horodatage);
+  return reponse_erreur(400, "Type de mutation inconnu.");
+}
+
+}  // namespace korvel

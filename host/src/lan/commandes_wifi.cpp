@@ -1,0 +1,95 @@
+#include "lan/commandes_wifi.hpp"
+
+#include <limits>
+
+#include "lan/etat.hpp"
+#include "lan/fichier_etat.hpp"
+#include "lan/json_outils.hpp"
+#include "lan/serveur.hpp"
+#include "lan/sessions.hpp"
+#include "lan/snapshot.hpp"
+
+namespace korvel {
+
+namespace {
+
+// The page parses the JSON text these commands answer.
+ResultatCommande en_texte(const boost::json::value& v) {
+  return ResultatCommande::succes(boost::json::value(boost::json::string(serialiser(v))));
+}
+
+ResultatCommande demarrer(const boost::json::object& args, WifiRuntime& runtime) {
+  std::uint64_t port = 0;
+  if (args.contains("port")) {
+    const auto lu = argument_entier(args, "port");
+    if (!lu || lu.valeur() > std::numeric_limits<std::uint16_t>::max())
+      return ResultatCommande::echec("Argument manquant ou invalide : port");
+    port = lu.valeur();
+  }
+  // A missing or unreadable snapshot only means the server keeps what it has.
+  const auto snapshot = argument_texte(args, "snapshotJson");
+  const auto statut =
+      demarrer_serveur(runtime, static_cast<std::uint16_t>(port), snapshot ? std::string_view(snapshot.valeur()) : "");
+  if (!statut) return ResultatCommande::echec(statut.erreur());
+  return en_texte(statut.valeur());
+}
+
+ResultatCommande arreter(const boost::json::object&, WifiRuntime& runtime) {
+  arreter_ecoute(runtime);
+  return ResultatCommande::succes(nullptr);
+}
+
+ResultatCommande etat(const boost::json::object&, WifiRuntime& runtime) {
+  std::lock_guard garde(*runtime.verrou);
+  return en_texte(statut_serveur(*runtime.etat, runtime.en_marche->load(), runtime.reglages->maintenant()));
+}
+
+ResultatCommande maj_snapshot(const boost::json::object& args, WifiRuntime& runtime) {
+  const auto texte = argument_texte(args, "snapshotJson");
+  if (!texte) return ResultatCommande::echec(texte.erreur());
+  // Parsed before the lock: a large snapshot does not hold up the devices.
+  boost::system::error_code ec;
+  boost::json::value snapshot = boost::json::parse(texte.valeur(), ec);
+  if (ec) return ResultatCommande::echec("Snapshot JSON invalide : " + ec.message());
+  std::lock_guard garde(*runtime.verrou);
+  appliquer_snapshot(*runtime.etat, snapshot.is_object() ? std::move(snapshot.get_object()) : boost::json::object());
+  return en_texte(boost::json::object{{"ok", true}, {"revision", runtime.etat->revision}});
+}
+
+ResultatCommande tirer_mutations(const boost::json::object&, WifiRuntime& runtime) {
+  std::lock_guard garde(*runtime.verrou);
+  auto& e = *runtime.etat;
+  boost::json::object resultat;
+  resultat["mutations"] = std::move(e.mutations);
+  e.mutations = boost::json::array();
+  resultat["comptes_maj"] = e.comptes_modifies ? boost::json::value(e.comptes) : boost::json::value(nullptr);
+  resultat["invitations_maj"] =
+      e.invitations_modifiees ? boost::json::value(e.invitations) : boost::json::value(nullptr);
+  e.comptes_modifies = false;
+  e.invitations_modifiees = false;
+  resultat["sessions"] = sessions_actives(e, runtime.reglages->maintenant());
+  resultat["revision"] = e.revision;
+  return en_texte(resultat);
+}
+
+ResultatCommande revoquer(const boost::json::object& args, WifiRuntime& runtime) {
+  const auto token = argument_texte(args, "token");
+  if (!token) return ResultatCommande::echec(token.erreur());
+  std::lock_guard garde(*runtime.verrou);
+  revoquer_par_reference(*runtime.etat, token.valeur());
+  enregistrer_etat_wifi(*runtime.etat, *runtime.reglages);
+  return ResultatCommande::succes(nullptr);
+}
+
+}  // namespace
+
+void enregistrer_commandes_wifi(TableCommandes& table) {
+  table.ajouter("demarrer_serveur_wifi", demarrer);
+  table.ajouter("arreter_serveur_wifi", arreter);
+  table.ajouter("etat_serveur_wifi", etat);
+  table.ajouter("maj_snapshot_wifi", maj_snapshot);
+  table.ajouter("tirer_mutations_wifi", tirer_mutations);
+  table.ajouter("revoquer_session_wifi", revoquer);
+}
+
+}  // namespace korvel

@@ -1,0 +1,103 @@
+#include "lan/connexion.hpp"
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
+
+#include <algorithm>
+#include <string_view>
+
+#include "lan/reponse_http.hpp"
+#include "lan/requete_http.hpp"
+#include "lan/routes.hpp"
+
+namespace korvel {
+
+namespace {
+
+using horloge = std::chrono::steady_clock;
+
+// Waits until the socket can be read (or written); false on time-out or error.
+bool attendre(asio::ip::tcp::socket& socket, bool lecture, std::chrono::milliseconds delai) {
+  if (delai.count() <= 0) return false;
+#ifdef _WIN32
+  WSAPOLLFD p{socket.native_handle(), static_cast<SHORT>(lecture ? POLLRDNORM : POLLWRNORM), 0};
+  return WSAPoll(&p, 1, static_cast<INT>(delai.count())) > 0;
+#else
+  pollfd p{socket.native_handle(), static_cast<short>(lecture ? POLLIN : POLLOUT), 0};
+  int r;
+  do {
+    r = ::poll(&p, 1, static_cast<int>(delai.count()));
+  } while (r < 0 && errno == EINTR);
+  return r > 0;
+#endif
+}
+
+// Each wait lasts at most one read time-out, and the whole exchange at most
+// the request time-out, so a peer trickling bytes cannot hold the thread.
+class Flux {
+ public:
+  Flux(asio::ip::tcp::socket& socket, const ReglagesServeur& reglages)
+      : socket_(socket),
+        delai_(reglages.delai_lecture),
+        total_(reglages.delai_requete),
+        echeance_(horloge::now() + total_) {}
+
+  std::size_t lire(char* tampon, std::size_t n) {
+    while (true) {
+      asio::error_code ec;
+      const std::size_t lus = socket_.read_some(asio::buffer(tampon, n), ec);
+      if (!ec) return lus;
+      if (ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) return 0;
+      if (!attendre(socket_, true, reste())) return 0;
+    }
+  }
+
+  bool ecrire(std::string_view octets) {
+    echeance_ = horloge::now() + total_;  // the answer gets its own budget
+    while (!octets.empty()) {
+      asio::error_code ec;
+      const std::size_t ecrits = socket_.write_some(asio::buffer(octets.data(), octets.size()), ec);
+      if (!ec) {
+        octets.remove_prefix(ecrits);
+        continue;
+      }
+      if (ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) return false;
+      if (!attendre(socket_, false, reste())) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::chrono::milliseconds reste() const {
+    const auto jusqu_echeance = std::chrono::duration_cast<std::chrono::milliseconds>(echeance_ - horloge::now());
+    return std::min(delai_, jusqu_echeance);
+  }
+  asio::ip::tcp::socket& socket_;
+  std::chrono::milliseconds delai_;
+  std::chrono::milliseconds total_;
+  horloge::time_point echeance_;
+};
+
+}  // namespace
+
+void servir_connexion(asio::ip::tcp::socket& socket, const ServeurPartage& partage) noexcept {
+  try {
+    asio::error_code ec;
+    socket.non_blocking(true, ec);
+    if (ec) return;
+    Flux flux(socket, *partage.reglages);
+    const auto requete = lire_requete([&](char* tampon, std::size_t n) { return flux.lire(tampon, n); });
+    if (!requete) return;  // incomplete, oversized or unreadable: no answer
+    const auto reponse = repondre(*requete, *partage.verrou, *partage.etat, *partage.reglages);
+    flux.ecrire(ecrire_reponse(reponse, requete->methode == "HEAD"));  // a failed write is not retried
+    socket.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+  } catch (...) {
+    // Out of memory or a broken invariant in one request must not take the
+    // server down; the lock guards have already let go.
+  }
+}
+
+}  // namespace korvel

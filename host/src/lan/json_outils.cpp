@@ -1,0 +1,69 @@
+#include "lan/json_outils.hpp"
+
+#include <cmath>
+
+namespace korvel {
+
+std::string_view texte_de(const boost::json::object& objet, std::string_view cle) {
+  const auto* v = objet.if_contains(cle);
+  if (!v || !v->is_string()) return {};
+  const auto& s = v->get_string();
+  return {s.data(), s.size()};
+}
+
+bool vrai_de(const boost::json::object& objet, std::string_view cle) {
+  const auto* v = objet.if_contains(cle);
+  return v && v->is_bool() && v->get_bool();
+}
+
+std::optional<std::uint64_t> entier_non_signe(const boost::json::value* v) {
+  if (!v) return std::nullopt;
+  if (v->is_uint64()) return v->get_uint64();
+  if (v->is_int64()) {
+    if (v->get_int64() < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(v->get_int64());
+  }
+  if (v->is_double()) {
+    const double d = v->get_double();
+    // 1.8446744073709552e19 is 2^64: anything from there on does not fit.
+    if (d >= 0 && d < 1.8446744073709552e19 && std::floor(d) == d) return static_cast<std::uint64_t>(d);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> entier_non_signe_de(const boost::json::object& objet, std::string_view cle) {
+  return entier_non_signe(objet.if_contains(cle));
+}
+
+boost::json::object objet_ou_vide(std::string_view corps) {
+  boost::system::error_code ec;
+  boost::json::value v = boost::json::parse(corps, ec);
+  if (ec || !v.is_object()) return {};
+  return std::move(v.get_object());
+}
+
+std::string_view rogner(std::string_view s) {
+  constexpr std::string_view blancs = " \t\r\n\v\f";
+  const auto d = s.find_first_not_of(blancs);
+  if (d == std::string_view::npos) return {};
+  return s.substr(d, s.find_last_not_of(blancs) - d + 1);
+}
+
+std::string minuscules(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+bool egal_temps_constant(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    difference |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
+  return difference == 0;
+}
+
+std::string serialiser(const boost::json::value& valeur) { return boost::json::serialize(valeur); }
+
+}  // namespace korvel

@@ -1,0 +1,47 @@
+#include "lan/reponse_http.hpp"
+
+#include "lan/json_outils.hpp"
+
+namespace korvel {
+
+std::string_view raison(int statut) {
+  switch (statut) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    default: return "Internal Server Error";
+  }
+}
+
+std::string ecrire_reponse(const ReponseHttp& reponse, bool sans_corps) {
+  std::string sortie;
+  sortie.reserve(160 + (sans_corps ? 0 : reponse.corps.size()));
+  sortie += "HTTP/1.1 ";
+  sortie += std::to_string(reponse.statut);
+  sortie += ' ';
+  sortie += raison(reponse.statut);
+  sortie += "\r\nContent-Type: ";
+  sortie += reponse.type;
+  sortie += "\r\nContent-Length: ";
+  sortie += std::to_string(reponse.corps.size());
+  sortie += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  if (!sans_corps) sortie += reponse.corps;
+  return sortie;
+}
+
+ReponseHttp reponse_json(int statut, const boost::json::value& corps) {
+  return {statut, std::string(type_json), serialiser(corps)};
+}
+
+ReponseHttp reponse_erreur(int statut, std::string_view message) {
+  return reponse_json(statut, boost::json::object{{"ok", false}, {"erreur", message}});
+}
+
+ReponseHttp reponse_texte(int statut, std::string corps) { return {statut, std::string(type_texte), std::move(corps)}; }
+
+}  // namespace korvel

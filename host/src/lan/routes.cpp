@@ -1,0 +1,43 @@
+#include "lan/routes.hpp"
+
+#include "lan/api_comptes.hpp"
+#include "lan/api_donnees.hpp"
+#include "lan/fichiers_statiques.hpp"
+#include "lan/json_outils.hpp"
+
+namespace korvel {
+
+namespace {
+
+constexpr RouteApi table_routes[] = {
+    {"GET", "/api/wifi/info", false, route_info},
+    {"GET", "/api/wifi/salt", false, route_sel},
+    {"POST", "/api/wifi/rejoindre", true, route_rejoindre},
+    {"POST", "/api/wifi/login", true, route_connexion},
+    {"POST", "/api/wifi/logout", false, route_deconnexion},
+    {"GET", "/api/wifi/snapshot", false, route_snapshot},
+    {"POST", "/api/wifi/mutate", true, route_mutation},
+};
+
+}  // namespace
+
+std::span<const RouteApi> routes_api() { return table_routes; }
+
+ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& etat,
+                     const ReglagesServeur& reglages) {
+  if (requete.methode == "OPTIONS") return reponse_texte(204, "");
+
+  for (const auto& route : table_routes) {
+    if (route.methode != requete.methode || route.chemin != requete.chemin) continue;
+    const boost::json::object corps = route.lit_json ? objet_ou_vide(requete.corps) : boost::json::object();
+    std::lock_guard garde(verrou);
+    ContexteApi contexte{requete, corps, etat, reglages, reglages.maintenant()};
+    return route.traiter(contexte);
+  }
+
+  // An API path with another method is just another path.
+  if (requete.methode == "GET" || requete.methode == "HEAD") return servir_fichier(requete.chemin, reglages);
+  return reponse_texte(405, "Method Not Allowed");
+}
+
+}  // namespace korvel

@@ -1,0 +1,40 @@
+#pragma once
+// What the server answers to one request: the API routes under /api/wifi/,
+// the interface's files, and the refusals.
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string_view>
+
+#include <boost/json.hpp>
+
+#include "lan/etat.hpp"
+#include "lan/reponse_http.hpp"
+#include "lan/requete_http.hpp"
+
+namespace korvel {
+
+// What an API handler works on; the state's mutex is held for its whole run.
+struct ContexteApi {
+  const RequeteHttp& requete;
+  const boost::json::object& corps;  // the body as JSON, empty when it is not an object
+  WifiState& etat;
+  const ReglagesServeur& reglages;
+  std::uint64_t maintenant;
+};
+
+using TraitementApi = ReponseHttp (*)(ContexteApi&);
+
+struct RouteApi {
+  std::string_view methode;
+  std::string_view chemin;
+  bool lit_json;  // body parsed before the lock is taken
+  TraitementApi traiter;
+};
+
+std::span<const RouteApi> routes_api();
+
+ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& etat,
+                     const ReglagesServeur& reglages);
+
+}  // namespace korvel

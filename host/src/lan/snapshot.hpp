@@ -1,0 +1,17 @@
+#pragma once
+// The principal's snapshot laid over the server's state. Caller holds the mutex.
+#include <boost/json.hpp>
+
+#include "lan/etat.hpp"
+
+namespace korvel {
+
+// Members that are missing or of another type are left as they were. The
+// changes secondary devices made since the last pull are replayed over the
+// new tables so they stay visible until the principal has taken them.
+void appliquer_snapshot(WifiState& etat, boost::json::object snapshot);
+
+// Position of the first record of the list whose `id` is that text.
+boost::json::array::iterator chercher_par_id(boost::json::array& liste, std::string_view id);
+
+}  // namespace korvel
