@@ -1,0 +1,294 @@
+// First-run assistant: the owner's identifier, PIN and country (step 1), then
+// optionally the organisation's identity (step 2). What is typed survives a
+// restart as a draft in local storage — never the PIN.
+import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
+import type { Structure } from '../core/structure';
+import { CODE_PAYS_DEFAUT, PAYS, mentionPays, optionPays, paysParCode } from '../documents/pays';
+import { MESSAGE_IDENTIFIANT_OBLIGATOIRE, MESSAGE_PIN_SIX_CHIFFRES, estPinValide, filtrerPin } from './identifiants';
+import { NOM_APPLICATION } from './marque';
+import './acces.css';
+
+export const CLE_BROUILLON_ASSISTANT = 'korvel-assistant-draft-v1';
+export const MESSAGE_CREATION_ECHEC =
+  "Le compte n'a pas pu être enregistré sur cet appareil. Vos saisies sont conservées : réessayez.";
+
+export interface BrouillonAssistant {
+  etape: number;
+  identifiant: string;
+  nomOrganisme: string;
+  paysCode: string;
+  villeSignature: string;
+  signataireNom: string;
+  signataireFonction: string;
+}
+
+export const BROUILLON_INITIAL: Readonly<BrouillonAssistant> = Object.freeze({
+  etape: 1,
+  identifiant: 'proprietaire',
+  nomOrganisme: '',
+  paysCode: CODE_PAYS_DEFAUT,
+  villeSignature: 'Brazzaville',
+  signataireNom: '',
+  signataireFonction: 'Le Directeur',
+});
+
+function stockageLocal(): Storage | undefined {
+  try {
+    return globalThis.localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The draft over the initial values, member by member; anything unreadable is ignored. */
+export function lireBrouillon(): BrouillonAssistant {
+  const r: BrouillonAssistant = { ...BROUILLON_INITIAL };
+  try {
+    const lu: unknown = JSON.parse(stockageLocal()?.getItem(CLE_BROUILLON_ASSISTANT) ?? 'null');
+    if (typeof lu !== 'object' || lu === null) return r;
+    const source = lu as Record<string, unknown>;
+    for (const cle of Object.keys(r) as (keyof BrouillonAssistant)[]) {
+      const v = source[cle];
+      if (typeof v === typeof r[cle]) (r as unknown as Record<string, unknown>)[cle] = v;
+    }
+  } catch {
+    /* no draft or not JSON */
+  }
+  // Only the two steps exist; a country no longer listed falls back to the default.
+  r.etape = r.etape === 2 ? 2 : 1;
+  r.paysCode = paysParCode(r.paysCode).code;
+  return r;
+}
+
+function ecrireBrouillon(b: BrouillonAssistant): void {
+  try {
+    stockageLocal()?.setItem(CLE_BROUILLON_ASSISTANT, JSON.stringify(b));
+  } catch {
+    /* quota or private mode: the assistant still works */
+  }
+}
+
+function effacerBrouillon(): void {
+  try {
+    stockageLocal()?.removeItem(CLE_BROUILLON_ASSISTANT);
+  } catch {
+    /* nothing to remove */
+  }
+}
+
+/** Organisation settings of a new device, from the assistant's fields. */
+export function construireStructure(b: Omit<BrouillonAssistant, 'etape' | 'identifiant'>): Structure {
+  const pays = paysParCode(b.paysCode);
+  return {
+    nomOrganisme: b.nomOrganisme.trim() || 'Mon Entreprise',
+    niveaux: [],
+    paysCode: pays.code,
+    devise: pays.deviseAffichee,
+    mentionsDroite: mentionPays(pays),
+    villeSignature: b.villeSignature.trim() || 'Brazzaville',
+    signataireTitre: '',
+    signataireNom: b.signataireNom.trim(),
+    signataireFonction: b.signataireFonction.trim() || 'Le Responsable',
+    afficherLogo: false,
+    apposerSignature: false,
+    apposerCachet: false,
+  };
+}
+
+/** First failing check of a submission, or '' when it may go ahead. */
+export function controlerSaisie(identifiant: string, pin: string): string {
+  if (!identifiant.trim()) return MESSAGE_IDENTIFIANT_OBLIGATOIRE;
+  if (!estPinValide(pin)) return MESSAGE_PIN_SIX_CHIFFRES;
+  return '';
+}
+
+export interface ProprietesAssistant {
+  /** Creates the owner; a returned text is an error to show, the draft is then kept. */
+  onTerminer: (r: { identifiant: string; pin: string; structure: Structure }) => Promise<string | void>;
+}
+
+type ChampTexte = Exclude<keyof BrouillonAssistant, 'etape'>;
+
+export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
+  const [brouillon, setBrouillon] = useState<BrouillonAssistant>(lireBrouillon);
+  const [pin, setPin] = useState('');
+  const [erreur, setErreur] = useState('');
+  const [occupe, setOccupe] = useState(false);
+  const ids = useId();
+  const carte = useRef<HTMLFormElement>(null);
+  const monte = useRef(true);
+  const premierRendu = useRef(true);
+  const [aFocaliser, setAFocaliser] = useState<'identifiant' | 'pin' | null>(null);
+
+  useEffect(() => {
+    monte.current = true;
+    return () => {
+      monte.current = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    ecrireBrouillon(brouillon);
+  }, [brouillon]);
+
+  // On a step change, the first field of the new step takes the focus.
+  useEffect(() => {
+    const premier = carte.current?.querySelector<HTMLElement>('input, select');
+    if (premierRendu.current) {
+      premierRendu.current = false;
+      if (document.activeElement && document.activeElement !== document.body) return;
+    }
+    premier?.focus();
+  }, [brouillon.etape]);
+
+  useEffect(() => {
+    if (!aFocaliser) return;
+    document.getElementById(`${ids}-${aFocaliser}`)?.focus();
+    setAFocaliser(null);
+  }, [aFocaliser, ids]);
+
+  const changer = (cle: ChampTexte) => (e: { target: { value: string } }) =>
+    setBrouillon((b) => ({ ...b, [cle]: e.target.value }));
+  const allerA = (etape: 1 | 2) => setBrouillon((b) => ({ ...b, etape }));
+
+  const soumettre = async (e?: FormEvent) => {
+    e?.preventDefault();
+    if (occupe) return;
+    const probleme = controlerSaisie(brouillon.identifiant, pin);
+    setErreur(probleme);
+    if (probleme) {
+      // Both checked fields live on step 1: bring it back with the faulty field focused.
+      allerA(1);
+      setAFocaliser(probleme === MESSAGE_IDENTIFIANT_OBLIGATOIRE ? 'identifiant' : 'pin');
+      return;
+    }
+    setOccupe(true);
+    let resultat: string | void;
+    try {
+      resultat = await onTerminer({
+        identifiant: brouillon.identifiant.trim(),
+        pin,
+        structure: construireStructure(brouillon),
+      });
+    } catch {
+      resultat = MESSAGE_CREATION_ECHEC;
+    }
+    if (typeof resultat === 'string' && resultat) {
+      if (monte.current) {
+        setErreur(resultat);
+        setOccupe(false);
+      }
+      return;
+    }
+    effacerBrouillon();
+    if (monte.current) setOccupe(false);
+  };
+
+  // Enter in a list submits too, like in the text fields.
+  const clavier = (e: KeyboardEvent<HTMLFormElement>) => {
+    if (e.key === 'Enter' && e.target instanceof HTMLSelectElement) {
+      e.preventDefault();
+      void soumettre();
+    }
+  };
+
+  const champ = (cle: ChampTexte, libelle: string, profil: string, part: number) => (
+    <div className="acces-champ" data-profil={profil} style={{ '--part': `${part}%` } as React.CSSProperties}>
+      <label htmlFor={`${ids}-${cle}`}>{libelle}</label>
+      <input id={`${ids}-${cle}`} type="text" value={brouillon[cle]} onChange={changer(cle)} disabled={occupe} />
+    </div>
+  );
+
+  return (
+    <div className="acces-page">
+      <form
+        ref={carte}
+        className="acces-carte assistant-carte"
+        onSubmit={soumettre}
+        onKeyDown={clavier}
+        noValidate
+        aria-labelledby={`${ids}-titre`}
+        aria-busy={occupe}
+      >
+        <h1 id={`${ids}-titre`} className="assistant-titre">
+          {NOM_APPLICATION}
+        </h1>
+        <p className="acces-sous-titre">Initialisation de l'appareil maître</p>
+
+        {brouillon.etape === 1 ? (
+          <div className="assistant-etape">
+            <div className="acces-champ">
+              <label htmlFor={`${ids}-identifiant`}>Identifiant du Propriétaire *</label>
+              <input
+                id={`${ids}-identifiant`}
+                type="text"
+                autoComplete="username"
+                autoCapitalize="none"
+                spellCheck={false}
+                value={brouillon.identifiant}
+                onChange={changer('identifiant')}
+                disabled={occupe}
+              />
+            </div>
+            <div className="acces-champ">
+              <label htmlFor={`${ids}-pin`}>Code PIN personnel (6 chiffres) *</label>
+              <input
+                id={`${ids}-pin`}
+                type="password"
+                inputMode="numeric"
+                autoComplete="new-password"
+                maxLength={6}
+                value={pin}
+                onChange={(e) => setPin(filtrerPin(e.target.value))}
+                disabled={occupe}
+              />
+            </div>
+            <div className="acces-champ">
+              <label htmlFor={`${ids}-pays`}>Pays et devise (CFA / RDC hors ligne) *</label>
+              <select id={`${ids}-pays`} value={brouillon.paysCode} onChange={changer('paysCode')} disabled={occupe}>
+                {PAYS.map((p) => (
+                  <option key={p.code} value={p.code}>
+                    {optionPays(p)}
+                  </option>
+                ))}
+              </select>
+            </div>
+          </div>
+        ) : (
+          <div className="assistant-etape assistant-grille">
+            <div className="assistant-ligne">
+              {champ('nomOrganisme', 'Nom de votre structure', 'etendu', 65)}
+              {champ('villeSignature', 'Ville de signature', 'modere', 35)}
+            </div>
+            <div className="assistant-ligne">
+              {champ('signataireNom', 'Nom complet du signataire', 'etendu', 60)}
+              {champ('signataireFonction', 'Fonction du signataire', 'genereux', 40)}
+            </div>
+          </div>
+        )}
+
+        <p className="acces-erreur" role="alert">
+          {erreur}
+        </p>
+        <p className="acces-statut" role="status">
+          {occupe ? 'Création du compte sécurisé…' : ''}
+        </p>
+
+        <div className="assistant-boutons">
+          {brouillon.etape === 1 ? (
+            <button type="button" className="bouton" onClick={() => allerA(2)} disabled={occupe}>
+              Configurer ma structure
+            </button>
+          ) : (
+            <button type="button" className="bouton" onClick={() => allerA(1)} disabled={occupe}>
+              Précédent
+            </button>
+          )}
+          <button type="submit" className="bouton bouton-principal" disabled={occupe}>
+            Créer le compte et démarrer
+          </button>
+        </div>
+      </form>
+    </div>
+  );
+}

@@ -1,0 +1,179 @@
+// PIN lock screen of the principal device; it is also the login. Any active
+// account unlocks with its own PIN; no attempt limit, nothing journalled.
+import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import type { CompteStocke } from '../core/types-base';
+import { Icone } from '../ui/icone';
+import { estPinValide, filtrerPin, verifierPin } from './identifiants';
+import { SOUS_TITRE_VERROUILLAGE } from './session';
+import { NOM_APPLICATION } from './marque';
+import './acces.css';
+
+export const MESSAGES_DEVERROUILLAGE = Object.freeze({
+  identifiantVide: 'Sélectionnez ou saisissez votre identifiant.',
+  pinIncomplet: 'Saisissez votre code PIN personnel à 6 chiffres.',
+  introuvable: 'Identifiant introuvable sur cet appareil.',
+  revoque: 'Ce compte a été révoqué par le Propriétaire.',
+  pinIncorrect: 'Code PIN incorrect. Veuillez réessayer.',
+  verificationImpossible: 'Vérification du code PIN impossible sur ce compte. Contactez le Propriétaire.',
+});
+
+export function texteEtatPin(n: number, verification: boolean): string {
+  if (verification) return 'Vérification sécurisée…';
+  if (n <= 0) return 'Saisissez vos 6 chiffres';
+  if (n >= 6) return 'PIN complet — prêt à déverrouiller';
+  return `${n} / 6 chiffres saisis`;
+}
+
+function nomCompte(c: CompteStocke): string {
+  const nom = typeof c.nom_complet === 'string' && c.nom_complet ? c.nom_complet : c.identifiant;
+  return `${nom} (${c.identifiant})`;
+}
+
+export interface ProprietesEcranVerrouillage {
+  comptes: CompteStocke[];
+  raison: string;
+  onConnecte: (compte: CompteStocke) => void;
+}
+
+export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcranVerrouillage) {
+  const actifs = comptes.filter((c) => c.actif === true);
+  const [identifiant, setIdentifiant] = useState(() => (actifs[0] ?? comptes[0])?.identifiant ?? '');
+  const [pin, setPin] = useState('');
+  const [erreur, setErreur] = useState('');
+  const [occupe, setOccupe] = useState(false);
+  const champPin = useRef<HTMLInputElement>(null);
+  const monte = useRef(true);
+  const ids = useId();
+
+  useEffect(() => {
+    monte.current = true;
+    champPin.current?.focus();
+    return () => {
+      monte.current = false;
+    };
+  }, []);
+
+  const deverrouiller = async (e: FormEvent) => {
+    e.preventDefault();
+    if (occupe) return;
+    const saisi = identifiant.trim().toLowerCase();
+    if (!saisi) return setErreur(MESSAGES_DEVERROUILLAGE.identifiantVide);
+    if (!estPinValide(pin)) return setErreur(MESSAGES_DEVERROUILLAGE.pinIncomplet);
+    const compte = comptes.find((c) => typeof c.identifiant === 'string' && c.identifiant.toLowerCase() === saisi);
+    if (!compte) return setErreur(MESSAGES_DEVERROUILLAGE.introuvable);
+    if (compte.actif !== true) return setErreur(MESSAGES_DEVERROUILLAGE.revoque);
+
+    setOccupe(true);
+    let bon = false;
+    let message: string = MESSAGES_DEVERROUILLAGE.pinIncorrect;
+    try {
+      bon = await verifierPin(compte, pin);
+    } catch {
+      // A damaged salt or hash on the account: say so rather than "wrong PIN".
+      message = MESSAGES_DEVERROUILLAGE.verificationImpossible;
+    }
+    if (!monte.current) return;
+    setOccupe(false);
+    if (!bon) {
+      setErreur(message);
+      setPin('');
+      champPin.current?.focus();
+      return;
+    }
+    setErreur('');
+    onConnecte(compte);
+  };
+
+  const liste = actifs.length > 1;
+  return (
+    <div className="acces-page">
+      <form className="acces-carte verrouillage-carte" onSubmit={deverrouiller} noValidate aria-labelledby={`${ids}-titre`}>
+        <div className="verrouillage-marque">
+          <img className="verrouillage-icone" src="./icon-256.png" alt="" width={50} height={50} />
+          <div className="verrouillage-textes">
+            <img className="verrouillage-logo" src="./medias/logos/logo-vestora-hdr.svg" alt="" />
+            <h1 id={`${ids}-titre`} className="verrouillage-nom">
+              {NOM_APPLICATION}
+            </h1>
+            <p className="acces-sous-titre">{raison || SOUS_TITRE_VERROUILLAGE}</p>
+          </div>
+        </div>
+
+        <div className="acces-champ">
+          <label htmlFor={`${ids}-compte`}>Compte *</label>
+          {liste ? (
+            <select
+              id={`${ids}-compte`}
+              value={identifiant}
+              disabled={occupe}
+              onChange={(e) => {
+                setIdentifiant(e.target.value);
+                setErreur('');
+              }}
+            >
+              {actifs.map((c) => (
+                <option key={c.id} value={c.identifiant}>
+                  {nomCompte(c)}
+                </option>
+              ))}
+            </select>
+          ) : (
+            <input
+              id={`${ids}-compte`}
+              type="text"
+              autoComplete="username"
+              autoCapitalize="none"
+              spellCheck={false}
+              value={identifiant}
+              disabled={occupe}
+              onChange={(e) => {
+                setIdentifiant(e.target.value);
+                setErreur('');
+              }}
+            />
+          )}
+        </div>
+
+        <div className="acces-champ">
+          <label htmlFor={`${ids}-pin`}>Code PIN (6 chiffres) *</label>
+          <input
+            ref={champPin}
+            id={`${ids}-pin`}
+            type="password"
+            inputMode="numeric"
+            autoComplete="off"
+            maxLength={6}
+            placeholder="••••••"
+            value={pin}
+            disabled={occupe}
+            aria-describedby={`${ids}-etat`}
+            aria-invalid={erreur ? true : undefined}
+            onChange={(e) => {
+              setPin(filtrerPin(e.target.value));
+              setErreur('');
+            }}
+          />
+          <div className="pin-indicateur">
+            <span className="pin-points" aria-hidden="true">
+              {Array.from({ length: 6 }, (_, i) => (
+                <span key={i} className={i < pin.length ? 'pin-point pin-point-plein' : 'pin-point'} />
+              ))}
+            </span>
+            <span id={`${ids}-etat`} className="pin-etat" aria-live="polite">
+              {texteEtatPin(pin.length, occupe)}
+            </span>
+          </div>
+        </div>
+
+        <p className="acces-erreur" role="alert">
+          {erreur}
+        </p>
+
+        <button type="submit" className="bouton bouton-principal acces-bouton-large" disabled={occupe}>
+          <Icone nom="cadenas" />
+          {occupe ? 'Vérification...' : "Déverrouiller l'application"}
+        </button>
+      </form>
+    </div>
+  );
+}
