@@ -77,7 +77,7 @@ export async function hacherSecret(secret: string, selHex: string, iterations: n
   return enHex(await pbkdf2Sha256(encodeur.encode(secret), hexEnOctets(selHex), iterations));
 }
 
-export async function verifierPin(compte: { sel_hex?: unknown; pin_hash_hex?: unknown }, pin: string): Promise<boolean> {
+export async function verifierPin(compte: Readonly<Record<string, unknown>>, pin: string): Promise<boolean> {
   const { sel_hex, pin_hash_hex } = compte;
   if (typeof sel_hex !== 'string' || typeof pin_hash_hex !== 'string') return false;
   return (await hacherSecret(pin, sel_hex)) === pin_hash_hex;
