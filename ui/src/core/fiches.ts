@@ -1,8 +1,8 @@
 import type { Table } from 'dexie';
 import type { BaseLocale } from './base-locale';
 import type { Fiche, FicheEntree, Tombstone } from './types-base';
-import { journaliser } from './journal';
-import { ecrireTombstones, fusionnerListes, lireTombstones, retirerTombstone } from './tombstones';
+import { ajouterApres, dernierJournal, journaliser } from './journal';
+import { ecrireTombstones, fusionnerListes, lireTombstones } from './tombstones';
 import { estTableModule } from '../modules/liste-modules';
 import { nouvelUuid } from '../platform/aleatoire';
 import { horodatageIso } from '../platform/horloge';
@@ -46,7 +46,13 @@ export async function enregistrerFiche(
   const op = texteOuRien(fiche.op_uuid) ?? nouvelUuid();
 
   return base.transaction('rw', [t, base.journal, base.meta], async () => {
-    const stockee = await t.get(id);
+    // Requests of one transaction run in order, so they are issued together
+    // rather than awaited one by one: fewer round trips to the storage.
+    const [stockee, tombes, dernier] = await Promise.all([
+      t.get(id),
+      formation ? undefined : lireTombstones(base),
+      formation ? undefined : dernierJournal(base),
+    ]);
     if (stockee && stockee.op_uuid === op) return stockee;
 
     const version = versionDe(stockee) + 1;
@@ -63,12 +69,14 @@ export async function enregistrerFiche(
       est_exemple: exemple,
       est_formation: formation,
     };
-    await t.put(nouvelle);
-
-    if (!formation) {
-      await retirerTombstone(base, table, id);
-      await journaliser(base, utilisateur, stockee ? 'MODIFICATION' : 'CREATION', `${table}:${id}`, `version=${version}`);
+    const ecritures: Promise<unknown>[] = [t.put(nouvelle)];
+    if (tombes) {
+      const reste = tombes.filter((x) => !(x.table === table && x.id === id));
+      if (reste.length !== tombes.length) ecritures.push(ecrireTombstones(base, reste));
+      const action = stockee ? 'MODIFICATION' : 'CREATION';
+      ecritures.push(ajouterApres(base, dernier, { utilisateur, action, cible: `${table}:${id}`, details: `version=${version}` }));
     }
+    await Promise.all(ecritures);
     return nouvelle;
   });
 }
@@ -90,15 +98,17 @@ export async function supprimerFiches(
   const maintenant = horodatageIso();
 
   return base.transaction('rw', [t, base.journal, base.meta], async () => {
-    await t.bulkDelete(cles);
+    const [, stockees] = await Promise.all([t.bulkDelete(cles), lireTombstones(base)]);
     const nouvelles: Tombstone[] = cles.map((id) => ({
       table,
       id,
       deleted_at: maintenant,
       deleted_by: utilisateur,
     }));
-    await ecrireTombstones(base, fusionnerListes(await lireTombstones(base), nouvelles));
-    await journaliser(base, utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${ids.length}`);
+    await Promise.all([
+      ecrireTombstones(base, fusionnerListes(stockees, nouvelles)),
+      journaliser(base, utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${ids.length}`),
+    ]);
     return ids.length;
   });
 }

@@ -85,7 +85,7 @@ describe('journal dans la base', () => {
     const entrees = await b.journal.orderBy('horodatage').toArray();
     expect(new Set(entrees.map((e) => e.horodatage)).size).toBe(2001);
     expect(entrees.at(-1)?.cible).toBe('t:fin');
-  });
+  }, 60_000); // heavy on a shared machine; no time is asserted
 
   it('signale l’entrée k modifiée dans la base, et lit les plus récentes en premier', async () => {
     const b = ctx.base;

@@ -80,6 +80,26 @@ export function construireEntree(
   return { id, ...base, hash_courant: sha256Hex(texteChaine(base)) };
 }
 
+/** Latest entry (greatest horodatage), or undefined on an empty journal. */
+export function dernierJournal(base: BaseLocale): Promise<EntreeJournal | undefined> {
+  return base.journal.orderBy('horodatage').last();
+}
+
+/**
+ * Adds the entry that follows `dernier`. Only inside a read-write transaction
+ * on `journal` in which `dernier` was read; record writes use it to issue the
+ * journal read together with their own reads.
+ */
+export async function ajouterApres(
+  base: BaseLocale,
+  dernier: EntreeJournal | undefined,
+  donnees: DonneesEntree,
+): Promise<EntreeJournal> {
+  const entree = construireEntree(dernier, donnees, Date.now());
+  await base.journal.add(entree);
+  return entree;
+}
+
 /**
  * Appends one entry. The read of the latest entry and the add share one
  * read-write transaction (the caller's when there is one), so two appends
@@ -92,12 +112,9 @@ export function journaliser(
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
-  return base.transaction('rw', base.journal, async () => {
-    const dernier = await base.journal.orderBy('horodatage').last();
-    const entree = construireEntree(dernier, { utilisateur, action, cible, details }, Date.now());
-    await base.journal.add(entree);
-    return entree;
-  });
+  return base.transaction('rw', base.journal, async () =>
+    ajouterApres(base, await dernierJournal(base), { utilisateur, action, cible, details }),
+  );
 }
 
 export interface ResultatVerification {

@@ -51,13 +51,6 @@ export function fusionnerTombstones(base: BaseLocale, liste: readonly unknown[])
   });
 }
 
-/** Removes the tombstone of a record written again; writes only when one was there. */
-export async function retirerTombstone(base: BaseLocale, table: string, id: string): Promise<void> {
-  const liste = await lireTombstones(base);
-  const reste = liste.filter((t) => !(t.table === table && t.id === id));
-  if (reste.length !== liste.length) await ecrireTombstones(base, reste);
-}
-
 /**
  * Deletes the local records named by received tombstones and keeps the
  * tombstones. One transaction, so deleted records never go without their

@@ -1,0 +1,412 @@
+// The application controller: start-up, navigation, guard, lock and the
+// operations the screens call. State lives in the store; this class only
+// computes the next state and talks to the record store.
+import type { BaseLocale } from '../base-locale';
+import type { CompteStocke } from '../types-base';
+import { droitsDuRole, type Droits } from '../roles';
+import { CLE_STRUCTURE, ecrireStructure, type Structure } from '../structure';
+import { NB_JOURNAL_ECRAN } from '../journal';
+import { paysParCode } from '../../documents/pays';
+import { moduleParId } from '../../modules/liste-modules';
+import { appliquerTheme, lireTheme, themeInverse } from '../../training/theme';
+import {
+  appliquerAffichageFormulaire,
+  lireAffichageFormulaire,
+  type AffichageFormulaire,
+} from '../../modules/affichage-formulaire';
+import { Magasin } from './magasin';
+import { AUCUN_MESSAGE, type EtatApplication, type Message, type SousVue } from './etat';
+import type { IdEcran } from './ecrans';
+import { ecranAutorise, emplacementPrecedent, empiler, type Emplacement } from './navigation';
+import { RAISON_VERROU_MANUEL, deciderSession } from './demarrage';
+import { lireCleSession, ouvrirSession, verrouillerSession } from '../../access/session';
+import { compterFiches } from './comptages';
+
+export const EVENEMENT_RETOUR = 'korvel-back';
+export const EVENEMENT_RETOUR_CALENDRIER = 'korvel-back-cal';
+export const EVENEMENT_RETOUR_MODULE = 'korvel-back-module';
+
+export const MESSAGE_PARAMETRES_DEFAUT = 'Identité et préférences documentaires enregistrées.';
+export const MESSAGE_ECHEC_ENREGISTREMENT =
+  "Les paramètres n'ont pas pu être enregistrés sur cet appareil. Réessayez ; vos saisies sont conservées à l'écran.";
+
+/** Account operations that belong to the accounts feature; injected so tests can observe them. */
+export interface OperationsAcces {
+  ouvrirSession(compte: CompteStocke): void;
+  verrouillerSession(raison: string): void;
+}
+
+export interface Resultat {
+  ok: boolean;
+  message: string;
+}
+
+export const accesParDefaut: OperationsAcces = {
+  ouvrirSession: (compte) => ouvrirSession(compte),
+  verrouillerSession: () => void verrouillerSession(),
+};
+
+function defilerEnHaut(): void {
+  if (typeof document === 'undefined') return;
+  document.documentElement.scrollTop = 0;
+  document.body.scrollTop = 0;
+}
+
+export class Controleur {
+  readonly magasin = new Magasin();
+  private demarre = false;
+
+  constructor(
+    readonly base: BaseLocale,
+    private readonly acces: OperationsAcces = accesParDefaut,
+  ) {}
+
+  get etat(): EtatApplication {
+    return this.magasin.lire();
+  }
+
+  get droits(): Droits {
+    return droitsDuRole(this.etat.compte?.role);
+  }
+
+  /** Identifier written in the journal for the current user. */
+  get utilisateur(): string {
+    return this.etat.compte?.identifiant || 'proprietaire';
+  }
+
+  // ---- start-up -------------------------------------------------------------
+
+  /** Runs once: reads accounts, session, settings and counts, then marks loaded. */
+  async demarrer(uidSession: string | null = lireCleSession()): Promise<void> {
+    if (this.demarre) return;
+    this.demarre = true;
+    this.appliquerPreferences(null, this.etat.telephone);
+    try {
+      await this.base.open();
+      const comptes = await this.base.comptes.toArray();
+      const decision = deciderSession(comptes, uidSession);
+      const structure = await this.base.lireStructure();
+      const invitations = (await this.base.meta.get('invitations_equipe'))?.valeur;
+      const comptages = await compterFiches(this.base);
+      this.magasin.modifier({
+        comptes,
+        compte: decision.compte,
+        verrouille: decision.verrouille,
+        raisonVerrou: decision.raison,
+        structure,
+        telephoneInvitation: `${paysParCode(structure.paysCode).indicatif} `,
+        invitations: Array.isArray(invitations) ? invitations : [],
+        comptages,
+      });
+      this.appliquerPreferences(decision.compte, this.etat.telephone);
+      this.magasin.modifier({ charge: true });
+    } catch {
+      this.magasin.modifier({
+        erreurDemarrage:
+          "Impossible d'ouvrir la base de données de cet appareil. Fermez puis relancez KORVEL Vestora ; si le problème persiste, libérez de l'espace disque.",
+      });
+    }
+  }
+
+  /** Loads and applies the theme and form display settings of an account (or the device). */
+  private appliquerPreferences(compte: CompteStocke | null, telephone: boolean): void {
+    const id = compte?.id;
+    const theme = lireTheme(id);
+    appliquerTheme(theme, id);
+    const affichage = appliquerAffichageFormulaire(lireAffichageFormulaire(id, telephone), id, telephone);
+    this.magasin.modifier({ theme, affichage });
+  }
+
+  // ---- session --------------------------------------------------------------
+
+  /** Lock screen success: the account becomes current and the dashboard opens. */
+  ouvrirSession(compte: CompteStocke): void {
+    this.acces.ouvrirSession(compte);
+    const changement = this.etat.compte?.id !== compte.id;
+    this.magasin.modifier({ compte, verrouille: false, raisonVerrou: '' });
+    if (changement) this.appliquerPreferences(compte, this.etat.telephone);
+    this.ouvrirEcranSansGarde('accueil', true);
+  }
+
+  /** After the owner account was created by the first-run assistant. */
+  async apresInitialisation(compte: CompteStocke, structure: Structure): Promise<void> {
+    const comptes = await this.base.comptes.toArray();
+    this.magasin.modifier({
+      comptes: comptes.length ? comptes : [compte],
+      structure,
+      telephoneInvitation: `${paysParCode(structure.paysCode).indicatif} `,
+    });
+    this.ouvrirSession(compte);
+  }
+
+  verrouiller(raison: string = RAISON_VERROU_MANUEL): void {
+    this.acces.verrouillerSession(raison);
+    this.magasin.modifier({
+      verrouille: true,
+      raisonVerrou: raison,
+      tiroirModules: false,
+      tiroirPlus: false,
+      navigationEnAttente: null,
+      formulaireModifie: false,
+    });
+  }
+
+  async rechargerComptes(): Promise<void> {
+    try {
+      this.magasin.modifier({ comptes: await this.base.comptes.toArray() });
+    } catch {
+      /* the list on screen stays as it was */
+    }
+  }
+
+  // ---- navigation -----------------------------------------------------------
+
+  private get emplacement(): Emplacement {
+    const { ecran, moduleId, sousRubrique } = this.etat;
+    return ecran === 'module' ? { ecran, moduleId, sousRubrique } : { ecran, sousRubrique };
+  }
+
+  /** Runs a navigation, or holds it behind the guard dialog when a form has unsaved changes. */
+  garder(action: () => void): void {
+    if (this.etat.ecran === 'module' && this.etat.formulaireModifie) {
+      this.magasin.modifier({ tiroirModules: false, tiroirPlus: false, navigationEnAttente: action });
+      return;
+    }
+    action();
+  }
+
+  continuerSaisie(): void {
+    this.magasin.modifier({ navigationEnAttente: null });
+  }
+
+  quitterSansEnregistrer(): void {
+    const action = this.etat.navigationEnAttente;
+    this.magasin.modifier({ navigationEnAttente: null, formulaireModifie: false });
+    action?.();
+  }
+
+  ouvrirModule(moduleId: string): void {
+    if (!moduleParId(moduleId)) return;
+    this.garder(() => {
+      const cible: Emplacement = { ecran: 'module', moduleId };
+      this.magasin.modifier((e) => ({
+        historique: empiler(e.historique, this.emplacement, cible),
+        sousVue: 'liste',
+        moduleId,
+        ecran: 'module',
+        sousRubrique: undefined,
+        formulaireModifie: false,
+        tiroirModules: false,
+        tiroirPlus: false,
+        jetonNavigation: e.jetonNavigation + 1,
+      }));
+      defilerEnHaut();
+    });
+  }
+
+  ouvrirEcran(ecran: IdEcran, reinitialiser = false): void {
+    if (!ecranAutorise(ecran, this.droits, this.etat.secondaire)) return;
+    this.garder(() => this.ouvrirEcranSansGarde(ecran, reinitialiser));
+  }
+
+  private ouvrirEcranSansGarde(ecran: IdEcran, reinitialiser: boolean): void {
+    this.magasin.modifier((e) => ({
+      historique: reinitialiser || ecran === 'accueil' ? [] : empiler(e.historique, this.emplacement, { ecran }),
+      sousVue: 'liste',
+      ecran,
+      sousRubrique: undefined,
+      formulaireModifie: false,
+      tiroirModules: false,
+      tiroirPlus: false,
+      jetonNavigation: e.jetonNavigation + 1,
+    }));
+    defilerEnHaut();
+    void this.rafraichirEcran(ecran);
+  }
+
+  private async rafraichirEcran(ecran: IdEcran): Promise<void> {
+    if (ecran === 'accueil') await this.recompter();
+    else if (ecran === 'equipe') await this.rechargerComptes();
+    else if (ecran === 'journal') await this.chargerJournal();
+    // parametres: the document orientation preferences reload here once they exist.
+  }
+
+  /** The back action of the header and context bar. */
+  allerEnArriere(): void {
+    if (typeof window === 'undefined') return;
+    window.dispatchEvent(new Event(EVENEMENT_RETOUR));
+  }
+
+  /** Handler of `korvel-back`: closes the first open thing, else goes back in the history. */
+  traiterRetour(): void {
+    const calendrier = new Event(EVENEMENT_RETOUR_CALENDRIER, { cancelable: true });
+    if (!window.dispatchEvent(calendrier)) return;
+    const e = this.etat;
+    if (e.navigationEnAttente) return this.continuerSaisie();
+    if (e.dialogueSauvegarde) return this.magasin.modifier({ dialogueSauvegarde: false });
+    if (e.conflits.length > 0) return this.magasin.modifier({ conflits: [] });
+    if (e.tiroirModules || e.tiroirPlus) return this.fermerTiroirs();
+    const module = new Event(EVENEMENT_RETOUR_MODULE, { cancelable: true });
+    if (!window.dispatchEvent(module)) return;
+    const precedent = emplacementPrecedent(e.historique, this.emplacement);
+    if (!precedent) return;
+    this.garder(() => {
+      const { cible, historique } = precedent;
+      this.magasin.modifier((etat) => ({
+        historique,
+        ecran: cible.ecran,
+        moduleId: cible.ecran === 'module' && cible.moduleId ? cible.moduleId : etat.moduleId,
+        sousRubrique: cible.sousRubrique,
+        sousVue: 'liste',
+        formulaireModifie: false,
+        jetonNavigation: etat.jetonNavigation + 1,
+      }));
+      defilerEnHaut();
+      void this.rafraichirEcran(cible.ecran);
+    });
+  }
+
+  // ---- frame ----------------------------------------------------------------
+
+  basculerTiroirModules(): void {
+    this.magasin.modifier((e) => ({ tiroirModules: !e.tiroirModules, tiroirPlus: false }));
+  }
+
+  basculerTiroirPlus(): void {
+    this.magasin.modifier((e) => ({ tiroirPlus: !e.tiroirPlus, tiroirModules: false }));
+  }
+
+  fermerTiroirs(): void {
+    this.magasin.modifier({ tiroirModules: false, tiroirPlus: false });
+  }
+
+  basculerBarreLaterale(): void {
+    this.magasin.modifier((e) => ({ barreLateraleRepliee: !e.barreLateraleRepliee }));
+  }
+
+  basculerTheme(): void {
+    const theme = themeInverse(this.etat.theme);
+    appliquerTheme(theme, this.etat.compte?.id);
+    this.magasin.modifier({ theme });
+  }
+
+  changerAffichage(reglages: Partial<AffichageFormulaire>): void {
+    const affichage = appliquerAffichageFormulaire(
+      { ...this.etat.affichage, ...reglages },
+      this.etat.compte?.id,
+      this.etat.telephone,
+    );
+    this.magasin.modifier({ affichage });
+  }
+
+  /** Phone-layout flag; a change reloads the form display settings of that layout. */
+  definirTelephone(telephone: boolean): void {
+    if (telephone === this.etat.telephone) return;
+    this.magasin.modifier({ telephone });
+    const id = this.etat.compte?.id;
+    const affichage = appliquerAffichageFormulaire(lireAffichageFormulaire(id, telephone), id, telephone);
+    this.magasin.modifier({ affichage });
+  }
+
+  activerFormation(): void {
+    this.magasin.modifier({ formation: true });
+  }
+
+  quitterFormation(): void {
+    this.magasin.modifier({ formation: false });
+  }
+
+  // ---- module screen callbacks ---------------------------------------------
+
+  signalerSale(sale: boolean): void {
+    if (sale !== this.etat.formulaireModifie) this.magasin.modifier({ formulaireModifie: sale });
+  }
+
+  signalerSousVue(sousVue: SousVue): void {
+    if (sousVue !== this.etat.sousVue) this.magasin.modifier({ sousVue });
+  }
+
+  donneesChangees(): void {
+    void this.recompter();
+    // With LAN sharing on, a pull-and-publish cycle follows here once it exists.
+  }
+
+  async recompter(): Promise<void> {
+    try {
+      this.magasin.modifier({ comptages: await compterFiches(this.base) });
+    } catch {
+      /* counts stay as they were until the next change */
+    }
+  }
+
+  // ---- settings -------------------------------------------------------------
+
+  /** Edits change the current settings at once; only enregistrerStructure stores them. */
+  modifierStructure(changement: Partial<Structure>): void {
+    this.magasin.modifier((e) => ({ structure: { ...e.structure, ...changement } }));
+  }
+
+  definirMessageParametres(message: Message = AUCUN_MESSAGE): void {
+    this.magasin.modifier({ messageParametres: message });
+  }
+
+  /**
+   * Stores the settings and journals MAJ_PARAMETRES in one transaction, so an
+   * entry never claims a change that was not kept (nor the reverse).
+   */
+  async enregistrerStructure(structure: Structure, message = MESSAGE_PARAMETRES_DEFAUT): Promise<Resultat> {
+    const base = this.base;
+    try {
+      await base.transaction('rw', base.parametres, base.journal, async () => {
+        await ecrireStructure(base, structure);
+        await base.journaliser(this.utilisateur, 'MAJ_PARAMETRES', CLE_STRUCTURE, structure.nomOrganisme);
+      });
+    } catch {
+      const r = { ok: false, message: MESSAGE_ECHEC_ENREGISTREMENT };
+      this.definirMessageParametres({ texte: r.message, erreur: true });
+      return r;
+    }
+    this.magasin.modifier({ structure, messageParametres: { texte: message, erreur: false } });
+    // With LAN sharing on, a pull-and-publish cycle follows here once it exists.
+    return { ok: true, message };
+  }
+
+  async genererExemples(): Promise<Resultat> {
+    try {
+      const n = await this.base.genererExemples(this.utilisateur);
+      await this.recompter();
+      return { ok: true, message: `${n} exemples créés.` };
+    } catch {
+      return { ok: false, message: "Les exemples n'ont pas pu être créés. Aucune fiche n'a été modifiée." };
+    }
+  }
+
+  async effacerExemples(): Promise<Resultat> {
+    try {
+      const n = await this.base.effacerExemples(this.utilisateur);
+      await this.recompter();
+      return { ok: true, message: `${n} exemples supprimés (vos fiches réelles sont préservées).` };
+    } catch {
+      return { ok: false, message: "Les exemples n'ont pas pu être supprimés. Aucune fiche n'a été modifiée." };
+    }
+  }
+
+  // ---- journal --------------------------------------------------------------
+
+  async chargerJournal(): Promise<void> {
+    try {
+      this.magasin.modifier({ journal: await this.base.lireJournalRecent(NB_JOURNAL_ECRAN) });
+    } catch {
+      this.magasin.modifier({ journal: [] });
+    }
+  }
+
+  async verifierJournal(): Promise<Resultat> {
+    try {
+      this.magasin.modifier({ verificationJournal: await this.base.verifierJournal() });
+      return { ok: true, message: '' };
+    } catch {
+      return { ok: false, message: "La vérification du journal n'a pas pu être menée. Réessayez." };
+    }
+  }
+}
