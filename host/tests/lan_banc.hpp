@@ -1,0 +1,247 @@
+#pragma once
+// Test bench for the LAN server: a server on 127.0.0.1 with its own clock,
+// data folder and interface files, a seeded snapshot, and a raw HTTP client.
+#include <arpa/inet.h>
+#include <brotli/encode.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/json.hpp>
+
+#include "assets/ressources.hpp"
+#include "lan/etat.hpp"
+#include "lan/serveur.hpp"
+
+namespace korvel::banc {
+
+// 2026-01-01T00:00:00.000Z
+inline constexpr std::uint64_t debut_ms = 1'767'225'600'000;
+
+inline std::string compresser(const std::string& brut) {
+  std::string sortie(BrotliEncoderMaxCompressedSize(brut.size()) + 16, '\0');
+  std::size_t taille = sortie.size();
+  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, brut.size(), reinterpret_cast<const uint8_t*>(brut.data()),
+                        &taille, reinterpret_cast<uint8_t*>(sortie.data()));
+  sortie.resize(taille);
+  return sortie;
+}
+
+// A socket on 127.0.0.1 with generous time-outs, closed on destruction.
+class Client {
+ public:
+  explicit Client(std::uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval delai{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connecte_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~Client() { ::close(fd_); }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  bool connecte() const { return connecte_; }
+  bool envoyer(std::string_view octets) {
+    while (!octets.empty()) {
+      const auto n = ::send(fd_, octets.data(), octets.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      octets.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // Everything until the server closes (or 10 s of silence).
+  std::string tout_lire() {
+    std::string recu;
+    char tampon[8192];
+    while (true) {
+      const auto n = ::recv(fd_, tampon, sizeof tampon, 0);
+      if (n <= 0) break;
+      recu.append(tampon, static_cast<std::size_t>(n));
+    }
+    return recu;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connecte_ = false;
+};
+
+struct Reponse {
+  int statut = 0;
+  std::string entetes;  // status line and headers, CR LF kept
+  std::string corps;
+  boost::json::object json() const {
+    boost::system::error_code ec;
+    auto v = boost::json::parse(corps, ec);
+    return (!ec && v.is_object()) ? v.get_object() : boost::json::object{};
+  }
+  std::string erreur() const {
+    const auto o = json();
+    const auto* e = o.if_contains("erreur");
+    return e && e->is_string() ? std::string(e->get_string()) : std::string();
+  }
+};
+
+inline Reponse decouper(const std::string& brut) {
+  Reponse r;
+  const auto fin = brut.find("\r\n\r\n");
+  if (brut.rfind("HTTP/1.1 ", 0) != 0 || fin == std::string::npos) return r;
+  r.statut = std::stoi(brut.substr(9, 3));
+  r.entetes = brut.substr(0, fin + 2);
+  r.corps = brut.substr(fin + 4);
+  return r;
+}
+
+// Port the system has free right now on loopback.
+inline std::uint16_t port_libre() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+inline boost::json::object compte(std::string id, std::string identifiant, const char* role, bool actif = true) {
+  boost::json::object c{{"id", id},
+                        {"identifiant", identifiant},
+                        {"nom_complet", "Nom " + identifiant},
+                        {"sel_hex", "sel-" + identifiant},
+                        {"pin_hash_hex", "pin-" + identifiant},
+                        {"actif", actif}};
+  if (role) c["role"] = role;
+  return c;
+}
+
+// Accounts of every kind, two invitations and a few orders.
+inline boost::json::object snapshot_type() {
+  auto paul = compte("c-paul", "Paul", "operateur");
+  paul["mot_de_passe_hash_hex"] = "mdp-paul";
+  paul["premier_acces"] = true;
+  auto nord = compte("c-nord", "Atelier Nord X", "gestionnaire");
+  nord["mot_de_passe_hash_hex"] = "mdp-nord";
+  return boost::json::object{
+      {"app_nom", "KORVEL Vestora"},
+      {"app_version", "1.0.1"},
+      {"identifiant_paquet", "com.korvel.vestora"},
+      {"structure", {{"nomOrganisme", "Atelier Awa"}, {"devise", "FCFA"}}},
+      {"comptes",
+       {compte("c-proprio", "patronne", "proprietaire"), compte("c-gina", "gina", "gestionnaire"),
+        compte("c-oscar", "oscar", "operateur"), compte("c-lea", "lea", "lecteur"), compte("c-sam", "sam", nullptr),
+        compte("c-ines", "ines", "operateur", false), paul, nord}},
+      {"invitations",
+       {{{"code", "111111"}, {"collaborateur_id", "c-oscar"}, {"identifiant", "oscar"}, {"expire_le_ms", debut_ms + 900'000}, {"statut", "active"}},
+        {{"code", "222222"}, {"collaborateur_id", "c-ines"}, {"identifiant", "ines"}, {"expire_le_ms", debut_ms + 900'000}, {"statut", "active"}},
+        {{"code", "333333"}, {"collaborateur_id", "c-x"}, {"identifiant", "OSCAR"}, {"expire_le_ms", 0}, {"statut", "reservee"}},
+        {{"code", "444444"}, {"collaborateur_id", "c-oscar"}, {"identifiant", "oscar"}, {"expire_le_ms", debut_ms - 1}, {"statut", "active"}},
+        {{"code", "555555"}, {"collaborateur_id", "c-oscar"}, {"identifiant", "oscar"}, {"statut", "consommee"}},
+        {{"code", "666666"}, {"collaborateur_id", "c-absent"}, {"identifiant", "absent"}, {"statut", "active"}}}},
+      {"tables",
+       {{"commandes_couture",
+         {{{"id", "cmd-1"}, {"numero_commande", "C-001"}, {"version_enregistrement", 3}, {"cree_le", "2025-12-01T10:00:00.000Z"}},
+          {{"id", "cmd-2"}, {"numero_commande", "C-002"}}}},
+        {"clientes_mesures", boost::json::array{}}}},
+      {"tombstones", {{{"table", "commandes_couture"}, {"id", "cmd-9"}, {"deleted_at", "x"}, {"deleted_by", "y"}}}},
+  };
+}
+
+inline const std::string page_index =
+    "<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>KORVEL</title></head>"
+    "<body><div id=\"root\"></div></body></html>";
+
+// A running server on loopback; each test gets its own data folder.
+class ServeurLan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dossier_ = std::filesystem::temp_directory_path() /
+               ("korvel-lan-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dossier_);
+    preparer(rt_);
+    auto statut = demarrer_serveur(rt_, port_libre(), boost::json::serialize(snapshot_type()));
+    ASSERT_TRUE(statut.ok()) << statut.erreur();
+    port_ = static_cast<std::uint16_t>(statut.valeur().at("port").to_number<int>());
+  }
+  void TearDown() override {
+    arreter_serveur(rt_);
+    std::filesystem::remove_all(dossier_);
+  }
+
+  // Loopback only, short time-outs, the test's clock, folder and files.
+  void preparer(WifiRuntime& rt) {
+    auto& r = *rt.reglages;
+    r.horloge = [t = temps_] { return t->load(); };
+    r.delai_lecture = std::chrono::milliseconds(2000);
+    r.delai_requete = std::chrono::milliseconds(5000);
+    r.adresse_ecoute = "127.0.0.1";
+    r.sondes = {};
+    r.dossier_etat = [d = dossier_] { return d; };
+    index_ = compresser(page_index);
+    script_ = compresser("console.log(1)");
+    entrees_ = {
+        {"/assets/app.js", reinterpret_cast<const unsigned char*>(script_.data()), script_.size(), 14},
+        {"/index.html", reinterpret_cast<const unsigned char*>(index_.data()), index_.size(), page_index.size()},
+    };
+    r.lire_fichier = [this](std::string_view chemin) {
+      return lire_ressource(entrees_, chemin, dossier_ / "aucun-secours");
+    };
+  }
+
+  Reponse brut(std::string_view requete) {
+    Client c(port_);
+    EXPECT_TRUE(c.connecte());
+    c.envoyer(requete);
+    return decouper(c.tout_lire());
+  }
+  Reponse get(const std::string& chemin, const std::string& jeton = "") {
+    return brut("GET " + chemin + " HTTP/1.1\r\nHost: x\r\n" +
+                (jeton.empty() ? "" : "Authorization: Bearer " + jeton + "\r\n") + "\r\n");
+  }
+  Reponse post(const std::string& chemin, const boost::json::value& corps, const std::string& jeton = "") {
+    const auto texte = boost::json::serialize(corps);
+    return brut("POST " + chemin + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" +
+                (jeton.empty() ? "" : "Authorization: Bearer " + jeton + "\r\n") +
+                "Content-Length: " + std::to_string(texte.size()) + "\r\n\r\n" + texte);
+  }
+  // Signs in one of the seeded accounts whose PIN is "pin-<identifiant>".
+  std::string connecter(const std::string& identifiant, boost::json::object extra = {}) {
+    boost::json::object corps{{"identifiant", identifiant}, {"pin_hash_hex", "pin-" + identifiant}};
+    for (auto& [k, v] : extra) corps[k] = v;
+    const auto r = post("/api/wifi/login", corps);
+    EXPECT_EQ(r.statut, 200) << r.corps;
+    const auto o = r.json();
+    return o.contains("token") ? std::string(o.at("token").as_string()) : std::string();
+  }
+  template <class F>
+  auto sous_verrou(F f) {
+    std::lock_guard garde(*rt_.verrou);
+    return f(*rt_.etat);
+  }
+  void avancer(std::uint64_t ms) { temps_->fetch_add(ms); }
+
+  std::shared_ptr<std::atomic<std::uint64_t>> temps_ = std::make_shared<std::atomic<std::uint64_t>>(debut_ms);
+  std::filesystem::path dossier_;
+  std::string index_, script_;
+  std::vector<EntreeRessource> entrees_;
+  WifiRuntime rt_;
+  std::uint16_t port_ = 0;
+};
+
+}  // namespace korvel::banc

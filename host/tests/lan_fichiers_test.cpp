@@ -1,0 +1,90 @@
+#include "lan_banc.hpp"
+
+#include "lan/fichiers_statiques.hpp"
+
+namespace korvel {
+namespace {
+
+using banc::Client;
+using banc::ServeurLan;
+
+std::size_t occurrences(const std::string& texte, std::string_view motif) {
+  std::size_t n = 0;
+  for (auto p = texte.find(motif); p != std::string::npos; p = texte.find(motif, p + 1)) ++n;
+  return n;
+}
+
+class LanFichiers : public ServeurLan {};
+
+TEST_F(LanFichiers, PagesEtRessources) {
+  const std::string marquee = marquer_index(banc::page_index);
+  const struct {
+    const char* requete;
+    int statut;
+    const char* type;
+    std::string corps;
+  } cas[] = {
+      {"GET / HTTP/1.1", 200, "text/html; charset=utf-8", marquee},
+      {"GET /rejoindre-equipe?invite=123456 HTTP/1.1", 200, "text/html; charset=utf-8", marquee},
+      {"GET /rejoindre-equipe/code.v2 HTTP/1.1", 200, "text/html; charset=utf-8", marquee},
+      {"GET /clients/list HTTP/1.1", 200, "text/html; charset=utf-8", marquee},
+      {"GET /api/wifi/login HTTP/1.1", 200, "text/html; charset=utf-8", marquee},
+      {"GET /assets/app.js HTTP/1.1", 200, "application/javascript; charset=utf-8", "console.log(1)"},
+      {"GET //assets/app.js HTTP/1.1", 200, "application/javascript; charset=utf-8", "console.log(1)"},
+      {"GET /assets/missing.js HTTP/1.1", 404, "text/plain", "Not Found"},
+      {"GET /assets/../index.html HTTP/1.1", 404, "text/plain", "Not Found"},
+      {"GET /index.html HTTP/1.1", 200, "text/html; charset=utf-8", banc::page_index},
+      {"POST / HTTP/1.1", 405, "text/plain", "Method Not Allowed"},
+      {"DELETE /api/wifi/mutate HTTP/1.1", 405, "text/plain", "Method Not Allowed"},
+      {"PUT /assets/app.js HTTP/1.1", 405, "text/plain", "Method Not Allowed"},
+      {"OPTIONS /api/wifi/mutate HTTP/1.1", 204, "text/plain", ""},
+      {"OPTIONS /nimporte HTTP/1.1", 204, "text/plain", ""},
+  };
+  for (const auto& c : cas) {
+    const auto r = brut(std::string(c.requete) + "\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(r.statut, c.statut) << c.requete;
+    EXPECT_NE(r.entetes.find(std::string("Content-Type: ") + c.type + "\r\n"), std::string::npos) << c.requete;
+    EXPECT_EQ(r.corps, c.corps) << c.requete;
+  }
+}
+
+TEST_F(LanFichiers, MarqueurUneFoisAvantHead) {
+  const auto r = get("/rejoindre-equipe?invite=123456");
+  EXPECT_EQ(occurrences(r.corps, "korvel-wifi-host"), 1u);
+  EXPECT_NE(r.corps.find(std::string(marqueur_hote) + "</head>"), std::string::npos);
+  // The principal's own copy of the page stays unmarked.
+  EXPECT_EQ(get("/index.html").corps.find("korvel-wifi-host"), std::string::npos);
+
+  EXPECT_EQ(marquer_index("<p>a</p></head></head>"), "<p>a</p>" + std::string(marqueur_hote) + "</head></head>");
+  EXPECT_EQ(marquer_index("<body></body>"), std::string(marqueur_hote) + "<body></body>");
+}
+
+TEST_F(LanFichiers, EnteteExactEtHead) {
+  Client c(port_);
+  c.envoyer("GET /assets/app.js HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(c.tout_lire(),
+            "HTTP/1.1 200 OK\r\nContent-Type: application/javascript; charset=utf-8\r\nContent-Length: 14\r\n"
+            "Cache-Control: no-store\r\nConnection: close\r\n\r\nconsole.log(1)");
+
+  for (const char* chemin : {"/", "/assets/app.js", "/absent.png"}) {
+    const auto g = get(chemin);
+    const auto h = brut(std::string("HEAD ") + chemin + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(h.statut, g.statut) << chemin;
+    EXPECT_EQ(h.entetes, g.entetes) << chemin;
+    EXPECT_EQ(h.corps, "") << chemin;
+  }
+  // HEAD is no API method: an API path answers like any page, without
+  // touching the state.
+  const auto h = brut("HEAD /api/wifi/info HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(h.entetes, get("/").entetes);
+}
+
+TEST_F(LanFichiers, IndexIntrouvable) {
+  rt_.reglages->lire_fichier = [](std::string_view) { return std::optional<Ressource>(); };
+  const auto r = get("/rejoindre-equipe");
+  EXPECT_EQ(r.statut, 404);
+  EXPECT_EQ(r.corps, "index.html introuvable");
+}
+
+}  // namespace
+}  // namespace korvel
