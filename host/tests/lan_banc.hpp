@@ -18,7 +18,9 @@
 
 #include <boost/json.hpp>
 
+#include "app/commandes.hpp"
 #include "assets/ressources.hpp"
+#include "lan/commandes_wifi.hpp"
 #include "lan/etat.hpp"
 #include "lan/serveur.hpp"
 
@@ -228,6 +230,15 @@ class ServeurLan : public ::testing::Test {
     EXPECT_EQ(r.statut, 200) << r.corps;
     const auto o = r.json();
     return o.contains("token") ? std::string(o.at("token").as_string()) : std::string();
+  }
+  // Runs a host command; the JSON text it answers, parsed (null when it answers nothing).
+  boost::json::value commande(const char* nom, boost::json::object args = {}) {
+    TableCommandes table;
+    enregistrer_commandes_wifi(table);
+    auto r = table.executer(nom, args, rt_);
+    EXPECT_TRUE(r.ok()) << nom << " : " << r.erreur();
+    if (!r.ok() || !r.valeur().is_string()) return nullptr;
+    return boost::json::parse(r.valeur().get_string());
   }
   template <class F>
   auto sous_verrou(F f) {
