@@ -109,8 +109,13 @@ describe('enregistrerFiche', () => {
     expect({ journal: await b.journal.toArray(), tombes: await b.lireTombstones() }).toEqual(avant);
   });
 
-  it('refuse une table qui n’est pas celle d’un module', async () => {
+  it('refuse une table qui n’est pas celle d’un module et une fiche qui n’est pas un objet', async () => {
     await expect(ctx.base.enregistrerFiche('comptes', { id: 'x' }, 'awa')).rejects.toThrow('Table de module inconnue');
+    await expect(ctx.base.supprimerFiches('journal', ['x'], 'awa')).rejects.toThrow('Table de module inconnue');
+    for (const mauvaise of [null, ['a'], 'texte']) {
+      await expect(ctx.base.enregistrerFiche(T, mauvaise as never, 'awa')).rejects.toThrow('Fiche invalide.');
+    }
+    expect(await ctx.base.journal.count()).toBe(0);
   });
 });
 

@@ -41,6 +41,7 @@ export async function enregistrerFiche(
   formation = false,
 ): Promise<Fiche> {
   const t = tableModule(base, table);
+  if (typeof fiche !== 'object' || fiche === null || Array.isArray(fiche)) throw new Error('Fiche invalide.');
   const maintenant = horodatageIso();
   const id = texteOuRien(fiche.id) ?? nouvelUuid();
   const op = texteOuRien(fiche.op_uuid) ?? nouvelUuid();
