@@ -96,4 +96,11 @@ try {
 } finally {
   await rm(dossier, { recursive: true, force: true });
 }
+try {
+  const { executerBancHachage } = await import('./hachage.mjs');
+  casse = (await executerBancHachage()) || casse;
+} catch (e) {
+  console.error('Banc de hachage interrompu :', e);
+  casse = true;
+}
 process.exit(casse ? 1 : 0);
