@@ -1,0 +1,63 @@
+// Settings screen (owner, principal device): identity, document visuals, form
+// display and sample records.
+import { useId, useState } from 'react';
+import { LigneMessage } from '../../ui/ligne-message';
+import { useControleur, useEtat } from '../controleur/contexte';
+import { BlocIdentite } from './bloc-identite';
+import { BlocVisuels } from './bloc-visuels';
+import { ReglagesAffichage } from './reglages-affichage';
+import './parametres.css';
+
+function BlocAffichage({ telephone }: { telephone: boolean }) {
+  const c = useControleur();
+  const id = useId();
+  const [enCours, setEnCours] = useState(false);
+  const exemples = async (action: () => Promise<{ ok: boolean; message: string }>) => {
+    setEnCours(true);
+    const r = await action();
+    setEnCours(false);
+    c.definirMessageParametres({ texte: r.message, erreur: !r.ok });
+  };
+  return (
+    <section className="bloc-parametres" id="parametres-affichage" aria-labelledby={`${id}-titre`}>
+      <h2 id={`${id}-titre`}>Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
+      <ReglagesAffichage telephone={telephone} />
+      {/* The encrypted backup buttons take their place here. */}
+      <div className="actions-parametres">
+        <button type="button" className="bouton" disabled={enCours} onClick={() => void exemples(() => c.genererExemples())}>
+          Générer des exemples
+        </button>
+        <button type="button" className="bouton" disabled={enCours} onClick={() => void exemples(() => c.effacerExemples())}>
+          Effacer les exemples
+        </button>
+      </div>
+    </section>
+  );
+}
+
+export function EcranParametres({ telephone }: { telephone: boolean }) {
+  const c = useControleur();
+  const { messageParametres } = useEtat();
+  return (
+    <div className="ecran-parametres">
+      <h1 className="titre-ecran">Paramètres</h1>
+      {telephone && (
+        <nav className="rubriques-parametres" aria-label="Rubriques des paramètres">
+          <a href="#parametres-identite">Identité</a>
+          <a href="#parametres-visuels">Visuels A4</a>
+          {/* "Orientation" joins this row with its block. */}
+          <a href="#parametres-affichage">Affichage</a>
+        </nav>
+      )}
+      <LigneMessage
+        message={messageParametres.texte}
+        erreur={messageParametres.erreur}
+        onFermer={() => c.definirMessageParametres()}
+      />
+      <BlocIdentite />
+      <BlocVisuels />
+      {/* The default orientation block of documents takes its place here. */}
+      <BlocAffichage telephone={telephone} />
+    </div>
+  );
+}

@@ -1,0 +1,66 @@
+// Journal screen: the 80 latest audit entries and the chain verification. The
+// entries load on entering the screen; the last result stays while the app runs.
+import { useState } from 'react';
+import { LigneMessage } from '../../ui/ligne-message';
+import { useControleur, useEtat } from '../../core/controleur/contexte';
+import { empreinteCourte, horodatageAffiche, texteVerification } from './format';
+import './ecran-journal.css';
+
+export function EcranJournal() {
+  const c = useControleur();
+  const { journal, verificationJournal } = useEtat();
+  const [enCours, setEnCours] = useState(false);
+  const [erreur, setErreur] = useState('');
+
+  const verifier = async () => {
+    setEnCours(true);
+    const r = await c.verifierJournal();
+    setEnCours(false);
+    setErreur(r.ok ? '' : r.message);
+  };
+
+  return (
+    <section className="carte-journal" aria-labelledby="titre-journal">
+      <div className="journal-entete">
+        <h1 id="titre-journal">Journal d'audit chaîné (SHA-256)</h1>
+        <button type="button" className="bouton bouton-principal" disabled={enCours} aria-busy={enCours} onClick={verifier}>
+          Vérifier l'intégrité SHA-256
+        </button>
+      </div>
+      <div aria-live="polite">
+        {verificationJournal && (
+          <p className={verificationJournal.intact ? 'journal-resultat' : 'journal-resultat journal-anomalie'}>
+            {texteVerification(verificationJournal)}
+          </p>
+        )}
+      </div>
+      <LigneMessage message={erreur} erreur onFermer={() => setErreur('')} />
+      <div className="journal-defilement" tabIndex={0} role="region" aria-label="Entrées récentes du journal">
+        <table className="journal-table">
+          <thead>
+            <tr>
+              <th scope="col">Horodatage UTC</th>
+              <th scope="col">Utilisateur</th>
+              <th scope="col">Action</th>
+              <th scope="col">Cible</th>
+              <th scope="col">Empreinte</th>
+            </tr>
+          </thead>
+          <tbody>
+            {journal.map((e) => (
+              <tr key={e.id}>
+                <td>{horodatageAffiche(e.horodatage)}</td>
+                <td>{e.utilisateur}</td>
+                <td>{e.action}</td>
+                <td className="journal-cible">{e.cible}</td>
+                <td>
+                  <code>{empreinteCourte(e.hash_courant)}</code>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </section>
+  );
+}
