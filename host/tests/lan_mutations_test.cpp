@@ -1,0 +1,222 @@
+#include "lan_banc.hpp"
+
+#include <thread>
+
+#include "lan/routes.hpp"
+#include "lan/sessions.hpp"
+
+namespace korvel {
+namespace {
+
+using banc::ServeurLan;
+
+class LanMutations : public ServeurLan {
+ protected:
+  void SetUp() override {
+    ServeurLan::SetUp();
+    gina_ = connecter("gina");
+  }
+  banc::Reponse muter(boost::json::object corps, const std::string& jeton = "") {
+    return post("/api/wifi/mutate", corps, jeton.empty() ? gina_ : jeton);
+  }
+  boost::json::object upsert(std::string op, std::string id, boost::json::object extra = {}) {
+    boost::json::object m{{"op_uuid", op}, {"type", "upsert"}, {"table", "commandes_couture"},
+                          {"record", {{"id", id}, {"numero_commande", "N-" + op}}}};
+    for (auto& [k, v] : extra) m[k] = v;
+    return m;
+  }
+  boost::json::value enregistrement(const std::string& id) {
+    return sous_verrou([&](WifiState& e) -> boost::json::value {
+      for (const auto& r : e.tables.at("commandes_couture").as_array())
+        if (r.at("id").as_string() == id) return r;
+      return nullptr;
+    });
+  }
+  std::size_t tombstones(const std::string& id) {
+    return sous_verrou([&](WifiState& e) {
+      std::size_t n = 0;
+      for (const auto& t : e.tombstones) n += t.at("id").as_string() == id;
+      return n;
+    });
+  }
+  std::string gina_;
+};
+
+TEST_F(LanMutations, Refus) {
+  const auto oscar = connecter("oscar"), lea = connecter("lea"), sam = connecter("sam");
+  const boost::json::object suppression{{"op_uuid", "d1"}, {"type", "delete"}, {"table", "commandes_couture"}, {"id", "cmd-2"}};
+  const struct {
+    const char* nom;
+    boost::json::object corps;
+    std::string jeton;
+    int statut;
+    const char* erreur;
+  } cas[] = {
+      {"lecteur ecrit", upsert("o1", "n1"), lea, 403, "Rôle Lecteur : accès strictement en lecture seule."},
+      {"lecteur supprime", suppression, lea, 403, "Rôle Lecteur : accès strictement en lecture seule."},
+      {"sans role", upsert("o1", "n1"), sam, 403, "Rôle Lecteur : accès strictement en lecture seule."},
+      {"operateur supprime", suppression, oscar, 403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+      {"sans table", {{"op_uuid", "o1"}, {"type", "upsert"}}, gina_, 400, "Paramètres de mutation incomplets (table/op_uuid)."},
+      {"sans op_uuid", {{"table", "commandes_couture"}, {"type", "upsert"}}, gina_, 400, "Paramètres de mutation incomplets (table/op_uuid)."},
+      {"table comptes", {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "comptes"}, {"record", {{"id", "c-proprio"}, {"role", "lecteur"}}}}, gina_, 400, "Table de mutation inconnue ou non autorisée."},
+      {"table parametres", {{"op_uuid", "o1"}, {"type", "delete"}, {"table", "parametres"}, {"id", "structure"}}, gina_, 400, "Table de mutation inconnue ou non autorisée."},
+      {"type inconnu", {{"op_uuid", "o1"}, {"type", "patch"}, {"table", "commandes_couture"}}, gina_, 400, "Type de mutation inconnu."},
+      {"suppression sans id", {{"op_uuid", "o1"}, {"type", "delete"}, {"table", "commandes_couture"}}, gina_, 400, "Identifiant à supprimer manquant."},
+      {"sans record", {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "commandes_couture"}, {"record", "x"}}, gina_, 400, "Enregistrement manquant."},
+      {"record sans id", {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "commandes_couture"}, {"record", {{"id", 4}}}}, gina_, 400, "Identifiant d'enregistrement manquant."},
+      {"jeton inconnu", upsert("o1", "n1"), "zzz", 401, "Session inconnue ou expirée."},
+  };
+  const auto revision = sous_verrou([](WifiState& e) { return e.revision; });
+  for (const auto& c : cas) {
+    const auto r = muter(c.corps, c.jeton);
+    EXPECT_EQ(r.statut, c.statut) << c.nom;
+    EXPECT_EQ(r.erreur(), c.erreur) << c.nom;
+  }
+  // Refused requests change nothing.
+  sous_verrou([&](WifiState& e) {
+    EXPECT_EQ(e.revision, revision);
+    EXPECT_TRUE(e.mutations.empty());
+    EXPECT_TRUE(e.applied_op_uuids.empty());
+    EXPECT_FALSE(e.tables.contains("comptes"));
+  });
+  EXPECT_EQ(muter(upsert("o2", "n2"), oscar).statut, 200);  // an operator may write
+
+  // "12abc" counts as 0: the body is not read and the request is an empty object.
+  const auto texte = boost::json::serialize(upsert("o3", "n3"));
+  const auto r = brut("POST /api/wifi/mutate HTTP/1.1\r\nAuthorization: Bearer " + gina_ +
+                      "\r\nContent-Length: 12abc\r\n\r\n" + texte);
+  EXPECT_EQ(r.statut, 400);
+  EXPECT_EQ(r.erreur(), "Paramètres de mutation incomplets (table/op_uuid).");
+}
+
+TEST_F(LanMutations, VersionsEtConflits) {
+  const char* base = "2026-01-01T00:00:00.000Z";
+  // Stored version 3; base 2 is behind.
+  auto r = muter(upsert("a", "cmd-1", {{"base_version", 2}}));
+  EXPECT_EQ(r.statut, 409);
+  const auto o = r.json();
+  EXPECT_EQ(o.at("conflict"), true);
+  EXPECT_EQ(o.at("erreur"), "Conflit de version : cette fiche a été modifiée ailleurs.");
+  EXPECT_EQ(o.at("current").at("numero_commande"), "C-001");
+  EXPECT_EQ(o.at("revision"), 1);
+
+  r = muter(upsert("b", "cmd-1", {{"base_version", 2}, {"force", true}}));
+  EXPECT_EQ(r.statut, 200);
+  EXPECT_EQ(r.json().at("record").at("version_enregistrement"), 4);
+  EXPECT_EQ(r.json().at("revision"), 2);
+
+  r = muter(upsert("c", "cmd-1", {{"base_version", 7}}));
+  const auto record = r.json().at("record").as_object();
+  EXPECT_EQ(record.at("version_enregistrement"), 8);
+  // Creation time kept, the rest stamped by the server.
+  EXPECT_EQ(record.at("cree_le"), "2025-12-01T10:00:00.000Z");
+  EXPECT_EQ(record.at("modifie_le"), base);
+  EXPECT_EQ(record.at("op_uuid"), "c");
+  EXPECT_EQ(record.at("est_formation"), false);
+  EXPECT_EQ(enregistrement("cmd-1"), record);
+
+  // Without base_version or with a string, no check; missing version counts as 1.
+  r = muter(upsert("d", "cmd-2", {{"base_version", "0"}}));
+  EXPECT_EQ(r.json().at("record").at("version_enregistrement"), 2);
+
+  // A record the server does not have starts at 1 whatever the base, and its
+  // tombstone goes.
+  ASSERT_EQ(tombstones("cmd-9"), 1u);
+  r = muter(upsert("e", "cmd-9", {{"base_version", 5}}));
+  EXPECT_EQ(r.json().at("record").at("version_enregistrement"), 1);
+  EXPECT_EQ(r.json().at("record").at("cree_le"), base);
+  EXPECT_EQ(tombstones("cmd-9"), 0u);
+
+  // A table that is missing is created; one that holds no list is replaced.
+  EXPECT_EQ(post("/api/wifi/mutate", upsert("f", "m1", {{"table", "stock_mercerie"}}), gina_).statut, 200);
+  sous_verrou([](WifiState& e) { e.tables["caisse_couture"] = "abime"; });
+  EXPECT_EQ(muter(upsert("g", "p1", {{"table", "caisse_couture"}})).statut, 200);
+  sous_verrou([](WifiState& e) {
+    EXPECT_EQ(e.tables.at("stock_mercerie").as_array().size(), 1u);
+    EXPECT_EQ(e.tables.at("caisse_couture").as_array().size(), 1u);
+  });
+}
+
+TEST_F(LanMutations, IdempotenceSuppressionEtTirage) {
+  EXPECT_EQ(muter(upsert("u1", "n1")).json().at("revision"), 2);
+  const auto encore = muter(upsert("u1", "n1-autre"));
+  EXPECT_EQ(encore.corps, R"({"ok":true,"idempotent":true,"revision":2})");
+  EXPECT_EQ(enregistrement("n1").at("numero_commande"), "N-u1");
+
+  avancer(1);
+  const auto r = muter({{"op_uuid", "s1"}, {"type", "delete"}, {"table", "commandes_couture"}, {"id", "cmd-2"}});
+  EXPECT_EQ(r.corps, R"({"ok":true,"revision":3})");
+  EXPECT_TRUE(enregistrement("cmd-2").is_null());
+  sous_verrou([](WifiState& e) {
+    EXPECT_EQ(boost::json::serialize(e.tombstones.back()),
+              R"({"table":"commandes_couture","id":"cmd-2","deleted_at":"2026-01-01T00:00:00.001Z","deleted_by":"gina"})");
+  });
+  // Deleting again leaves one tombstone; a record the table lacks is fine.
+  muter({{"op_uuid", "s2"}, {"type", "delete"}, {"table", "commandes_couture"}, {"id", "cmd-2"}});
+  EXPECT_EQ(tombstones("cmd-2"), 1u);
+
+  const auto pull = commande("tirer_mutations_wifi").as_object();
+  const auto& mutations = pull.at("mutations").as_array();
+  ASSERT_EQ(mutations.size(), 3u);
+  EXPECT_EQ(mutations[0].at("type"), "upsert");
+  EXPECT_EQ(mutations[0].at("utilisateur"), "gina");
+  EXPECT_EQ(mutations[0].at("record").at("version_enregistrement"), 1);
+  EXPECT_EQ(boost::json::serialize(mutations[1]),
+            R"({"op_uuid":"s1","type":"delete","table":"commandes_couture","id":"cmd-2","utilisateur":"gina"})");
+  EXPECT_EQ(pull.at("revision"), 4);
+  EXPECT_EQ(pull.at("sessions").as_array().size(), 1u);
+  EXPECT_TRUE(commande("tirer_mutations_wifi").as_object().at("mutations").as_array().empty());
+}
+
+TEST_F(LanMutations, OperationsRetenuesBornees) {
+  // Direct calls and no state file: a thousand connections and disk syncs
+  // would only slow the test down.
+  rt_.reglages->dossier_etat = [] { return std::filesystem::path(); };
+  const auto texte = [](int i, const char* type) {
+    return boost::json::serialize(boost::json::object{
+        {"op_uuid", "op-" + std::to_string(i)}, {"type", type}, {"table", "clientes_mesures"},
+        {"id", "x" + std::to_string(i)}, {"record", {{"id", "x" + std::to_string(i)}}}});
+  };
+  for (int i = 0; i < 1010; ++i) {
+    RequeteHttp q{"POST", "/api/wifi/mutate", "", gina_, 0, texte(i, i % 2 ? "delete" : "upsert")};
+    ASSERT_EQ(repondre(q, *rt_.verrou, *rt_.etat, *rt_.reglages).statut, 200) << i;
+  }
+  sous_verrou([](WifiState& e) {
+    ASSERT_EQ(e.applied_op_uuids.size(), op_uuids_max);
+    EXPECT_EQ(e.applied_op_uuids.front(), "op-10");
+    EXPECT_EQ(e.applied_op_uuids.back(), "op-1009");
+  });
+}
+
+TEST_F(LanMutations, TrenteDeuxClientsMemeVersion) {
+  // Everyone edits cmd-1 (version 3) from version 3: exactly one wins.
+  std::vector<int> statuts(32);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 32; ++i)
+    clients.emplace_back([&, i] {
+      statuts[i] = muter(upsert("course-" + std::to_string(i), "cmd-1", {{"base_version", 3}})).statut;
+    });
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(std::count(statuts.begin(), statuts.end(), 200), 1);
+  EXPECT_EQ(std::count(statuts.begin(), statuts.end(), 409), 31);
+
+  // The winner's change is stored, queued once and counted once.
+  const auto stocke = enregistrement("cmd-1");
+  EXPECT_EQ(stocke.at("version_enregistrement"), 4);
+  const auto pull = commande("tirer_mutations_wifi").as_object();
+  ASSERT_EQ(pull.at("mutations").as_array().size(), 1u);
+  EXPECT_EQ(pull.at("mutations").as_array()[0].at("record"), stocke);
+  EXPECT_EQ(pull.at("revision"), 2);
+
+  // 32 different records from 32 clients: none is lost.
+  clients.clear();
+  for (int i = 0; i < 32; ++i)
+    clients.emplace_back([&, i] { statuts[i] = muter(upsert("neuf-" + std::to_string(i), "neuf-" + std::to_string(i))).statut; });
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(std::count(statuts.begin(), statuts.end(), 200), 32);
+  EXPECT_EQ(commande("tirer_mutations_wifi").as_object().at("mutations").as_array().size(), 32u);
+  for (int i = 0; i < 32; ++i) EXPECT_FALSE(enregistrement("neuf-" + std::to_string(i)).is_null()) << i;
+}
+
+}  // namespace
+}  // namespace korvel
