@@ -1,7 +1,32 @@
-// Generic screen of one workshop module: list, form and record sheet.
-import type { DefinitionModule } from '../types';
-import type { Role } from '../../core/roles';
+// Generic screen of one workshop module: the searchable list with its
+// indicators, the create/edit form and the read-only record sheet.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { DefinitionModule, Valeurs } from '../types';
+import type { Fiche } from '../../core/types-base';
+import { droitsDuRole, type Role } from '../../core/roles';
 import type { Structure } from '../../core/structure';
+import { Dialogue } from '../../ui/dialogue';
+import { Icone } from '../../ui/icone';
+import { LigneMessage } from '../../ui/ligne-message';
+import {
+  LIGNE_ENTETE, changerDensite, enregistrerPreferencesTableau, nombreReglages, preferencesTableau, reinitialiserTableau,
+  styleCellule, styleColonne, type Densite, type PreferencesTableau, type StyleCellule,
+} from '../../documents/preferences-tableau';
+import { ouvrirWhatsApp } from '../../documents/whatsapp';
+import { IndexListe, indicateursAffiches, texteCompte, type Sens } from './liste';
+import { libelleFiche, texteWhatsAppFiche } from './presentation-liste';
+import {
+  ecrireBrouillon, lireBrouillon, supprimerBrouillon, validerFormulaire, valeursCalculees, valeursEdition,
+  valeursNouvelleFiche,
+} from './formulaire-logique';
+import { chargerFiches, ecrireFiche, supprimerFichesModule } from './donnees';
+import { useDispositionTelephone } from './disposition-telephone';
+import { TableLarge, type CibleAlignement } from './table-large';
+import { TableTelephone } from './table-telephone';
+import { BarreAlignement, type Portee } from './barre-alignement';
+import { VueFormulaire } from './vue-formulaire';
+import { VueFiche } from './vue-fiche';
+import './ecran-module.css';
 
 export type SousVue = 'liste' | 'formulaire' | 'fiche';
 
@@ -18,11 +43,670 @@ export interface ProprietesEcranModule {
   onDonneesChangees: () => void;
 }
 
-export function EcranModule({ module }: ProprietesEcranModule) {
+interface EtatVue {
+  recherche: string;
+  filtreStatut: string;
+  triColonne: string;
+  triSens: Sens;
+  scrollY: number;
+}
+
+// Per module, for the page's life: the list comes back as the user left it.
+const memoireVues = new Map<string, EtatVue>();
+
+/** Forgets the remembered list states (tests, and a full reset of the page's state). */
+export function oublierEtatsVues(): void {
+  memoireVues.clear();
+}
+
+function etatInitial(module: DefinitionModule): EtatVue {
+  return (
+    memoireVues.get(module.id) ?? {
+      recherche: '',
+      filtreStatut: 'TOUS',
+      triColonne: module.triDefaut?.colonne ?? '',
+      triSens: module.triDefaut?.sens ?? 'desc',
+      scrollY: 0,
+    }
+  );
+}
+
+type Message = { texte: string; erreur: boolean };
+type DialogueOuvert =
+  | { type: 'sale' }
+  | { type: 'suppression'; ids: string[]; libelle: string }
+  | { type: 'actions'; fiche: Fiche }
+  | null;
+
+const REFUS = {
+  creation: "Rôle Lecteur : la création d'enregistrements n'est pas autorisée.",
+  modification: "Rôle Lecteur : la modification n'est pas autorisée.",
+  enregistrement: 'Rôle Lecteur : enregistrement refusé (lecture seule).',
+  suppression: "Votre rôle ne permet pas la suppression d'enregistrements.",
+};
+
+function defilementActuel(): number {
+  return window.scrollY || document.documentElement.scrollTop || 0;
+}
+
+export function EcranModule({
+  module, utilisateur, role, devise, structure, formation, onSale, onSousVue, onFormation, onDonneesChangees,
+}: ProprietesEcranModule) {
+  const droits = droitsDuRole(role);
+  const telephone = useDispositionTelephone();
+
+  const [fiches, setFiches] = useState<Fiche[]>([]);
+  const [chargement, setChargement] = useState(true);
+  const [vue, setVue] = useState<EtatVue>(() => etatInitial(module));
+  const [selection, setSelection] = useState<Set<string>>(() => new Set());
+  const [sousVue, setSousVue] = useState<SousVue>('liste');
+  const [edition, setEdition] = useState<{ id: string; version: number } | null>(null);
+  const [ficheAffichee, setFicheAffichee] = useState<Fiche | null>(null);
+  const [valeurs, setValeurs] = useState<Valeurs>({});
+  const [erreurs, setErreurs] = useState<Record<string, string>>({});
+  const [sale, setSale] = useState(false);
+  const [message, setMessage] = useState<Message | null>(null);
+  const [dialogue, setDialogue] = useState<DialogueOuvert>(null);
+  const [outilsOuverts, setOutilsOuverts] = useState(false);
+  const [modeAlignement, setModeAlignement] = useState(false);
+  const [preferences, setPreferences] = useState<PreferencesTableau>(() => preferencesTableau(module.id));
+  const [cible, setCible] = useState<CibleAlignement | null>(null);
+  const [portee, setPortee] = useState<Portee>('cellule');
+  const [enCours, setEnCours] = useState(false);
+  const defilementARestaurer = useRef<number | null>(null);
+  const generation = useRef(0);
+
+  const informer = (texte: string, erreur = false) => setMessage({ texte, erreur });
+
+  const recharger = useCallback(async () => {
+    const g = ++generation.current;
+    try {
+      const liste = await chargerFiches(module, formation);
+      if (g !== generation.current) return;
+      setFiches(liste);
+    } catch (e) {
+      if (g !== generation.current) return;
+      setMessage({ texte: `Lecture des données impossible : ${e instanceof Error ? e.message : String(e)}`, erreur: true });
+    } finally {
+      if (g === generation.current) setChargement(false);
+    }
+  }, [module, formation]);
+
+  // Opening a module or switching training mode starts again from its list.
+  useLayoutEffect(() => {
+    setVue(etatInitial(module));
+    setSelection(new Set());
+    setSousVue('liste');
+    setEdition(null);
+    setFicheAffichee(null);
+    setValeurs({});
+    setErreurs({});
+    setSale(false);
+    setMessage(null);
+    setDialogue(null);
+    setOutilsOuverts(false);
+    setModeAlignement(false);
+    setCible(null);
+    setPreferences(preferencesTableau(module.id));
+    setFiches([]);
+    setChargement(true);
+    void recharger();
+  }, [module, formation, recharger]);
+
+  useEffect(() => onSousVue(sousVue), [sousVue, onSousVue]);
+  useEffect(() => onSale(sale && sousVue === 'formulaire'), [sale, sousVue, onSale]);
+
+  const retenirVue = useCallback(
+    (v: EtatVue) => {
+      memoireVues.set(module.id, v);
+      setVue(v);
+    },
+    [module.id],
+  );
+  const changerVue = (patch: Partial<EtatVue>) => retenirVue({ ...vue, ...patch });
+
+  const index = useMemo(() => new IndexListe(module, fiches), [module, fiches]);
+  const affichees = useMemo(
+    () => index.affichees({ recherche: vue.recherche, filtreStatut: vue.filtreStatut, triColonne: vue.triColonne, triSens: vue.triSens }),
+    [index, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens],
+  );
+  const indicateurs = useMemo(() => indicateursAffiches(module, affichees, devise), [module, affichees, devise]);
+  const champStatut = module.champs.find((c) => c.cle === 'statut' && c.type === 'statut');
+
+  // Back to the list: put the page back where it was.
+  useLayoutEffect(() => {
+    if (sousVue !== 'liste' || defilementARestaurer.current === null) return;
+    const y = defilementARestaurer.current;
+    defilementARestaurer.current = null;
+    window.scrollTo(0, y);
+  }, [sousVue, affichees]);
+
+  const memoriserDefilement = () => retenirVue({ ...vue, scrollY: defilementActuel() });
+
+  const afficherListe = () => {
+    defilementARestaurer.current = memoireVues.get(module.id)?.scrollY ?? vue.scrollY;
+    setSousVue('liste');
+    setEdition(null);
+    setErreurs({});
+    setSale(false);
+  };
+
+  // ——— Form ———
+  const nouveau = () => {
+    if (!droits.peutEcrire) return informer(REFUS.creation, true);
+    memoriserDefilement();
+    setValeurs(valeursNouvelleFiche(module, lireBrouillon(module.id, formation)));
+    setEdition(null);
+    setErreurs({});
+    setSale(false);
+    setSousVue('formulaire');
+    window.scrollTo(0, 0);
+  };
+
+  const modifier = (f: Fiche) => {
+    if (!droits.peutEcrire) return informer(REFUS.modification, true);
+    if (sousVue === 'liste') memoriserDefilement();
+    setValeurs(valeursEdition(module, f));
+    const v = Number(f.version_enregistrement);
+    setEdition({ id: f.id, version: Number.isInteger(v) && v > 0 ? v : 1 });
+    setErreurs({});
+    setSale(false);
+    setDialogue(null);
+    setSousVue('formulaire');
+    window.scrollTo(0, 0);
+  };
+
+  const changerValeur = (cle: string, v: unknown) => {
+    setValeurs((actuelles) => {
+      const suivantes = { ...actuelles, [cle]: v };
+      if (!edition) ecrireBrouillon(module.id, formation, suivantes);
+      return suivantes;
+    });
+    setErreurs((e) => {
+      if (!e[cle]) return e;
+      const { [cle]: _retire, ...reste } = e;
+      return reste;
+    });
+    setSale(true);
+  };
+
+  const calculees = useMemo(() => valeursCalculees(module, valeurs), [module, valeurs]);
+
+  const enregistrer = async (): Promise<boolean> => {
+    if (!droits.peutEcrire) {
+      informer(REFUS.enregistrement, true);
+      return false;
+    }
+    if (enCours) return false;
+    const trouvees = validerFormulaire(module, calculees);
+    if (Object.keys(trouvees).length > 0) {
+      setErreurs(trouvees);
+      document.getElementById(Object.keys(trouvees)[0])?.focus();
+      return false;
+    }
+    const fiche: Valeurs = { ...calculees, est_exemple: false };
+    if (edition) fiche.id = edition.id;
+    else delete fiche.id;
+    setEnCours(true);
+    const r = await ecrireFiche(module, fiche, utilisateur, formation);
+    setEnCours(false);
+    if (!r.ok) {
+      informer(r.message || 'Enregistrement non appliqué.', true);
+      return false;
+    }
+    if (!edition) supprimerBrouillon(module.id, formation);
+    informer(r.message || (edition ? 'Modifications enregistrées.' : 'Enregistrement créé avec succès.'));
+    setSale(false);
+    setDialogue(null);
+    await recharger();
+    onDonneesChangees();
+    afficherListe();
+    return true;
+  };
+
+  /** Leaves the form or the sheet, asking first when the form holds unsaved changes. */
+  const quitterVersListe = () => {
+    if (sousVue === 'formulaire' && sale) {
+      setDialogue({ type: 'sale' });
+      return;
+    }
+    setFicheAffichee(null);
+    afficherListe();
+  };
+
+  // ——— Sheet ———
+  const ouvrirFiche = (f: Fiche) => {
+    memoriserDefilement();
+    setFicheAffichee(f);
+    setDialogue(null);
+    setSousVue('fiche');
+    window.scrollTo(0, 0);
+  };
+
+  const partagerWhatsApp = async (f: Fiche) => {
+    await ouvrirWhatsApp(texteWhatsAppFiche(module, f, structure, devise), f.telephone);
+    informer('WhatsApp ouvert avec le récapitulatif de la fiche.');
+  };
+
+  // ——— Delete ———
+  const demanderSuppression = (ids: string[], libelle: string) => {
+    if (!droits.peutSupprimer) return informer(REFUS.suppression, true);
+    if (ids.length === 0) return;
+    setOutilsOuverts(false);
+    setDialogue({ type: 'suppression', ids, libelle });
+  };
+
+  const confirmerSuppression = async (ids: string[]) => {
+    if (!droits.peutSupprimer) {
+      setDialogue(null);
+      return informer(REFUS.suppression, true);
+    }
+    setEnCours(true);
+    const r = await supprimerFichesModule(module, ids, utilisateur);
+    setEnCours(false);
+    setDialogue(null);
+    if (!r.ok) return informer(r.message || 'Suppression non appliquée.', true);
+    setSelection((s) => {
+      const reste = new Set(s);
+      for (const id of ids) reste.delete(id);
+      return reste;
+    });
+    if (ficheAffichee && ids.includes(ficheAffichee.id)) {
+      setFicheAffichee(null);
+      afficherListe();
+    }
+    await recharger();
+    onDonneesChangees();
+    informer(`${ids.length} élément(s) supprimé(s) définitivement.`);
+  };
+
+  // ——— Sort, selection ———
+  const triPrecedent = useRef<Pick<EtatVue, 'triColonne' | 'triSens'> | null>(null);
+  const trier = (cle: string) => {
+    triPrecedent.current = { triColonne: vue.triColonne, triSens: vue.triSens };
+    if (vue.triColonne === cle) changerVue({ triSens: vue.triSens === 'asc' ? 'desc' : 'asc' });
+    else changerVue({ triColonne: cle, triSens: 'asc' });
+  };
+  const annulerTri = () => {
+    // A double click on a header aligns it: the sort of its first click is undone.
+    if (triPrecedent.current) changerVue(triPrecedent.current);
+    triPrecedent.current = null;
+  };
+
+  const choisir = (id: string, oui: boolean) =>
+    setSelection((s) => {
+      const n = new Set(s);
+      if (oui) n.add(id);
+      else n.delete(id);
+      return n;
+    });
+  const toutSelectionner = () =>
+    setSelection(selection.size === affichees.length ? new Set() : new Set(affichees.map((f) => f.id)));
+
+  // ——— Alignment ———
+  const sauverPreferences = (p: PreferencesTableau) => setPreferences(enregistrerPreferencesTableau(module.id, p));
+  const cibler = (c: CibleAlignement, activer: boolean) => {
+    if (!modeAlignement && !activer) return;
+    setCible(c);
+    setPortee(c.type === 'colonne' ? 'colonne' : 'cellule');
+    if (activer) setModeAlignement(true);
+  };
+  const appliquerStyle = (patch: StyleCellule) => {
+    if (!cible) return;
+    const ligneId = cible.type === 'colonne' ? LIGNE_ENTETE : cible.ligneId;
+    sauverPreferences(
+      portee === 'colonne' ? styleColonne(preferences, cible.cle, patch) : styleCellule(preferences, { ligneId, cle: cible.cle }, patch),
+    );
+  };
+  const basculerAlignement = () => {
+    setOutilsOuverts(false);
+    if (modeAlignement) {
+      setModeAlignement(false);
+      setCible(null);
+      return;
+    }
+    setModeAlignement(true);
+    if (affichees.length > 0 && module.colonnes[0]) {
+      setCible({ type: 'cellule', ligneId: affichees[0].id, ligne: 1, cle: module.colonnes[0] });
+      setPortee('cellule');
+    }
+  };
+
+  // ——— Back action from the workspace ———
+  const etatRetour = useRef({ dialogue, outilsOuverts, sousVue, quitterVersListe });
+  etatRetour.current = { dialogue, outilsOuverts, sousVue, quitterVersListe };
+  useEffect(() => {
+    const retour = (e: Event) => {
+      const s = etatRetour.current;
+      if (s.dialogue?.type === 'sale') setDialogue(null);
+      else if (s.outilsOuverts) setOutilsOuverts(false);
+      else if (s.dialogue) setDialogue(null);
+      else if (s.sousVue !== 'liste') s.quitterVersListe();
+      else return;
+      e.preventDefault();
+    };
+    window.addEventListener('korvel-back-module', retour);
+    return () => window.removeEventListener('korvel-back-module', retour);
+  }, []);
+
+  // ——— Rendering ———
+  const nbReglages = nombreReglages(preferences);
+  const titreSousVue =
+    sousVue === 'formulaire' ? `${edition ? 'Modifier' : 'Nouveau'} · ${module.objetCentral}` : `Fiche · ${module.objetCentral}`;
+
+  const dialogues = (
+    <>
+      {dialogue?.type === 'sale' && (
+        <Dialogue
+          nomAccessible="Modifications non enregistrées"
+          titre="Modifications non enregistrées"
+          onFermer={() => setDialogue(null)}
+          actions={
+            <>
+              <button type="button" className="bouton" onClick={() => setDialogue(null)}>
+                Continuer la saisie
+              </button>
+              <button
+                type="button"
+                className="bouton bouton-danger"
+                onClick={() => {
+                  setDialogue(null);
+                  setFicheAffichee(null);
+                  afficherListe();
+                }}
+              >
+                Abandonner
+              </button>
+              <button type="button" className="bouton bouton-principal" disabled={enCours} onClick={() => void enregistrer().then((ok) => ok || setDialogue(null))}>
+                Enregistrer
+              </button>
+            </>
+          }
+        >
+          <p>
+            Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos modifications ?
+          </p>
+        </Dialogue>
+      )}
+      {dialogue?.type === 'suppression' && (
+        <Dialogue
+          nomAccessible="Confirmer la suppression"
+          titre="Confirmer la suppression"
+          onFermer={() => setDialogue(null)}
+          actions={
+            <>
+              <button type="button" className="bouton" onClick={() => setDialogue(null)}>
+                Annuler
+              </button>
+              <button type="button" className="bouton bouton-danger" disabled={enCours} onClick={() => void confirmerSuppression(dialogue.ids)}>
+                Confirmer la suppression
+              </button>
+            </>
+          }
+        >
+          <p>
+            Voulez-vous supprimer définitivement {dialogue.libelle} ? Cette opération est enregistrée dans le journal d'audit SHA-256.
+          </p>
+        </Dialogue>
+      )}
+      {dialogue?.type === 'actions' && (
+        <Dialogue nomAccessible={`Actions — ${libelleFiche(dialogue.fiche)}`} titre={libelleFiche(dialogue.fiche)} onFermer={() => setDialogue(null)} className="feuille-actions">
+          <div className="feuille-actions-liste">
+            <button type="button" className="bouton" onClick={() => setDialogue(null)}>
+              Retour
+            </button>
+            <button type="button" className="bouton" onClick={() => ouvrirFiche(dialogue.fiche)}>
+              Ouvrir la fiche détaillée
+            </button>
+            {droits.peutEcrire && (
+              <button type="button" className="bouton" onClick={() => modifier(dialogue.fiche)}>
+                Modifier l'enregistrement
+              </button>
+            )}
+            {droits.peutSupprimer && (
+              <button
+                type="button"
+                className="bouton bouton-danger"
+                onClick={() => demanderSuppression([dialogue.fiche.id], libelleFiche(dialogue.fiche))}
+              >
+                Supprimer
+              </button>
+            )}
+            <button type="button" className="bouton" onClick={() => setDialogue(null)}>
+              Fermer
+            </button>
+          </div>
+        </Dialogue>
+      )}
+    </>
+  );
+
+  const ligneMessage = message && (
+    <div className="ligne-message-module">
+      <LigneMessage message={message.texte} erreur={message.erreur} onFermer={() => setMessage(null)} />
+    </div>
+  );
+
+  if (sousVue !== 'liste') {
+    return (
+      <section className="ecran-module" aria-label={module.nom}>
+        {telephone ? (
+          <div className="barre-sous-vue">
+            <button type="button" className="bouton bouton-discret" onClick={quitterVersListe}>
+              <Icone nom="chevron-gauche" taille={18} /> Retour
+            </button>
+            <h1 className="barre-sous-vue-titre">{titreSousVue}</h1>
+            <button type="button" className="bouton bouton-discret" onClick={quitterVersListe}>
+              {sousVue === 'formulaire' ? 'Annuler' : 'Fermer'}
+            </button>
+          </div>
+        ) : (
+          <div className="entete-module">
+            <div>
+              <p className="entete-module-nom">{module.nom}</p>
+            </div>
+            <button type="button" className="bouton" onClick={quitterVersListe}>
+              <Icone nom="chevron-gauche" taille={18} /> Retour à la liste
+            </button>
+          </div>
+        )}
+        {ligneMessage}
+        {sousVue === 'formulaire' ? (
+          <VueFormulaire
+            module={module}
+            valeurs={calculees}
+            erreurs={erreurs}
+            devise={devise}
+            paysCode={structure.paysCode}
+            telephone={telephone}
+            edition={edition !== null}
+            proposerFormation={!edition && !formation}
+            enCours={enCours}
+            onChange={changerValeur}
+            onAnnuler={quitterVersListe}
+            onEnregistrer={() => void enregistrer()}
+            onFormation={onFormation}
+          />
+        ) : (
+          ficheAffichee && (
+            <VueFiche
+              module={module}
+              fiche={ficheAffichee}
+              devise={devise}
+              telephone={telephone}
+              peutEcrire={droits.peutEcrire}
+              peutSupprimer={droits.peutSupprimer}
+              onModifier={() => modifier(ficheAffichee)}
+              onSupprimer={() => demanderSuppression([ficheAffichee.id], `cette fiche (${module.objetCentral})`)}
+              onWhatsApp={() => void partagerWhatsApp(ficheAffichee)}
+            />
+          )
+        )}
+        {dialogues}
+      </section>
+    );
+  }
+
+  const tableTelephone = telephone && !modeAlignement;
+  const outils = (
+    <button
+      type="button"
+      className={modeAlignement ? 'bouton choix-actif' : 'bouton'}
+      aria-pressed={modeAlignement}
+      title="Ajuster l'alignement horizontal, vertical et les marges de chaque cellule du tableau"
+      onClick={basculerAlignement}
+    >
+      Alignement{nbReglages > 0 ? ` (${nbReglages})` : ''}
+    </button>
+  );
+
   return (
     <section className="ecran-module" aria-label={module.nom}>
-      <h1>{module.nom}</h1>
-      <p>Chargement des données locales...</p>
+      <div className="entete-module">
+        <div>
+          <h1 className="entete-module-titre">{module.nom}</h1>
+          <p className="entete-module-compte" aria-live="polite">
+            {texteCompte(affichees, droits.peutEcrire)}
+          </p>
+        </div>
+      </div>
+
+      {telephone ? (
+        <div className="outils-module">
+          <button type="button" className="bouton" aria-expanded={outilsOuverts} onClick={() => setOutilsOuverts((o) => !o)}>
+            Outils {outilsOuverts ? '▴' : '▾'}
+          </button>
+          {outilsOuverts && <div className="tiroir-outils">{outils}</div>}
+        </div>
+      ) : (
+        <div className="outils-module">{outils}</div>
+      )}
+
+      {ligneMessage}
+
+      {modeAlignement && (
+        <BarreAlignement
+          module={module}
+          preferences={preferences}
+          cible={cible}
+          portee={portee}
+          onPortee={setPortee}
+          onHorizontal={(h) => appliquerStyle({ h })}
+          onVertical={(v) => appliquerStyle({ v })}
+          onMarges={(d: Densite) => (cible ? appliquerStyle({ pad: d }) : sauverPreferences(changerDensite(preferences, d)))}
+          onReinitialiser={() => setPreferences(reinitialiserTableau(module.id))}
+        />
+      )}
+
+      <div className="indicateurs-module">
+        {indicateurs.map((ind) => (
+          <div className="carte-indicateur" key={ind.libelle}>
+            <span className="carte-indicateur-libelle">{ind.libelle}</span>
+            <strong className="carte-indicateur-valeur">{ind.texte}</strong>
+          </div>
+        ))}
+      </div>
+
+      <div className="barre-recherche" role="search">
+        <span className="barre-recherche-champ">
+          <Icone nom="recherche" taille={18} />
+          <input
+            type="search"
+            placeholder="Rechercher…"
+            aria-label={`Rechercher dans ${module.nom}`}
+            value={vue.recherche}
+            onChange={(e) => changerVue({ recherche: e.target.value })}
+          />
+        </span>
+        {champStatut && (
+          <select aria-label="Filtrer par statut" value={vue.filtreStatut} onChange={(e) => changerVue({ filtreStatut: e.target.value })}>
+            <option value="TOUS">Tous</option>
+            {(champStatut.options ?? []).map((o) => (
+              <option key={o} value={o}>
+                {o}
+              </option>
+            ))}
+          </select>
+        )}
+        {droits.peutEcrire && (
+          <button type="button" className="bouton bouton-principal bouton-ajouter" aria-label={`Ajouter ${module.objetCentral}`} onClick={nouveau}>
+            +
+          </button>
+        )}
+      </div>
+
+      {selection.size > 0 && (
+        <div className="barre-selection">
+          {droits.peutSupprimer && (
+            <button
+              type="button"
+              className="bouton bouton-danger"
+              onClick={() => demanderSuppression([...selection], `${selection.size} élément(s) sélectionné(s)`)}
+            >
+              Supprimer ({selection.size})
+            </button>
+          )}
+        </div>
+      )}
+
+      {chargement ? (
+        <p className="etat-liste" role="status">
+          Chargement des données locales...
+        </p>
+      ) : affichees.length === 0 ? (
+        fiches.length === 0 ? (
+          <div className="etat-liste">
+            <p>Aucun élément enregistré dans {module.nom}.</p>
+            {droits.peutEcrire && (
+              <button type="button" className="bouton bouton-principal" onClick={nouveau}>
+                Créer le premier élément
+              </button>
+            )}
+          </div>
+        ) : (
+          <div className="etat-liste">
+            <p>Aucun résultat ne correspond à votre recherche ou à vos filtres.</p>
+            <button type="button" className="bouton" onClick={() => changerVue({ recherche: '', filtreStatut: 'TOUS' })}>
+              Effacer les filtres
+            </button>
+          </div>
+        )
+      ) : tableTelephone ? (
+        <TableTelephone
+          module={module}
+          fiches={affichees}
+          devise={devise}
+          selection={selection}
+          onSelection={choisir}
+          onToutSelectionner={toutSelectionner}
+          triColonne={vue.triColonne}
+          triSens={vue.triSens}
+          onTri={trier}
+          onOuvrir={ouvrirFiche}
+          onActions={(f) => setDialogue({ type: 'actions', fiche: f })}
+        />
+      ) : (
+        <TableLarge
+          module={module}
+          fiches={affichees}
+          devise={devise}
+          peutEcrire={droits.peutEcrire}
+          selection={selection}
+          onSelection={choisir}
+          onToutSelectionner={toutSelectionner}
+          triColonne={vue.triColonne}
+          triSens={vue.triSens}
+          onTri={trier}
+          onAnnulerTri={annulerTri}
+          onOuvrir={ouvrirFiche}
+          onModifier={modifier}
+          modeAlignement={modeAlignement}
+          preferences={preferences}
+          cible={cible}
+          onCibler={cibler}
+        />
+      )}
+      {dialogues}
     </section>
   );
 }

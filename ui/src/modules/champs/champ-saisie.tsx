@@ -1,0 +1,138 @@
+// One form field of any kind other than a date: number, list, telephone,
+// text, notes or computed value, with its label, hint and error lines.
+import { useState } from 'react';
+import type { DefinitionChamp } from '../types';
+import type { PresentationChamp } from './presentation';
+import { estCleTelephone } from './presentation';
+import type { ColonneTelephone, PlacementChamp } from './disposition';
+import { afficherNombreSaisi, lireNombreSaisi } from './nombres';
+import { formaterMontant } from '../../documents/montants';
+import { classeChamp, styleChamp } from './champ-date';
+import './champs.css';
+
+export interface ProprietesChampSaisie {
+  champ: DefinitionChamp;
+  presentation: PresentationChamp;
+  valeur: unknown;
+  erreur?: string;
+  devise: string;
+  placement?: PlacementChamp;
+  colonneTelephone?: ColonneTelephone;
+  onChange: (valeur: unknown) => void;
+}
+
+export function ChampSaisie({ champ, presentation, valeur, erreur, devise, placement, colonneTelephone, onChange }: ProprietesChampSaisie) {
+  const [focus, setFocus] = useState(false);
+  const id = champ.cle;
+  const idAide = `${id}-aide`;
+  const idErreur = `${id}-erreur`;
+  const decrit = [idAide, erreur ? idErreur : ''].filter(Boolean).join(' ');
+  const communs = {
+    id,
+    name: id,
+    className: 'champ-boite',
+    'aria-invalid': erreur ? true : undefined,
+    'aria-describedby': decrit,
+    'aria-required': champ.obligatoire || undefined,
+  } as const;
+  const texte = valeur === undefined || valeur === null ? '' : String(valeur);
+
+  let boite;
+  switch (champ.type) {
+    case 'entier':
+    case 'montant':
+    case 'decimal': {
+      const decimal = champ.type === 'decimal';
+      boite = (
+        <input
+          {...communs}
+          type="text"
+          inputMode={decimal ? 'decimal' : 'numeric'}
+          autoComplete="off"
+          placeholder={presentation.placeholder}
+          value={afficherNombreSaisi(valeur, champ.type, focus)}
+          onFocus={() => setFocus(true)}
+          onBlur={() => setFocus(false)}
+          onChange={(e) => onChange(lireNombreSaisi(e.target.value, decimal))}
+        />
+      );
+      break;
+    }
+    case 'select':
+    case 'statut': {
+      const options = champ.options ?? [];
+      // A stored value outside the list (older data, an import) stays visible and kept.
+      const horsListe = texte !== '' && !options.includes(texte);
+      boite = (
+        <select {...communs} value={texte} onChange={(e) => onChange(e.target.value)}>
+          <option value="">Sélectionner...</option>
+          {horsListe && <option value={texte}>{texte}</option>}
+          {options.map((o) => (
+            <option key={o} value={o}>
+              {o}
+            </option>
+          ))}
+        </select>
+      );
+      break;
+    }
+    case 'textarea':
+      boite = (
+        <textarea
+          {...communs}
+          className="champ-boite champ-notes"
+          placeholder={presentation.placeholder}
+          value={texte}
+          onChange={(e) => onChange(e.target.value)}
+        />
+      );
+      break;
+    case 'calcule':
+      boite = (
+        <input
+          {...communs}
+          className="champ-boite champ-calcule"
+          readOnly
+          value={typeof valeur === 'number' && Number.isFinite(valeur) ? formaterMontant(valeur, devise) : texte}
+        />
+      );
+      break;
+    default: {
+      const tel = estCleTelephone(champ.cle);
+      boite = (
+        <input
+          {...communs}
+          type={tel ? 'tel' : 'text'}
+          inputMode={tel ? 'tel' : undefined}
+          autoComplete={tel ? 'tel' : 'off'}
+          placeholder={presentation.placeholder}
+          value={texte}
+          onChange={(e) => onChange(e.target.value)}
+        />
+      );
+    }
+  }
+
+  return (
+    <div className={classeChamp(`champ-${champ.type}`, placement, colonneTelephone)} style={styleChamp(placement)}>
+      <div className="champ-tete">
+        <label htmlFor={id} title={presentation.tooltip} className="champ-libelle">
+          {presentation.label}
+          {champ.obligatoire && ' *'}
+        </label>
+        <span className="champ-aide-marque" title={presentation.hint} aria-hidden="true">
+          ?
+        </span>
+      </div>
+      {boite}
+      <p id={idAide} className="champ-aide">
+        {presentation.hint}
+      </p>
+      {erreur && (
+        <p id={idErreur} className="champ-erreur">
+          {erreur}
+        </p>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,155 @@
+// The displayed list of a module: search with accents folded, status filter,
+// stable sorts, indicators and heading counts. Sort orders are computed once
+// per column and load, so typing and re-sorting stay quick on large lists.
+import type { DefinitionChamp, DefinitionModule, Valeurs } from '../types';
+import type { Fiche } from '../../core/types-base';
+import { nombre } from '../formules';
+import { estMontantAffiche, formaterMontant } from '../../documents/montants';
+import { cleTriDate } from '../champs/dates';
+
+export type Sens = 'asc' | 'desc';
+
+export function normaliserRecherche(texte: string): string {
+  return texte.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase().trim();
+}
+
+function texteDeValeur(v: unknown): string {
+  if (v === undefined || v === null) return '';
+  if (typeof v === 'object') return JSON.stringify(v);
+  return String(v);
+}
+
+/** Every property value of a record, joined by spaces and normalised for search. */
+export function texteRecherche(fiche: Valeurs): string {
+  return normaliserRecherche(Object.values(fiche).map(texteDeValeur).join(' '));
+}
+
+/** Newest change first; the order every sort keeps for equal values. */
+export function trierParModification<T extends Valeurs>(fiches: T[]): T[] {
+  return fiches.sort((a, b) => {
+    const x = String(a.modifie_le ?? '');
+    const y = String(b.modifie_le ?? '');
+    return x < y ? 1 : x > y ? -1 : 0;
+  });
+}
+
+export type GenreTri = 'nombre' | 'date' | 'texte';
+
+export function genreTri(champ: DefinitionChamp | undefined): GenreTri {
+  if (!champ) return 'texte';
+  if (estMontantAffiche(champ.cle, champ.type) || champ.type === 'entier' || champ.type === 'decimal') return 'nombre';
+  if (champ.type === 'date') return 'date';
+  return 'texte';
+}
+
+const COLLATION = new Intl.Collator('fr');
+
+/** Rank of each record for one column: equal values share a rank. */
+function rangs(fiches: readonly Valeurs[], cle: string, genre: GenreTri): Int32Array {
+  const r = new Int32Array(fiches.length);
+  if (genre === 'nombre') {
+    const cles = fiches.map((f) => nombre(f[cle]));
+    const distinctes = [...new Set(cles)].sort((a, b) => a - b);
+    const rang = new Map(distinctes.map((v, i) => [v, i]));
+    cles.forEach((v, i) => (r[i] = rang.get(v)!));
+    return r;
+  }
+  const cles = fiches.map((f) => (genre === 'date' ? cleTriDate(f[cle]) : texteDeValeur(f[cle])));
+  const distinctes = [...new Set(cles)].sort(
+    genre === 'date' ? (a, b) => (a < b ? -1 : a > b ? 1 : 0) : COLLATION.compare,
+  );
+  // Texts that collate equal (differing only where the collation ignores) share a rank.
+  const rang = new Map<string, number>();
+  let courant = 0;
+  distinctes.forEach((v, i) => {
+    if (i > 0 && (genre === 'date' || COLLATION.compare(distinctes[i - 1], v) !== 0)) courant++;
+    rang.set(v, courant);
+  });
+  cles.forEach((v, i) => (r[i] = rang.get(v)!));
+  return r;
+}
+
+export interface CritereListe {
+  recherche: string;
+  filtreStatut: string;
+  triColonne: string;
+  triSens: Sens;
+}
+
+/**
+ * Loaded records with what the list derives from them, built once per load.
+ * Search texts and sort orders are computed on first use and kept.
+ */
+export class IndexListe {
+  private textes: string[] | undefined;
+  private ordres = new Map<string, Int32Array>();
+  private rangsParCle = new Map<string, Int32Array>();
+
+  constructor(
+    readonly module: DefinitionModule,
+    readonly fiches: readonly Fiche[],
+  ) {}
+
+  private texte(i: number): string {
+    this.textes ??= this.fiches.map(texteRecherche);
+    return this.textes[i];
+  }
+
+  ordre(colonne: string, sens: Sens): Int32Array {
+    const cle = `${colonne}|${sens}`;
+    const connu = this.ordres.get(cle);
+    if (connu) return connu;
+    let r = this.rangsParCle.get(colonne);
+    if (!r) {
+      r = rangs(this.fiches, colonne, genreTri(this.module.champs.find((c) => c.cle === colonne)));
+      this.rangsParCle.set(colonne, r);
+    }
+    const rr = r;
+    const facteur = sens === 'desc' ? -1 : 1;
+    const ordre = Int32Array.from(this.fiches.keys()).sort((a, b) => facteur * (rr[a] - rr[b]) || a - b);
+    this.ordres.set(cle, ordre);
+    return ordre;
+  }
+
+  affichees(c: CritereListe): Fiche[] {
+    const aStatut = this.module.champs.some((ch) => ch.cle === 'statut' && ch.type === 'statut');
+    const filtre = aStatut && c.filtreStatut && c.filtreStatut !== 'TOUS' ? c.filtreStatut : null;
+    const recherche = normaliserRecherche(c.recherche);
+    const positions: Iterable<number> = c.triColonne ? this.ordre(c.triColonne, c.triSens) : this.fiches.keys();
+    const resultat: Fiche[] = [];
+    for (const i of positions) {
+      const f = this.fiches[i];
+      if (filtre !== null && f.statut !== filtre) continue;
+      if (recherche && !this.texte(i).includes(recherche)) continue;
+      resultat.push(f);
+    }
+    return resultat;
+  }
+}
+
+export interface ValeurIndicateur {
+  libelle: string;
+  valeur: number;
+  texte: string;
+}
+
+/** Indicators on the displayed list, samples left out unless only samples are displayed. */
+export function indicateursAffiches(module: DefinitionModule, affichees: readonly Fiche[], devise: string): ValeurIndicateur[] {
+  const reelles = affichees.filter((f) => f.est_exemple !== true);
+  const base = reelles.length === 0 ? affichees : reelles;
+  return module.indicateurs.map((ind) => {
+    const valeur = ind.formule(base);
+    const texte = ind.estMontant
+      ? formaterMontant(valeur, devise)
+      : `${Number.isFinite(valeur) ? valeur : 0}${ind.unite ? ` ${ind.unite}` : ''}`;
+    return { libelle: ind.libelle, valeur, texte };
+  });
+}
+
+export function texteCompte(affichees: readonly Fiche[], peutEcrire: boolean): string {
+  const n = affichees.length;
+  let t = `${n} ${n > 1 ? 'éléments' : 'élément'}`;
+  if (n > 0 && affichees.every((f) => f.est_exemple === true)) t += ' (exemples)';
+  if (!peutEcrire) t += ' · Lecture seule';
+  return t;
+}

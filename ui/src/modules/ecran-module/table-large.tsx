@@ -1,0 +1,181 @@
+// Wide table of a module: selection, the first six columns, actions. Cells
+// follow the module's alignment preferences; in alignment mode a click targets
+// a header or a cell instead of sorting or opening.
+import { useRef, type CSSProperties } from 'react';
+import type { DefinitionModule } from '../types';
+import type { Fiche } from '../../core/types-base';
+import { Icone } from '../../ui/icone';
+import { estMontantAffiche } from '../../documents/montants';
+import {
+  LIGNE_ENTETE, PADDING_DENSITE, alignementResolu, type Densite, type PreferencesTableau, type StyleResolu,
+} from '../../documents/preferences-tableau';
+import { champDe, libelleFiche, texteCellule } from './presentation-liste';
+import { BadgeStatut } from './badge-statut';
+import { useFenetrage, useNavigationLignes } from './fenetrage';
+import type { Sens } from './liste';
+
+export type CibleAlignement = { type: 'colonne'; cle: string } | { type: 'cellule'; ligneId: string; ligne: number; cle: string };
+
+const HAUTEUR_DENSITE: Record<Densite, number> = { compact: 40, normal: 44, confort: 52 };
+
+/** Fixed row height: the tallest density used anywhere in the table. */
+export function hauteurLigneLarge(p: PreferencesTableau): number {
+  const densites = [p.densiteGlobale, ...Object.values(p.colonnes).map((s) => s.pad), ...Object.values(p.cellules).map((s) => s.pad)];
+  return Math.max(...densites.map((d) => HAUTEUR_DENSITE[d ?? 'normal']));
+}
+
+const V: Record<StyleResolu['v'], CSSProperties['verticalAlign']> = { top: 'top', middle: 'middle', bottom: 'bottom' };
+function styleResolu(s: StyleResolu): CSSProperties {
+  return { textAlign: s.h, verticalAlign: V[s.v], padding: PADDING_DENSITE[s.pad] };
+}
+
+export interface ProprietesTableLarge {
+  module: DefinitionModule;
+  fiches: readonly Fiche[];
+  devise: string;
+  peutEcrire: boolean;
+  selection: ReadonlySet<string>;
+  onSelection: (id: string, choisi: boolean) => void;
+  onToutSelectionner: () => void;
+  triColonne: string;
+  triSens: Sens;
+  onTri: (cle: string) => void;
+  onAnnulerTri: () => void;
+  onOuvrir: (f: Fiche) => void;
+  onModifier: (f: Fiche) => void;
+  modeAlignement: boolean;
+  preferences: PreferencesTableau;
+  cible: CibleAlignement | null;
+  onCibler: (c: CibleAlignement, activer: boolean) => void;
+}
+
+export function TableLarge(p: ProprietesTableLarge) {
+  const { module, fiches, devise, selection, modeAlignement, preferences, cible } = p;
+  const corps = useRef<HTMLTableSectionElement>(null);
+  const hauteur = hauteurLigneLarge(preferences);
+  const { debut, fin } = useFenetrage(corps, fiches.length, hauteur);
+  const naviguer = useNavigationLignes(corps, fiches.length, hauteur);
+  const colonnes = module.colonnes.slice(0, 6).map((cle) => ({ cle, champ: champDe(module, cle) }));
+  const tousChoisis = fiches.length > 0 && selection.size === fiches.length;
+  const titreEntete = modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)';
+
+  return (
+    <div className="table-defilante">
+      <table
+        className={modeAlignement ? 'table-module table-large table-alignement' : 'table-module table-large'}
+        aria-rowcount={fiches.length + 1}
+        style={{ '--hauteur-ligne': `${hauteur}px` } as CSSProperties}
+      >
+        <thead>
+          <tr aria-rowindex={1}>
+            <th className="col-selection" scope="col">
+              <input
+                type="checkbox"
+                aria-label="Tout sélectionner"
+                title="Tout sélectionner"
+                checked={tousChoisis}
+                onChange={p.onToutSelectionner}
+              />
+            </th>
+            {colonnes.map(({ cle, champ }) => {
+              const tri = p.triColonne === cle;
+              const cible_ = cible?.type === 'colonne' && cible.cle === cle;
+              return (
+                <th
+                  key={cle}
+                  scope="col"
+                  aria-sort={tri ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
+                  className={cible_ ? 'cible-alignement' : undefined}
+                  style={styleResolu(alignementResolu(preferences, LIGNE_ENTETE, cle, champ?.type ?? 'texte'))}
+                >
+                  <button
+                    type="button"
+                    className="entete-tri"
+                    title={titreEntete}
+                    onClick={(e) => {
+                      if (modeAlignement) p.onCibler({ type: 'colonne', cle }, false);
+                      else if (e.detail <= 1) p.onTri(cle);
+                    }}
+                    onDoubleClick={() => {
+                      if (!modeAlignement) p.onAnnulerTri();
+                      p.onCibler({ type: 'colonne', cle }, true);
+                    }}
+                  >
+                    {champ?.libelle ?? cle}
+                    {tri && (p.triSens === 'asc' ? ' [A-Z]' : ' [Z-A]')}
+                  </button>
+                </th>
+              );
+            })}
+            <th scope="col" className="col-actions">
+              Actions
+            </th>
+          </tr>
+        </thead>
+        <tbody ref={corps} onKeyDown={naviguer}>
+          {debut > 0 && <tr className="ligne-espace" aria-hidden="true" style={{ height: debut * hauteur }} />}
+          {fiches.slice(debut, fin).map((f, k) => {
+            const i = debut + k;
+            const label = libelleFiche(f) || f.id;
+            return (
+              <tr key={f.id} data-ligne={i} aria-rowindex={i + 2} aria-selected={selection.has(f.id)}>
+                <td className="col-selection">
+                  <input
+                    type="checkbox"
+                    data-col="sel"
+                    aria-label={`Sélectionner ${label}`}
+                    checked={selection.has(f.id)}
+                    onChange={(e) => p.onSelection(f.id, e.target.checked)}
+                  />
+                </td>
+                {colonnes.map(({ cle, champ }, j) => {
+                  const estCible = cible?.type === 'cellule' && cible.ligneId === f.id && cible.cle === cle;
+                  const v = f[cle];
+                  const contenu =
+                    champ?.type === 'statut' ? (
+                      <BadgeStatut valeur={v} />
+                    ) : (
+                      <>
+                        {j === 0 && f.est_exemple === true && <span className="badge-exemple">EXEMPLE</span>}
+                        {texteCellule(champ, v, devise)}
+                      </>
+                    );
+                  const montant = champ ? estMontantAffiche(champ.cle, champ.type) : false;
+                  return (
+                    <td
+                      key={cle}
+                      className={`${montant ? 'cellule-montant' : ''}${estCible ? ' cible-alignement' : ''}`}
+                      style={styleResolu(alignementResolu(preferences, f.id, cle, champ?.type ?? 'texte'))}
+                      onClick={() => modeAlignement && p.onCibler({ type: 'cellule', ligneId: f.id, ligne: i + 1, cle }, false)}
+                      onDoubleClick={() => p.onCibler({ type: 'cellule', ligneId: f.id, ligne: i + 1, cle }, true)}
+                    >
+                      <div className="cellule-contenu">{contenu}</div>
+                    </td>
+                  );
+                })}
+                <td className="col-actions">
+                  <button type="button" className="bouton bouton-petit" data-col="ouvrir" aria-label={`Ouvrir ${label}`} onClick={() => p.onOuvrir(f)}>
+                    Ouvrir
+                  </button>
+                  {p.peutEcrire && (
+                    <button
+                      type="button"
+                      className="bouton bouton-petit"
+                      data-col="modifier"
+                      title="Modifier"
+                      aria-label={`Modifier ${label}`}
+                      onClick={() => p.onModifier(f)}
+                    >
+                      <Icone nom="crayon" taille={16} />
+                    </button>
+                  )}
+                </td>
+              </tr>
+            );
+          })}
+          {fin < fiches.length && <tr className="ligne-espace" aria-hidden="true" style={{ height: (fiches.length - fin) * hauteur }} />}
+        </tbody>
+      </table>
+    </div>
+  );
+}

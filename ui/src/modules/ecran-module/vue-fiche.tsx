@@ -1,0 +1,68 @@
+// Read-only sheet of one record.
+import type { DefinitionModule } from '../types';
+import type { Fiche } from '../../core/types-base';
+import { estMontantAffiche, formaterMontant } from '../../documents/montants';
+import { libelleCourtChamp } from '../champs/presentation';
+import { BadgeStatut } from './badge-statut';
+import { estVide, referenceFiche } from './presentation-liste';
+
+export interface ProprietesVueFiche {
+  module: DefinitionModule;
+  fiche: Fiche;
+  devise: string;
+  telephone: boolean;
+  peutEcrire: boolean;
+  peutSupprimer: boolean;
+  onModifier: () => void;
+  onSupprimer: () => void;
+  onWhatsApp: () => void;
+}
+
+export function VueFiche({ module, fiche, devise, peutEcrire, peutSupprimer, onModifier, onSupprimer, onWhatsApp }: ProprietesVueFiche) {
+  const aStatut = module.champs.some((c) => c.type === 'statut') && !estVide(fiche.statut);
+  return (
+    <article className="fiche-module" aria-labelledby="fiche-titre">
+      <div className="fiche-entete">
+        <div>
+          <h2 id="fiche-titre" className="fiche-titre">
+            Fiche {module.objetCentral} — {referenceFiche(module, fiche)}
+          </h2>
+          <p className="fiche-version">Version {String(fiche.version_enregistrement ?? 1)}</p>
+        </div>
+        {aStatut && <BadgeStatut valeur={fiche.statut} />}
+      </div>
+      <dl className="fiche-grille">
+        {module.champs.map((champ) => {
+          const v = fiche[champ.cle];
+          let contenu;
+          if (v === undefined || v === null || v === '') contenu = '—';
+          else if (champ.type === 'statut') contenu = <BadgeStatut valeur={v} />;
+          else if (estMontantAffiche(champ.cle, champ.type)) contenu = formaterMontant(v, devise);
+          else contenu = String(v);
+          const large = champ.type === 'textarea' || String(v ?? '').length > 26;
+          return (
+            <div key={champ.cle} className={large ? 'fiche-cellule fiche-cellule-large' : 'fiche-cellule'}>
+              <dt>{libelleCourtChamp(champ, devise)}</dt>
+              <dd>{contenu}</dd>
+            </div>
+          );
+        })}
+      </dl>
+      <div className="fiche-actions">
+        {peutSupprimer && (
+          <button type="button" className="bouton bouton-danger" onClick={onSupprimer}>
+            Supprimer
+          </button>
+        )}
+        {peutEcrire && (
+          <button type="button" className="bouton bouton-principal" onClick={onModifier}>
+            Modifier
+          </button>
+        )}
+        <button type="button" className="bouton" onClick={onWhatsApp}>
+          WhatsApp
+        </button>
+      </div>
+    </article>
+  );
+}

@@ -1,0 +1,60 @@
+// Create/edit form of a record.
+import type { DefinitionModule, Valeurs } from '../types';
+import { ChampsFormulaire } from '../champs/champs-formulaire';
+
+export interface ProprietesVueFormulaire {
+  module: DefinitionModule;
+  valeurs: Valeurs;
+  erreurs: Record<string, string>;
+  devise: string;
+  paysCode?: string;
+  telephone: boolean;
+  edition: boolean;
+  proposerFormation: boolean;
+  enCours: boolean;
+  onChange: (cle: string, valeur: unknown) => void;
+  onAnnuler: () => void;
+  onEnregistrer: () => void;
+  onFormation: () => void;
+}
+
+export function VueFormulaire(p: ProprietesVueFormulaire) {
+  const titre = `${p.edition ? 'Modifier' : 'Enregistrer'} — ${p.module.objetCentral}`;
+  return (
+    <form
+      className="formulaire-module"
+      aria-label={titre}
+      noValidate
+      onSubmit={(e) => {
+        e.preventDefault();
+        p.onEnregistrer();
+      }}
+    >
+      <div className="formulaire-entete">
+        <h2 className="formulaire-titre">{titre}</h2>
+        {p.proposerFormation && (
+          <button type="button" className="bouton bouton-or" onClick={p.onFormation}>
+            S'entraîner sur ce formulaire
+          </button>
+        )}
+      </div>
+      <ChampsFormulaire
+        module={p.module}
+        valeurs={p.valeurs}
+        erreurs={p.erreurs}
+        devise={p.devise}
+        paysCode={p.paysCode}
+        telephone={p.telephone}
+        onChange={p.onChange}
+      />
+      <div className="formulaire-actions">
+        <button type="button" className="bouton" onClick={p.onAnnuler}>
+          Annuler
+        </button>
+        <button type="submit" className="bouton bouton-principal" disabled={p.enCours} aria-busy={p.enCours || undefined}>
+          {p.edition ? 'Mettre à jour' : 'Enregistrer'}
+        </button>
+      </div>
+    </form>
+  );
+}
