@@ -6,6 +6,7 @@ import { useControleur, useEtat } from '../controleur/contexte';
 import { BlocIdentite } from './bloc-identite';
 import { BlocVisuels } from './bloc-visuels';
 import { ReglagesAffichage } from './reglages-affichage';
+import { BlocOrientation } from '../../documents/bloc-orientation';
 import './parametres.css';
 
 function BlocAffichage({ telephone }: { telephone: boolean }) {
@@ -45,7 +46,7 @@ export function EcranParametres({ telephone }: { telephone: boolean }) {
         <nav className="rubriques-parametres" aria-label="Rubriques des paramètres">
           <a href="#parametres-identite">Identité</a>
           <a href="#parametres-visuels">Visuels A4</a>
-          {/* "Orientation" joins this row with its block. */}
+          <a href="#parametres-orientation">Orientation</a>
           <a href="#parametres-affichage">Affichage</a>
         </nav>
       )}
@@ -56,7 +57,7 @@ export function EcranParametres({ telephone }: { telephone: boolean }) {
       />
       <BlocIdentite />
       <BlocVisuels />
-      {/* The default orientation block of documents takes its place here. */}
+      <BlocOrientation onMessage={(texte) => c.definirMessageParametres({ texte, erreur: false })} />
       <BlocAffichage telephone={telephone} />
     </div>
   );
