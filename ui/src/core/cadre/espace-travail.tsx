@@ -1,5 +1,5 @@
 // The workspace frame: banners, header, menus, bars and the current screen.
-import type { ReactNode } from 'react';
+import { useMemo, type ReactNode } from 'react';
 import { moduleParId } from '../../modules/liste-modules';
 import { EcranModule } from '../../modules/ecran-module/ecran-module';
 import { normaliserRole } from '../roles';
@@ -27,6 +27,16 @@ const TEXTES_ATTENTE: Partial<Record<IdEcran, string>> = {
 function EcranCourant({ disposition }: { disposition: Disposition }) {
   const c = useControleur();
   const e = useEtat();
+  // Stable callbacks: the module screen reports through effects that depend on them.
+  const rappels = useMemo(
+    () => ({
+      onSale: (sale: boolean) => c.signalerSale(sale),
+      onSousVue: (v: 'liste' | 'formulaire' | 'fiche') => c.signalerSousVue(v),
+      onFormation: () => c.activerFormation(),
+      onDonneesChangees: () => c.donneesChangees(),
+    }),
+    [c],
+  );
   switch (e.ecran) {
     case 'accueil':
       return <TableauDeBord telephone={disposition === 'telephone'} />;
@@ -42,10 +52,8 @@ function EcranCourant({ disposition }: { disposition: Disposition }) {
           devise={e.structure.devise}
           structure={e.structure}
           formation={e.formation}
-          onSale={(sale) => c.signalerSale(sale)}
-          onSousVue={(v) => c.signalerSousVue(v)}
-          onFormation={() => c.activerFormation()}
-          onDonneesChangees={() => c.donneesChangees()}
+          base={c.base}
+          {...rappels}
         />
       );
     }

@@ -1,0 +1,228 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { baseDeTest } from '../test-outils';
+import { App } from '../../app';
+import { Controleur } from '../controleur/controleur';
+import { ajusterTitre, type StyleTitre } from './ajuster-titre';
+import { dispositionDe } from './disposition';
+import { MODULES } from '../../modules/liste-modules';
+
+const ctx = baseDeTest();
+
+async function rendreApplication(role: string, largeur = 1280): Promise<Controleur> {
+  window.innerWidth = largeur;
+  await ctx.base.comptes.put({ id: 'a', identifiant: 'awa', nom_complet: 'Awa Mbemba', role, actif: true });
+  sessionStorage.setItem('korvel-session-uid', 'a');
+  const c = new Controleur(ctx.base);
+  render(<App controleur={c} />);
+  await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / });
+  return c;
+}
+
+const libelles = (conteneur: HTMLElement) =>
+  within(conteneur)
+    .getAllByRole('button')
+    .map((b) => b.textContent?.trim());
+
+beforeEach(() => {
+  sessionStorage.clear();
+  localStorage.clear();
+});
+afterEach(() => {
+  cleanup();
+  window.innerWidth = 1024;
+});
+
+describe('disposition', () => {
+  it.each([
+    [1280, 800, false, 'large'],
+    [1024, 700, false, 'large'],
+    [1023, 700, false, 'tablette'],
+    [640, 1000, false, 'tablette'],
+    [639, 1000, false, 'telephone'],
+    [844, 390, true, 'telephone'],
+    [844, 390, false, 'tablette'],
+    [921, 400, true, 'tablette'],
+  ] as const)('%i × %i, pointeur grossier %s → %s', (largeur, hauteur, pointeurGrossier, attendu) => {
+    expect(dispositionDe({ largeur, hauteur, pointeurGrossier })).toBe(attendu);
+  });
+
+  it('réduit le titre par étapes : taille, puis espacement, puis taille, 60 étapes au plus', () => {
+    const vus: StyleTitre[] = [];
+    const final = ajusterTitre((s) => (vus.push(s), false));
+    expect(vus[0]).toEqual({ taillePx: 16.5, espacementEm: 0 });
+    expect(vus.find((s) => s.espacementEm < 0)?.taillePx).toBe(11.2);
+    expect(vus.at(-2)).toEqual({ taillePx: 10.3, espacementEm: -0.04 });
+    expect(final).toEqual({ taillePx: 10, espacementEm: -0.04 });
+    expect(vus.length).toBeLessThanOrEqual(61);
+    expect(ajusterTitre((s) => s.taillePx <= 15)).toEqual({ taillePx: 14.9, espacementEm: 0 });
+  });
+});
+
+describe('visibilité selon le rôle', () => {
+  const ADMIN = ['Paramètres', 'Équipe & Wi-Fi', 'Journal SHA-256', 'Audit SHA-256', 'Équipe', 'Audit'];
+
+  it.each([
+    ['proprietaire', ADMIN],
+    ['gestionnaire', ['Journal SHA-256', 'Audit SHA-256', 'Audit']],
+    ['operateur', []],
+    ['lecteur', []],
+  ])('%s', async (role, visibles) => {
+    const c = await rendreApplication(role, 390);
+    const textes = new Set<string | undefined>();
+    fireEvent.click(screen.getByRole('button', { name: 'Modules' }));
+    libelles(screen.getByRole('dialog', { name: 'Menu principal' })).forEach((t) => textes.add(t));
+    fireEvent.click(screen.getByRole('button', { name: 'Plus' }));
+    libelles(screen.getByRole('dialog', { name: 'Menu Plus' })).forEach((t) => textes.add(t));
+    act(() => c.fermerTiroirs());
+    cleanup();
+    await rendreApplication(role, 800);
+    libelles(screen.getByRole('navigation', { name: 'Navigation principale' })).forEach((t) => textes.add(t));
+    expect(ADMIN.filter((t) => textes.has(t))).toEqual(visibles);
+    expect(!!screen.queryByRole('button', { name: 'Paramètres' })).toBe(role === 'proprietaire');
+  });
+
+  it('refuse sans message les écrans que le rôle ne permet pas', async () => {
+    const c = await rendreApplication('gestionnaire');
+    for (const ecran of ['parametres', 'equipe'] as const) {
+      act(() => c.ouvrirEcran(ecran));
+      expect(c.etat.ecran).toBe('accueil');
+    }
+    act(() => c.ouvrirEcran('journal'));
+    expect(c.etat.ecran).toBe('journal');
+  });
+});
+
+describe('cadre selon la largeur', () => {
+  it('téléphone : barre inférieure et barre contextuelle, pas de barre latérale', async () => {
+    const c = await rendreApplication('proprietaire', 390);
+    expect(screen.queryByRole('navigation', { name: 'Navigation principale' })).toBeNull();
+    const bas = screen.getByRole('navigation', { name: 'Navigation mobile' });
+    expect(libelles(bas)).toEqual([...MODULES.slice(0, 3).map((m) => m.nomCourt), 'Plus']);
+    expect(document.documentElement.classList.contains('korvel-apk-phone')).toBe(true);
+    expect(screen.queryByRole('button', { name: 'Changer de thème' })).toBeNull();
+
+    act(() => c.ouvrirEcran('aide'));
+    expect(screen.queryByRole('navigation', { name: 'Navigation mobile' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Accueil' }));
+    expect(c.etat.ecran).toBe('accueil');
+
+    act(() => c.ouvrirModule('module1'));
+    screen.getByRole('navigation', { name: 'Navigation mobile' });
+    act(() => c.signalerSousVue('fiche'));
+    expect(screen.queryByRole('navigation', { name: 'Navigation mobile' })).toBeNull();
+  });
+
+  it('large : « Masquer menu » replie la barre latérale ; le thème bascule et se mémorise', async () => {
+    await rendreApplication('proprietaire', 1280);
+    fireEvent.click(screen.getByRole('button', { name: 'Masquer menu' }));
+    expect(screen.queryByRole('navigation', { name: 'Navigation principale' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Afficher menu' }));
+    screen.getByRole('navigation', { name: 'Navigation principale' });
+    fireEvent.click(screen.getByRole('button', { name: 'Changer de thème' }));
+    expect(document.documentElement.dataset.theme).toBe('sombre');
+    expect(localStorage.getItem('korvel-theme-a')).toBe('sombre');
+  });
+
+  it('le verrouillage efface la clé de session et affiche l’écran PIN', async () => {
+    await rendreApplication('operateur');
+    const bouton = screen.getByRole('button', { name: 'Verrouiller la session' });
+    expect(bouton.getAttribute('title')).toBe('Verrouiller (awa)');
+    fireEvent.click(bouton);
+    expect(sessionStorage.getItem('korvel-session-uid')).toBeNull();
+    await screen.findByText('Session verrouillée manuellement.');
+  });
+});
+
+describe('tableau de bord', () => {
+  it('charge les exemples quand l’atelier est vide, et les fiches de formation ne comptent pas', async () => {
+    await ctx.base.enregistrerFiche('commandes_couture', { nom_cliente: 'Essai' }, 'awa', true);
+    const c = await rendreApplication('operateur');
+    expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('0');
+    fireEvent.click(screen.getByRole('button', { name: 'Charger des exemples (5 modules)' }));
+    await waitFor(() => expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('15'));
+    expect(screen.queryByRole('button', { name: 'Charger des exemples (5 modules)' })).toBeNull();
+    const tdb = screen.getByRole('region', { name: /^Tableau de bord/ });
+    const acces = within(tdb).getByRole('button', { name: /^Commandes tenues sur mesure/ });
+    expect(acces.querySelector('.tdb-badge')?.textContent).toBe('3');
+    fireEvent.click(acces);
+    expect([c.etat.ecran, c.etat.moduleId]).toEqual(['module', 'module1']);
+  });
+
+  it('un lecteur ne voit pas le bouton des exemples', async () => {
+    await rendreApplication('lecteur');
+    expect(screen.queryByRole('button', { name: 'Charger des exemples (5 modules)' })).toBeNull();
+    screen.getByText(/Session :/);
+  });
+});
+
+describe('paramètres', () => {
+  it('changer de pays réécrit les mentions ; enregistrer stocke et journalise', async () => {
+    const c = await rendreApplication('proprietaire');
+    act(() => c.ouvrirEcran('parametres'));
+    const mentions = screen.getByLabelText('Mentions en-tête A4') as HTMLTextAreaElement;
+    fireEvent.change(mentions, { target: { value: 'Mes mentions à moi' } });
+    fireEvent.change(screen.getByLabelText('Entreprise *'), { target: { value: 'Atelier Awa' } });
+    fireEvent.change(screen.getByLabelText('Pays & devise'), { target: { value: 'CD' } });
+    expect(mentions.value).toBe('République démocratique du Congo\nDevise : CDF (CDF)');
+    expect(await ctx.base.parametres.get('structure')).toBeUndefined();
+
+    fireEvent.click(screen.getByRole('button', { name: "Enregistrer l'identité" }));
+    await screen.findByText('Identité et préférences documentaires enregistrées.');
+    const stockee = (await ctx.base.parametres.get('structure'))?.valeur as Record<string, unknown>;
+    expect([stockee.nomOrganisme, stockee.paysCode, stockee.devise]).toEqual(['Atelier Awa', 'CD', 'CDF']);
+    const [entree] = await ctx.base.lireJournalRecent(1);
+    expect([entree.utilisateur, entree.action, entree.cible, entree.details]).toEqual(['awa', 'MAJ_PARAMETRES', 'structure', 'Atelier Awa']);
+  });
+
+  it('importe une image PNG et refuse un fichier qui n’en est pas une', async () => {
+    const c = await rendreApplication('proprietaire');
+    act(() => c.ouvrirEcran('parametres'));
+    const entree = screen.getByLabelText('Importer mon logo', { selector: 'input' });
+    const faux = new File(['<svg xmlns="http://www.w3.org/2000/svg"/>'], 'logo.png', { type: 'image/png' });
+    fireEvent.change(entree, { target: { files: [faux] } });
+    await screen.findByText('Impossible de charger ce fichier image.');
+    expect(await ctx.base.parametres.get('structure')).toBeUndefined();
+
+    const png = new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13])], 'logo.png');
+    fireEvent.change(entree, { target: { files: [png] } });
+    await screen.findByText('Visuel importé et activé pour vos documents A4.');
+    const stockee = (await ctx.base.parametres.get('structure'))?.valeur as Record<string, unknown>;
+    expect(stockee.afficherLogo).toBe(true);
+    expect(String(stockee.logoDataUrl)).toMatch(/^data:image\/png;base64,iVBORw0KGgo/);
+    screen.getByRole('img', { name: 'Aperçu logo' });
+
+    fireEvent.click(screen.getByRole('button', { name: 'Retour au manuscrit' }));
+    await screen.findByText(/^Retour au manuscrit activé/);
+  });
+
+  it('génère puis efface les exemples avec leurs messages', async () => {
+    const c = await rendreApplication('proprietaire');
+    act(() => c.ouvrirEcran('parametres'));
+    fireEvent.click(screen.getByRole('button', { name: 'Générer des exemples' }));
+    await screen.findByText('15 exemples créés.');
+    fireEvent.click(screen.getByRole('button', { name: 'Effacer les exemples' }));
+    await screen.findByText('15 exemples supprimés (vos fiches réelles sont préservées).');
+    expect(c.etat.comptages.module1).toBe(0);
+  });
+});
+
+describe('écran du journal', () => {
+  it('liste les entrées récentes et garde le résultat de la vérification', async () => {
+    await ctx.base.journaliser('awa', 'INITIALISATION', 'appareil_maitre', 'Atelier');
+    const c = await rendreApplication('gestionnaire');
+    fireEvent.click(screen.getByRole('button', { name: 'Audit' }));
+    await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(2));
+    const lignes = screen.getAllByRole('row');
+    const cellules = within(lignes[1]).getAllByRole('cell').map((td) => td.textContent);
+    expect(cellules[0]).toMatch(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
+    expect(cellules.slice(1, 4)).toEqual(['awa', 'INITIALISATION', 'appareil_maitre']);
+    expect(cellules[4]).toHaveLength(12);
+
+    fireEvent.click(screen.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }));
+    await screen.findByText('Chaîne SHA-256 intacte (1 entrées).');
+    act(() => c.ouvrirEcran('accueil'));
+    act(() => c.ouvrirEcran('journal'));
+    screen.getByText('Chaîne SHA-256 intacte (1 entrées).');
+  });
+});
