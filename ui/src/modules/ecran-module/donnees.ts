@@ -2,7 +2,7 @@
 // place, so the secondary-device path can take over these three operations.
 import type { DefinitionModule } from '../types';
 import type { Fiche, FicheEntree } from '../../core/types-base';
-import { baseLocale } from '../../core/base-locale';
+import type { BaseLocale } from '../../core/base-locale';
 import { trierParModification } from './liste';
 
 export interface ResultatEcriture {
@@ -11,30 +11,32 @@ export interface ResultatEcriture {
   fiche?: Fiche;
 }
 
-export async function chargerFiches(module: DefinitionModule, formation: boolean): Promise<Fiche[]> {
-  return trierParModification(await baseLocale().lireFiches(module.table, { formation }));
+export async function chargerFiches(base: BaseLocale, module: DefinitionModule, formation: boolean): Promise<Fiche[]> {
+  return trierParModification(await base.lireFiches(module.table, { formation }));
 }
 
 export async function ecrireFiche(
+  base: BaseLocale,
   module: DefinitionModule,
   fiche: FicheEntree,
   utilisateur: string,
   formation: boolean,
 ): Promise<ResultatEcriture> {
   try {
-    return { ok: true, fiche: await baseLocale().enregistrerFiche(module.table, fiche, utilisateur, formation) };
+    return { ok: true, fiche: await base.enregistrerFiche(module.table, fiche, utilisateur, formation) };
   } catch (e) {
     return { ok: false, message: `Enregistrement non appliqué : ${e instanceof Error ? e.message : String(e)}` };
   }
 }
 
 export async function supprimerFichesModule(
+  base: BaseLocale,
   module: DefinitionModule,
   ids: readonly string[],
   utilisateur: string,
 ): Promise<ResultatEcriture & { nombre?: number }> {
   try {
-    return { ok: true, nombre: await baseLocale().supprimerFiches(module.table, ids, utilisateur) };
+    return { ok: true, nombre: await base.supprimerFiches(module.table, ids, utilisateur) };
   } catch (e) {
     return { ok: false, message: `Suppression non appliquée : ${e instanceof Error ? e.message : String(e)}` };
   }

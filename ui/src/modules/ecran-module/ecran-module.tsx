@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { DefinitionModule, Valeurs } from '../types';
 import type { Fiche } from '../../core/types-base';
+import { baseLocale, type BaseLocale } from '../../core/base-locale';
 import { droitsDuRole, type Role } from '../../core/roles';
 import type { Structure } from '../../core/structure';
 import { Dialogue } from '../../ui/dialogue';
@@ -41,6 +42,8 @@ export interface ProprietesEcranModule {
   onSousVue: (v: SousVue) => void;
   onFormation: () => void;
   onDonneesChangees: () => void;
+  /** The record store; the page's own database when not given. */
+  base?: BaseLocale;
 }
 
 interface EtatVue {
@@ -90,8 +93,9 @@ function defilementActuel(): number {
 }
 
 export function EcranModule({
-  module, utilisateur, role, devise, structure, formation, onSale, onSousVue, onFormation, onDonneesChangees,
+  module, utilisateur, role, devise, structure, formation, onSale, onSousVue, onFormation, onDonneesChangees, base: baseDonnee,
 }: ProprietesEcranModule) {
+  const base = baseDonnee ?? baseLocale();
   const droits = droitsDuRole(role);
   const telephone = useDispositionTelephone();
 
@@ -121,7 +125,7 @@ export function EcranModule({
   const recharger = useCallback(async () => {
     const g = ++generation.current;
     try {
-      const liste = await chargerFiches(module, formation);
+      const liste = await chargerFiches(base, module, formation);
       if (g !== generation.current) return;
       setFiches(liste);
     } catch (e) {
@@ -130,7 +134,7 @@ export function EcranModule({
     } finally {
       if (g === generation.current) setChargement(false);
     }
-  }, [module, formation]);
+  }, [base, module, formation]);
 
   // Opening a module or switching training mode starts again from its list.
   useLayoutEffect(() => {
@@ -153,8 +157,12 @@ export function EcranModule({
     void recharger();
   }, [module, formation, recharger]);
 
-  useEffect(() => onSousVue(sousVue), [sousVue, onSousVue]);
-  useEffect(() => onSale(sale && sousVue === 'formulaire'), [sale, sousVue, onSale]);
+  // The controller hears of changes only: its callbacks may be new on every render.
+  const rappels = useRef({ onSale, onSousVue, onDonneesChangees });
+  rappels.current = { onSale, onSousVue, onDonneesChangees };
+  const saleSignale = sale && sousVue === 'formulaire';
+  useEffect(() => rappels.current.onSousVue(sousVue), [sousVue]);
+  useEffect(() => rappels.current.onSale(saleSignale), [saleSignale]);
 
   const retenirVue = useCallback(
     (v: EtatVue) => {
@@ -248,7 +256,7 @@ export function EcranModule({
     if (edition) fiche.id = edition.id;
     else delete fiche.id;
     setEnCours(true);
-    const r = await ecrireFiche(module, fiche, utilisateur, formation);
+    const r = await ecrireFiche(base, module, fiche, utilisateur, formation);
     setEnCours(false);
     if (!r.ok) {
       informer(r.message || 'Enregistrement non appliqué.', true);
@@ -259,7 +267,7 @@ export function EcranModule({
     setSale(false);
     setDialogue(null);
     await recharger();
-    onDonneesChangees();
+    rappels.current.onDonneesChangees();
     afficherListe();
     return true;
   };
@@ -302,7 +310,7 @@ export function EcranModule({
       return informer(REFUS.suppression, true);
     }
     setEnCours(true);
-    const r = await supprimerFichesModule(module, ids, utilisateur);
+    const r = await supprimerFichesModule(base, module, ids, utilisateur);
     setEnCours(false);
     setDialogue(null);
     if (!r.ok) return informer(r.message || 'Suppression non appliquée.', true);
@@ -316,7 +324,7 @@ export function EcranModule({
       afficherListe();
     }
     await recharger();
-    onDonneesChangees();
+    rappels.current.onDonneesChangees();
     informer(`${ids.length} élément(s) supprimé(s) définitivement.`);
   };
 

@@ -1,0 +1,181 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { baseDeTest } from '../../core/test-outils';
+import { STRUCTURE_DEFAUT } from '../../core/structure';
+import type { Role } from '../../core/roles';
+import { MODULES, evaluerCalcules } from '../liste-modules';
+import { EcranModule, oublierEtatsVues, type ProprietesEcranModule } from './ecran-module';
+import { cleBrouillon } from './formulaire-logique';
+
+const ctx = baseDeTest();
+const [module1, module2] = MODULES;
+
+function rendre(extra: Partial<ProprietesEcranModule> = {}) {
+  const rappels = { onSale: vi.fn(), onSousVue: vi.fn(), onFormation: vi.fn(), onDonneesChangees: vi.fn() };
+  const props: ProprietesEcranModule = {
+    module: module1, utilisateur: 'awa', role: 'proprietaire' as Role, devise: 'FCFA', structure: STRUCTURE_DEFAUT,
+    formation: false, base: ctx.base, ...rappels, ...extra,
+  };
+  const r = render(<EcranModule {...props} />);
+  return { ...r, ...rappels, props };
+}
+
+const saisir = (nom: string | RegExp, valeur: string) => fireEvent.change(screen.getByLabelText(nom), { target: { value: valeur } });
+const retour = () => {
+  const e = new Event('korvel-back-module', { cancelable: true });
+  act(() => void window.dispatchEvent(e));
+  return e.defaultPrevented;
+};
+
+async function commandes(n: number, extra: (i: number) => Record<string, unknown> = () => ({})) {
+  for (let i = 0; i < n; i++) {
+    await ctx.base.enregistrerFiche(
+      module1.table,
+      evaluerCalcules(module1, {
+        numero_commande: `COM-${i}`, date_commande: '01/11/2026', date_livraison: '20/11/2026', nom_cliente: `Cliente ${i}`,
+        type_tenue: 'Robe pagne / Wax', tissu_fourni: 'Tissu apporté par cliente', quantite: 1, prix_unitaire: 10000,
+        montant_verse: 0, mode_paiement: 'Espèces', statut: 'En couture', ...extra(i),
+      }),
+      'awa',
+    );
+  }
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  oublierEtatsVues();
+  window.innerWidth = 1280;
+  window.scrollTo = vi.fn() as unknown as typeof window.scrollTo;
+});
+afterEach(cleanup);
+
+describe('module screen', () => {
+  it('creates an order after showing field errors, and keeps the draft until saved', async () => {
+    const { onDonneesChangees, onSale } = rendre();
+    await screen.findByText('Aucun élément enregistré dans Commandes tenues sur mesure, essayages et livraisons.');
+    fireEvent.click(screen.getByRole('button', { name: 'Ajouter Commande couture' }));
+    expect(screen.getByRole('heading', { name: 'Enregistrer — Commande couture' })).toBeTruthy();
+    expect((screen.getByLabelText(/^Modèle \/ Tenue/) as HTMLSelectElement).value).toBe('Robe pagne / Wax');
+
+    saisir(/^Nb tenues/, '2');
+    saisir(/^Prix façon/, '12 500');
+    saisir(/^Acompte versé/, '-');
+    expect((screen.getByLabelText(/^Total commande/) as HTMLInputElement).value).toBe('25 000 FCFA');
+    expect(onSale).toHaveBeenLastCalledWith(true);
+    expect(JSON.parse(localStorage.getItem(cleBrouillon('module1', false))!).prix_unitaire).toBe(12500);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+    expect(await screen.findByText('Le champ « Cliente / Enfant » est obligatoire.')).toBeTruthy();
+    expect(screen.getByText('Le champ « Acompte versé » est obligatoire.')).toBeTruthy();
+    expect(await ctx.base.table(module1.table).count()).toBe(0);
+
+    saisir(/^Cliente \/ Enfant/, 'Mme Awa');
+    saisir(/^Acompte versé/, '5000');
+    fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+    expect(await screen.findByText('Enregistrement créé avec succès.')).toBeTruthy();
+    const [stockee] = await ctx.base.table(module1.table).toArray();
+    expect(stockee).toMatchObject({ nom_cliente: 'Mme Awa', quantite: 2, prix_unitaire: 12500, montant_total: 25000, reste_a_payer: 20000, est_exemple: false });
+    expect(localStorage.getItem(cleBrouillon('module1', false))).toBeNull();
+    expect(onDonneesChangees).toHaveBeenCalledTimes(1);
+    expect(onSale).toHaveBeenLastCalledWith(false);
+    expect(screen.getByText('1 élément')).toBeTruthy();
+  });
+
+  it('brings back a draft after leaving the form, and guards unsaved changes on back', async () => {
+    rendre({ module: module2 });
+    fireEvent.click(await screen.findByRole('button', { name: 'Créer le premier élément' }));
+    saisir(/^Nom cliente/, 'Bintou');
+    expect(retour()).toBe(true);
+    const dialogue = screen.getByRole('dialog', { name: 'Modifications non enregistrées' });
+    fireEvent.click(within(dialogue).getByRole('button', { name: 'Continuer la saisie' }));
+    expect((screen.getByLabelText(/^Nom cliente/) as HTMLInputElement).value).toBe('Bintou');
+    expect(retour()).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Abandonner' }));
+    expect(screen.getByRole('searchbox')).toBeTruthy();
+    expect(retour()).toBe(false);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Ajouter Fiche cliente & mesures' }));
+    expect((screen.getByLabelText(/^Nom cliente/) as HTMLInputElement).value).toBe('Bintou');
+  });
+
+  it('deletes every selected record, hidden ones included, after confirmation', async () => {
+    await commandes(4, (i) => ({ statut: i === 0 ? 'Prête pour essayage' : 'En couture' }));
+    const { onDonneesChangees } = rendre();
+    await screen.findByText('4 éléments');
+    for (const n of ['COM-0', 'COM-1', 'COM-2']) fireEvent.click(screen.getByRole('checkbox', { name: `Sélectionner ${await idDe(n)}` }));
+    saisir('Filtrer par statut', 'En couture');
+    expect(screen.getByText('3 éléments')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer (3)' }));
+    const dialogue = screen.getByRole('dialog', { name: 'Confirmer la suppression' });
+    expect(dialogue.textContent).toContain('Voulez-vous supprimer définitivement 3 élément(s) sélectionné(s) ?');
+    fireEvent.click(within(dialogue).getByRole('button', { name: 'Confirmer la suppression' }));
+    expect(await screen.findByText('3 élément(s) supprimé(s) définitivement.')).toBeTruthy();
+    expect((await ctx.base.table(module1.table).toArray()).map((f) => f.numero_commande)).toEqual(['COM-3']);
+    expect(onDonneesChangees).toHaveBeenCalled();
+    expect(screen.queryByRole('button', { name: /^Supprimer \(/ })).toBeNull();
+  });
+
+  it('edits a sample record into a real one that counts in the indicators', async () => {
+    await ctx.base.genererExemples('awa');
+    rendre();
+    await screen.findByText('3 éléments (exemples)');
+    expect(screen.getAllByText('EXEMPLE')).toHaveLength(3);
+    const total = () => screen.getByText('Total total commande').nextElementSibling!.textContent;
+    expect(total()).toBe('63 000 FCFA');
+    fireEvent.click(screen.getAllByRole('button', { name: /^Modifier / })[0]);
+    expect(screen.getByRole('heading', { name: 'Modifier — Commande couture' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Mettre à jour' }));
+    expect(await screen.findByText('Modifications enregistrées.')).toBeTruthy();
+    expect(screen.getAllByText('EXEMPLE')).toHaveLength(2);
+    expect(screen.getByText('3 éléments')).toBeTruthy();
+    // The earliest delivery is edited first: only it counts now.
+    await waitFor(() => expect(total()).toBe('18 000 FCFA'));
+  });
+
+  it('opens the record sheet and shares it on WhatsApp to the record’s own number', async () => {
+    await ctx.base.genererExemples('awa');
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    rendre({ module: module2 });
+    await screen.findByText('3 éléments (exemples)');
+    const [premiere] = screen.getAllByRole('button', { name: /^Ouvrir / });
+    fireEvent.click(premiere);
+    expect(screen.getByRole('heading', { name: /^Fiche Fiche cliente & mesures — CLI-VST-00\d$/ })).toBeTruthy();
+    expect(screen.getByText('Version 1')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'WhatsApp' }));
+    expect(await screen.findByText('WhatsApp ouvert avec le récapitulatif de la fiche.')).toBeTruthy();
+    expect(String(open.mock.calls[0][0])).toMatch(/^https:\/\/wa\.me\/24200000000\d\?text=/);
+    expect(retour()).toBe(true);
+    expect(screen.getByRole('searchbox')).toBeTruthy();
+    open.mockRestore();
+  });
+
+  it('hides writes from a reader', async () => {
+    await commandes(1);
+    rendre({ role: 'lecteur' });
+    await screen.findByText('1 élément · Lecture seule');
+    expect(screen.queryByRole('button', { name: 'Ajouter Commande couture' })).toBeNull();
+    expect(screen.queryByRole('button', { name: /^Modifier / })).toBeNull();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Tout sélectionner' }));
+    expect(screen.queryByRole('button', { name: /^Supprimer/ })).toBeNull();
+  });
+
+  it('shows the phone table with totals and an action sheet', async () => {
+    window.innerWidth = 390;
+    await commandes(2);
+    rendre();
+    await screen.findByText('2 éléments');
+    const table = screen.getByRole('table');
+    expect(within(table).getAllByRole('columnheader').map((h) => h.textContent)).toEqual(['', 'Réf.', 'Date', 'Total', 'Actions⋮']);
+    expect(within(table).getByText('Total (2)').parentElement!.textContent).toContain('20 000 FCFA');
+    const id = await idDe('COM-1');
+    fireEvent.click(screen.getByRole('button', { name: `Actions pour ${id}` }));
+    const feuille = screen.getByRole('dialog', { name: `Actions — ${id}` });
+    fireEvent.click(within(feuille).getByRole('button', { name: 'Supprimer' }));
+    expect(screen.getByRole('dialog', { name: 'Confirmer la suppression' }).textContent).toContain(`supprimer définitivement ${id} ?`);
+  });
+});
+
+async function idDe(numero: string): Promise<string> {
+  const f = await ctx.base.table(module1.table).filter((x) => x.numero_commande === numero).first();
+  return f!.id as string;
+}
