@@ -65,6 +65,7 @@ class Client {
     }
     return true;
   }
+  void fermer_ecriture() { ::shutdown(fd_, SHUT_WR); }
   // Everything until the server closes (or 10 s of silence).
   std::string tout_lire() {
     std::string recu;

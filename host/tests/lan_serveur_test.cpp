@@ -1,0 +1,232 @@
+#include "lan_banc.hpp"
+
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "lan/adresse_reseau.hpp"
+
+namespace korvel {
+namespace {
+
+using banc::Client;
+using banc::ServeurLan;
+using namespace std::chrono_literals;
+
+// Polls a condition for up to 10 s; the answer, not the time, is what is tested.
+template <class F>
+bool finit_par(F condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return condition();
+}
+
+// A listening socket held by "another program".
+struct Occupant {
+  explicit Occupant(std::uint16_t port) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 1) == 0;
+  }
+  ~Occupant() { ::close(fd); }
+  int fd;
+  bool ok;
+};
+
+TEST(LanServeurSansReseau, StatutAvantDemarrage) {
+  TableCommandes table;
+  enregistrer_commandes_wifi(table);
+  WifiRuntime rt;
+  EXPECT_EQ(table.executer("etat_serveur_wifi", {}, rt).valeur().as_string(),
+            R"({"actif":false,"ip":"127.0.0.1","port":47820,"url_base":"","sessions":[],"revision":0})");
+  EXPECT_EQ(table.executer("demarrer_serveur_wifi", {{"port", 70000}}, rt).erreur(), "Argument manquant ou invalide : port");
+  EXPECT_EQ(table.executer("revoquer_session_wifi", {}, rt).erreur(), "Argument manquant ou invalide : token");
+  EXPECT_FALSE(rt.en_marche->load());
+}
+
+TEST(LanServeurSansReseau, PortsEtAdresses) {
+  using P = std::vector<std::uint16_t>;
+  EXPECT_EQ(ports_a_essayer(47820), (P{47820, 47821, 47822, 47823, 47824, 47825, 47826, 47827, 47828, 47829}));
+  EXPECT_EQ(ports_a_essayer(65530), (P{65530, 65531, 65532, 65533, 65534}));
+  EXPECT_EQ(ports_a_essayer(65535), P{});
+
+  const struct {
+    const char* ip;
+    bool annoncable;
+  } cas[] = {{"192.168.1.20", true}, {"10.0.0.5", true},    {"172.16.3.4", true},   {"0.0.0.0", false},
+             {"127.0.0.1", false},   {"127.8.9.1", false},  {"169.254.10.1", false}, {"169.253.1.1", true},
+             {"::1", false},         {"fe80::1", false},    {"pas une ip", false}};
+  for (const auto& c : cas) EXPECT_EQ(adresse_annoncable(c.ip), c.annoncable) << c.ip;
+  // Loopback probes only here: the fallback is what is checked.
+  EXPECT_EQ(adresse_locale({"127.0.0.1", "n'importe quoi"}), "127.0.0.1");
+  EXPECT_EQ(adresse_locale({}), "127.0.0.1");
+}
+
+class LanServeur : public ServeurLan {
+ protected:
+  Resultat<boost::json::object> redemarrer(std::uint16_t port, std::string_view snapshot = "{}") {
+    auto r = demarrer_serveur(rt_, port, snapshot);
+    if (r.ok()) port_ = static_cast<std::uint16_t>(r.valeur().at("port").to_number<int>());
+    return r;
+  }
+};
+
+TEST_F(LanServeur, PortParDefautEtSuivant) {
+  arreter_serveur(rt_);
+  // Two free ports in a row stand in for 47820 and 47821.
+  std::uint16_t defaut = 0;
+  for (int essai = 0; essai < 20 && !defaut; ++essai) {
+    const auto p = banc::port_libre();
+    if (p < 65534 && Occupant(p).ok && Occupant(p + 1).ok) defaut = p;
+  }
+  ASSERT_NE(defaut, 0);
+  rt_.reglages->port_par_defaut = defaut;
+
+  auto r = redemarrer(0);
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(port_, defaut);
+  const auto url = r.valeur().at("url_base");
+  EXPECT_EQ(url.as_string(), "http://127.0.0.1:" + std::to_string(defaut));
+  EXPECT_EQ(r.valeur().at("actif"), true);
+
+  // Starting again refreshes: same address, the snapshot applied, the file reread.
+  const auto revision = r.valeur().at("revision").to_number<int>();
+  std::filesystem::create_directories(dossier_);
+  std::ofstream(dossier_ / "wifi_state.json")
+      << R"({"revision":0,"sessions":[{"token":"t","compte_id":"c-oscar","expire_le_ms":)" << banc::debut_ms + 5000
+      << R"(,"derniere_activite_ms":)" << banc::debut_ms << "}]}";
+  r = redemarrer(0, R"({"app_nom":"Autre"})");
+  EXPECT_EQ(r.valeur().at("url_base"), url);
+  EXPECT_EQ(r.valeur().at("revision"), revision + 1);
+  EXPECT_EQ(r.valeur().at("sessions").as_array().size(), 1u);
+  // An unreadable snapshot changes nothing and is no error.
+  r = redemarrer(0, "{pas du json");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.valeur().at("revision"), revision + 1);
+
+  arreter_serveur(rt_);
+  Occupant autre_programme(defaut);
+  ASSERT_TRUE(autre_programme.ok);
+  r = redemarrer(0);
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(port_, defaut + 1);
+}
+
+TEST_F(LanServeur, ArretPuisRedemarrage) {
+  EXPECT_EQ(get("/api/wifi/info").statut, 200);
+  commande("arreter_serveur_wifi");
+  const auto statut = commande("etat_serveur_wifi").as_object();
+  EXPECT_EQ(statut.at("actif"), false);
+  EXPECT_EQ(statut.at("url_base"), "");
+  // The listener lets go of the port within a poll pause.
+  EXPECT_TRUE(finit_par([&] { return !Client(port_).connecte(); }));
+
+  // Right away again: one listener, answering.
+  const auto avant = port_;
+  auto r = redemarrer(avant);
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_GE(port_, avant);
+  EXPECT_EQ(get("/api/wifi/info").statut, 200);
+  commande("arreter_serveur_wifi");
+  r = redemarrer(port_);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(get("/api/wifi/info").statut, 200);
+}
+
+TEST_F(LanServeur, RequetesMalFormees) {
+  // A head cut into several writes is put back together.
+  {
+    Client c(port_);
+    for (const char* morceau : {"GET /api/wifi/", "info HTTP/1.1\r", "\nHost: x\r\n\r", "\n"}) {
+      c.envoyer(morceau);
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(banc::decouper(c.tout_lire()).statut, 200);
+  }
+  // 65 536 bytes and still no empty line: closed without a word.
+  {
+    Client c(port_);
+    c.envoyer("GET / HTTP/1.1\r\nX: " + std::string(65536 - 19, 'a'));
+    EXPECT_EQ(c.tout_lire(), "");
+  }
+  // No target, or the peer hangs up early: no answer either.
+  for (const char* requete : {"GARBAGE\r\n\r\n", "\r\n\r\n", "GET / HTTP/1.1\r\n", ""}) {
+    Client c(port_);
+    c.envoyer(requete);
+    c.fermer_ecriture();
+    EXPECT_EQ(c.tout_lire(), "") << requete;
+  }
+  EXPECT_EQ(get("/api/wifi/info").statut, 200);
+}
+
+TEST_F(LanServeur, AucuneExceptionNeRetientLeVerrou) {
+  auto panne = std::make_shared<std::atomic<bool>>(true);
+  rt_.reglages->horloge = [panne, t = temps_] {
+    if (panne->exchange(false)) throw std::runtime_error("horloge");
+    return t->load();
+  };
+  EXPECT_EQ(get("/api/wifi/info").statut, 0);  // connection closed, no answer
+  EXPECT_EQ(get("/api/wifi/info").statut, 200);
+  EXPECT_EQ(commande("etat_serveur_wifi").at("actif"), true);
+}
+
+TEST_F(LanServeur, Afflux) {
+  arreter_serveur(rt_);
+  rt_.reglages->connexions_max = 4;
+  rt_.reglages->delai_lecture = 300ms;
+  rt_.reglages->delai_requete = 1000ms;
+  ASSERT_TRUE(redemarrer(port_).ok());
+
+  std::vector<std::unique_ptr<Client>> muets;
+  for (int i = 0; i < 16; ++i) muets.push_back(std::make_unique<Client>(port_));
+  std::atomic<std::size_t> maximum = 0;
+  std::atomic<bool> fini = false;
+  std::thread observateur([&] {
+    while (!fini) {
+      maximum = std::max<std::size_t>(maximum, connexions_en_cours(rt_));
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+
+  // A peer trickling a byte at a time, each within the read time-out, is
+  // still let go once the request time-out is over.
+  bool coupe = false;
+  {
+    Client lent(port_);
+    lent.envoyer("GET / HTTP/1.1\r\n");
+    for (int i = 0; i < 100 && !coupe; ++i) {
+      std::this_thread::sleep_for(100ms);
+      coupe = !lent.envoyer("X");  // fails once the server has closed
+    }
+  }
+  EXPECT_TRUE(coupe);
+
+  // Once the idle peers have timed out, a real request is served.
+  EXPECT_EQ(get("/api/wifi/info").statut, 200);
+  fini = true;
+  observateur.join();
+  EXPECT_LE(maximum.load(), 4u);
+  EXPECT_GE(maximum.load(), 1u);
+}
+
+TEST_F(LanServeur, ArretDeLApplicationCoupeLesConnexions) {
+  arreter_serveur(rt_);
+  rt_.reglages->delai_lecture = 60s;
+  rt_.reglages->delai_requete = 60s;
+  ASSERT_TRUE(redemarrer(port_).ok());
+  Client muet(port_);
+  ASSERT_TRUE(finit_par([&] { return connexions_en_cours(rt_) == 1; }));
+  arreter_serveur(rt_);
+  EXPECT_EQ(connexions_en_cours(rt_), 0u);
+  EXPECT_EQ(muet.tout_lire(), "");
+  EXPECT_FALSE(rt_.en_marche->load());
+  arreter_serveur(rt_);  // twice is harmless
+}
+
+}  // namespace
+}  // namespace korvel

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "app/commandes.hpp"
+#include "lan/commandes_wifi.hpp"
+#include "lan/etat.hpp"
+#include "lan/snapshot.hpp"
+
+namespace korvel {
+namespace {
+
+boost::json::object lire(const char* texte) { return boost::json::parse(texte).as_object(); }
+
+TEST(LanSnapshot, MembresRemplacesOuIgnores) {
+  WifiState e;
+  appliquer_snapshot(e, lire(R"({"app_nom":"KORVEL Vestora","app_version":7,"structure":{"nomOrganisme":"A"},
+                                 "comptes":[{"id":"c1"}],"invitations":"non","tombstones":[{"id":"t"}],"tables":[]})"));
+  EXPECT_EQ(e.app_nom, "KORVEL Vestora");
+  EXPECT_EQ(e.app_version, "1.2.0");  // not a text: kept
+  EXPECT_EQ(e.identifiant_paquet, "com.korvel.app");
+  EXPECT_EQ(boost::json::serialize(e.structure), R"({"nomOrganisme":"A"})");
+  EXPECT_EQ(e.comptes.size(), 1u);
+  EXPECT_TRUE(e.invitations.empty());
+  EXPECT_EQ(e.tombstones.size(), 1u);
+  EXPECT_TRUE(e.tables.empty());
+  EXPECT_EQ(e.revision, 1u);
+  appliquer_snapshot(e, {});
+  EXPECT_EQ(e.revision, 2u);
+  EXPECT_EQ(e.comptes.size(), 1u);
+}
+
+TEST(LanSnapshot, ChangementsEnAttenteRejoues) {
+  WifiState e;
+  e.mutations = boost::json::parse(R"([
+    {"op_uuid":"1","type":"upsert","table":"commandes_couture","record":{"id":"nouveau","v":1}},
+    {"op_uuid":"2","type":"upsert","table":"commandes_couture","record":{"id":"a","v":2}},
+    {"op_uuid":"3","type":"delete","table":"commandes_couture","id":"b"},
+    {"op_uuid":"4","type":"upsert","table":"stock_mercerie","record":{"id":"s"}},
+    {"op_uuid":"5","type":"upsert","table":"caisse_couture","record":{"id":"x"}},
+    {"op_uuid":"6","type":"upsert","table":"commandes_couture"},
+    {"op_uuid":"7","type":"delete","table":"","id":"a"},
+    {"op_uuid":"8","type":"upsert","table":"commandes_couture","record":{"id":"nouveau","v":3}}
+  ])").as_array();
+  appliquer_snapshot(e, lire(R"({"tables":{
+    "commandes_couture":[{"id":"a","v":1},{"id":"b"},{"id":"a","v":"double"},{"id":"b"}],
+    "caisse_couture":{"pas":"une liste"}}})"));
+  EXPECT_EQ(boost::json::serialize(e.tables),
+            R"({"commandes_couture":[{"id":"a","v":2},{"id":"a","v":"double"},{"id":"nouveau","v":3}],)"
+            R"("caisse_couture":{"pas":"une liste"},"stock_mercerie":[{"id":"s"}]})");
+}
+
+TEST(LanSnapshot, ModificationsDuServeurProtegees) {
+  WifiState e;
+  e.comptes = boost::json::parse(R"([{"id":"c1","sel_hex":"nouveau","actif":true}])").as_array();
+  e.invitations = boost::json::parse(R"([{"code":"1","statut":"consommee"}])").as_array();
+  e.sessions = boost::json::parse(R"([{"token":"t","compte_id":"c1","revoquee":false}])").as_array();
+  e.comptes_modifies = e.invitations_modifiees = true;
+  const auto snapshot = R"({"comptes":[{"id":"c1","sel_hex":"ancien","actif":true}],"invitations":[{"code":"1","statut":"active"}]})";
+  appliquer_snapshot(e, lire(snapshot));
+  EXPECT_EQ(e.comptes[0].at("sel_hex"), "nouveau");
+  EXPECT_EQ(e.invitations[0].at("statut"), "consommee");
+
+  e.comptes_modifies = e.invitations_modifiees = false;  // pulled
+  appliquer_snapshot(e, lire(snapshot));
+  EXPECT_EQ(e.comptes[0].at("sel_hex"), "ancien");
+  EXPECT_EQ(e.invitations[0].at("statut"), "active");
+  EXPECT_EQ(e.sessions[0].at("revoquee"), false);
+}
+
+TEST(LanSnapshot, CommandeDeMiseAJour) {
+  TableCommandes table;
+  enregistrer_commandes_wifi(table);
+  WifiRuntime rt;
+  auto r = table.executer("maj_snapshot_wifi", lire(R"({"snapshotJson":"{\"app_nom\":\"V\"}"})"), rt);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.valeur().as_string(), R"({"ok":true,"revision":1})");
+
+  r = table.executer("maj_snapshot_wifi", lire(R"({"snapshotJson":"{\"app_nom\":"})"), rt);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erreur().rfind("Snapshot JSON invalide : ", 0), 0u) << r.erreur();
+  EXPECT_EQ(rt.etat->revision, 1u);
+  EXPECT_EQ(rt.etat->app_nom, "V");
+  EXPECT_EQ(table.executer("maj_snapshot_wifi", {}, rt).erreur(), "Argument manquant ou invalide : snapshotJson");
+
+  // Nothing pending: an empty pull.
+  r = table.executer("tirer_mutations_wifi", {}, rt);
+  EXPECT_EQ(r.valeur().as_string(), R"({"mutations":[],"comptes_maj":null,"invitations_maj":null,"sessions":[],"revision":1})");
+}
+
+}  // namespace
+}  // namespace korvel
