@@ -81,6 +81,7 @@ export function EspaceTravail({ disposition, bandeauSecondaire }: { disposition:
     <div
       className="espace"
       data-disposition={disposition}
+      data-ecran={e.ecran === 'module' ? `module:${e.moduleId}` : e.ecran}
       data-barre-inferieure={barreInferieure ? 'oui' : 'non'}
       data-barre-laterale={!telephone && !(disposition === 'large' && e.barreLateraleRepliee) ? 'oui' : 'non'}
     >
