@@ -13,8 +13,10 @@ export type NomIcone =
   | 'mode-clair' | 'mode-sombre' | 'paiement' | 'parametres' | 'partage' | 'recherche';
 
 export function Icone({ nom, taille = 20, className }: { nom: NomIcone | string; taille?: number; className?: string }) {
+  // Absolute address: a url() inside a custom property resolves against the
+  // stylesheet that uses it (assets/), not against the page.
   const style = {
-    '--icone': `url("./icones/${nom}.svg")`,
+    '--icone': `url("${new URL(`icones/${nom}.svg`, document.baseURI).href}")`,
     width: taille,
     height: taille,
   } as CSSProperties;
