@@ -37,7 +37,7 @@ describe('preview pages and zoom', () => {
     expect(zoomAjuste('width', 1, { largeur: 617, hauteur: 500 }, feuille, 1123)).toBe(0.7519);
     expect(zoomAjuste('page', 1, { largeur: 1000, hauteur: 581 }, feuille, 1123)).toBe(0.4996);
     expect(zoomAjuste('width', 1, { largeur: 2000, hauteur: 500 }, feuille, 1123)).toBe(1);
-    expect(zoomAjuste('width', 0.5, { largeur: 100, hauteur: 100 }, feuille, 1123)).toBe(0.5);
+    expect(zoomAjuste('width', 0.5, { largeur: 100, hauteur: 100 }, feuille, 1123)).toBe(0.3023); // at least 240 px
     expect(zoomAjuste('width', 0.753, { largeur: 617, hauteur: 500 }, feuille, 1123)).toBe(0.753);
     expect(zoomAjuste('manual', 1.36, { largeur: 617, hauteur: 500 }, feuille, 1123)).toBe(1.36);
     expect(zoomPas(0.25, -1)).toBe(0.2);
