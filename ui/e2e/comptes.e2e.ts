@@ -66,7 +66,7 @@ describe('comptes et verrouillage (Chromium)', () => {
     await arreter();
   });
 
-  it('asks for the PIN after a restart and opens with the right one only', async () => {
+  it('asks for the PIN after a restart, opens with the right one only, locks with the padlock', async () => {
     const page = await demarrer();
     const pin = page.getByLabel('Code PIN (6 chiffres) *');
     await pin.waitFor(ATTENTE);
@@ -82,6 +82,15 @@ describe('comptes et verrouillage (Chromium)', () => {
 
     // Identifiers match without regard to case.
     await page.getByLabel('Compte *').fill('PROPRIETAIRE');
+    await pin.fill('123456');
+    await deverrouiller.click();
+    await page.getByText(TABLEAU).first().waitFor(ATTENTE);
+
+    // The padlock locks at once, and a reload then stays locked.
+    await page.getByRole('button', { name: 'Verrouiller la session' }).click();
+    await page.getByText('Session verrouillée manuellement.').waitFor(ATTENTE);
+    await page.reload();
+    await pin.waitFor(ATTENTE);
     await pin.fill('123456');
     await deverrouiller.click();
     await page.getByText(TABLEAU).first().waitFor(ATTENTE);
