@@ -36,6 +36,12 @@ async function ouvrirEspace(navigateur: Browser, url: string, largeur: number, h
   return page;
 }
 
+/** Icons are CSS masks fetched on first paint; a screenshot waits for them. */
+async function capture(page: Page, nom: string): Promise<void> {
+  await page.waitForLoadState('networkidle');
+  garderArtefact(nom, await page.screenshot());
+}
+
 const ecran = (page: Page) => page.getAttribute('.espace', 'data-ecran');
 
 async function largeurBarreLaterale(page: Page): Promise<number | null> {
@@ -63,7 +69,7 @@ describe('cadre de l’espace de travail (Chromium)', () => {
     expect(await largeurBarreLaterale(page)).toBe(248);
     expect(await page.locator('nav[aria-label="Navigation mobile"]').count()).toBe(0);
     expect(await page.locator('header').evaluate((h) => h.getBoundingClientRect().height)).toBe(64);
-    garderArtefact('cadre-large-1280x800.png', await page.screenshot());
+    await capture(page, 'cadre-large-1280x800.png');
 
     const laterale = page.locator('nav[aria-label="Navigation principale"]');
     const attendus = [...MODULES.map((m) => `module:${m}`), 'equipe', 'journal', 'formation', 'aide', 'apropos', 'accueil'];
@@ -88,7 +94,7 @@ describe('cadre de l’espace de travail (Chromium)', () => {
     const page = await ouvrirEspace(navigateur, serveur.url, 800, 1000);
     expect(await largeurBarreLaterale(page)).toBe(80);
     expect(await page.locator('nav[aria-label="Navigation mobile"]').count()).toBe(0);
-    garderArtefact('cadre-tablette-800x1000.png', await page.screenshot());
+    await capture(page, 'cadre-tablette-800x1000.png');
 
     const entrees: [string, string][] = [
       ...MODULES.map((m, i) => [`Modules métier:${i}`, `module:${m}`] as [string, string]),
@@ -130,7 +136,7 @@ describe('cadre de l’espace de travail (Chromium)', () => {
     expect(await page.getByRole('button', { name: 'Changer de thème' }).count()).toBe(0);
     const titre = page.locator('.en-tete-titre');
     expect(await titre.evaluate((t) => t.scrollWidth <= t.clientWidth)).toBe(true);
-    garderArtefact('cadre-telephone-390x844.png', await page.screenshot());
+    await capture(page, 'cadre-telephone-390x844.png');
 
     for (const [i, m] of MODULES.slice(0, 3).entries()) {
       await bas.getByRole('button').nth(i).click();
