@@ -1,0 +1,129 @@
+import { execFileSync } from 'node:child_process';
+import { describe, expect, it, vi } from 'vitest';
+import { baseDeTest } from '../../core/test-outils';
+import { module1 } from '../module1-commandes';
+import type { Valeurs } from '../types';
+import { exporterCsv, importerCsv, MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, MESSAGE_IMPORT_REFUSE } from './actions-csv';
+import { contenuCsv, correspondanceColonnes, ficheDepuisLigne, lireCsv, nombreCsv, nomFichierCsv } from './csv';
+
+const commande = (modif: Valeurs = {}): Valeurs => ({
+  id: 'x1', op_uuid: 'o1', version_enregistrement: 3, est_exemple: false,
+  numero_commande: 'CMD-1', date_commande: '01/12/2026', date_livraison: '08/12/2026',
+  nom_cliente: 'Awa "la grande"', type_tenue: 'Robe pagne / Wax', tissu_fourni: 'Tissu apporté par cliente',
+  quantite: 2, prix_unitaire: 12500.5, montant_total: 25001, montant_verse: 1e21, reste_a_payer: 0,
+  mode_paiement: 'Espèces', statut: 'En couture', observations: 'Doublure a;b\nfinitions main',
+  ...modif,
+});
+const fichierTexte = (t: string | Uint8Array) => new Blob([t as BlobPart]);
+
+describe('CSV export', () => {
+  it('writes BOM, CRLF, labels, quoted values and plain numbers that an independent reader reads back', () => {
+    const texte = contenuCsv(module1, [commande(), commande({ nom_cliente: undefined, observations: null })]);
+    expect(texte.startsWith('\uFEFFN° commande;Date dépôt tissu;')).toBe(true);
+    expect(texte.endsWith('\r\n')).toBe(false);
+    expect(texte).toContain(';"Awa ""la grande""";');
+    expect(texte).toContain(';12500.5;25001;1000000000000000000000;0;');
+    expect(texte).toContain('"Doublure a;b\nfinitions main"');
+    expect(texte).not.toMatch(/x1|o1/);
+
+    const lu = execFileSync(
+      'python3',
+      ['-c', "import csv,io,json,sys; print(json.dumps(list(csv.reader(io.StringIO(sys.stdin.buffer.read().decode('utf-8-sig'), newline=''), delimiter=';'))))"],
+      { input: Buffer.from(texte, 'utf8') },
+    ).toString();
+    const lignes = JSON.parse(lu) as string[][];
+    expect(lignes).toHaveLength(3);
+    expect(lignes[0]).toEqual(module1.champs.map((c) => c.libelle));
+    expect(lignes[1][3]).toBe('Awa "la grande"');
+    expect(lignes[1][module1.champs.length - 1]).toBe('Doublure a;b\nfinitions main');
+    expect(lignes[2][3]).toBe('');
+    expect(lireCsv(texte)).toEqual(lignes);
+  });
+
+  it('names the file after today and reports the saved lines', async () => {
+    expect(nomFichierCsv(module1, new Date(2026, 11, 1))).toBe('module1-01-12-2026.csv');
+    const enregistrer = vi.fn().mockResolvedValue({ ok: true, message: 'Fichier « module1-01-12-2026.csv » téléchargé.' });
+    expect(await exporterCsv(module1, [], new Date(), enregistrer)).toBeNull();
+    const r = await exporterCsv(module1, [commande(), commande()], new Date(2026, 11, 1), enregistrer);
+    expect(r?.message).toBe('2 ligne(s) CSV exportée(s). Fichier « module1-01-12-2026.csv » téléchargé.');
+    expect(enregistrer).toHaveBeenCalledWith('module1-01-12-2026.csv', 'text/csv;charset=utf-8', expect.any(String), false);
+    enregistrer.mockResolvedValueOnce({ ok: false, message: "Échec d'enregistrement Windows : disque plein" });
+    expect((await exporterCsv(module1, [commande()], new Date(), enregistrer))?.message).toBe("Échec d'enregistrement Windows : disque plein");
+  });
+});
+
+describe('CSV reading', () => {
+  it('splits quoted line breaks, drops blank lines, and takes "," when the header has no ";"', () => {
+    expect(lireCsv('a;b\r\n"x;y";" 2 "\n\n  \n"l1\r\nl2";"dit ""oui"""')).toEqual([
+      ['a', 'b'], ['x;y', '2'], ['l1\r\nl2', 'dit "oui"'],
+    ]);
+    expect(lireCsv('nom,montant\nAwa,"12,5"\n')).toEqual([['nom', 'montant'], ['Awa', '12,5']]);
+  });
+
+  it.each([
+    ['N° commande', 'numero_commande'],
+    ['numero_commande', 'numero_commande'],
+    ['NUMERO_COMMANDE', 'numero_commande'],
+    ['Numero commande', null],
+    ['Total commande', 'montant_total'],
+  ])('header %j → %s', (entete, cle) => expect(correspondanceColonnes(module1, [entete])).toEqual([cle]));
+
+  it.each([
+    ['12 500', 12500], ['12\u00a0500', 12500], ['12,5', 12.5], ['-3', -3], ['abc', 0], ['', 0], ['1,2,3', 0],
+  ])('number %j → %d', (cellule, n) => expect(nombreCsv(cellule)).toBe(n));
+
+  it('recomputes calculated fields and fills automatic values only where the cell is empty', () => {
+    const colonnes = correspondanceColonnes(module1, ['N° commande', 'Nb tenues', 'Prix façon / tenue', 'Total commande', 'Acompte versé', 'Date dépôt tissu']);
+    const maintenant = new Date(2026, 11, 1, 10, 0, 0, 42);
+    const f = ficheDepuisLigne(module1, colonnes, ['', '2', '12 500', '999', 'abc', '03/12/2026'], maintenant);
+    expect(f).toMatchObject({
+      est_exemple: false, numero_commande: 'COM-2026-0042', quantite: 2, prix_unitaire: 12500,
+      montant_total: 25000, montant_verse: 0, reste_a_payer: 25000, date_commande: '03/12/2026', date_livraison: '01/12/2026',
+    });
+    expect(ficheDepuisLigne(module1, colonnes, ['CMD-9'], maintenant).numero_commande).toBe('CMD-9');
+  });
+});
+
+describe('CSV import', () => {
+  const ctx = baseDeTest();
+  const ecrireDans = (formation: boolean) => async (fiche: Valeurs) => {
+    await ctx.base.enregistrerFiche(module1.table, fiche, 'proprietaire', formation);
+    return { ok: true };
+  };
+
+  it('re-imports an export as copies with new ids, and as training records in training mode', async () => {
+    const original = await ctx.base.enregistrerFiche(module1.table, commande({ id: undefined, op_uuid: undefined }), 'proprietaire');
+    const texte = contenuCsv(module1, [original]);
+    const r = await importerCsv(fichierTexte(texte), { module: module1, peutEcrire: true, ecrire: ecrireDans(false) });
+    expect(r).toEqual({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV.', importees: 1 });
+    const reelles = await ctx.base.lireFiches(module1.table, { formation: false });
+    expect(reelles).toHaveLength(2);
+    const copie = reelles.find((f) => f.id !== original.id)!;
+    for (const champ of module1.champs) expect(copie[champ.cle], champ.cle).toEqual(original[champ.cle]);
+
+    await importerCsv(fichierTexte(texte), { module: module1, peutEcrire: true, ecrire: ecrireDans(true) });
+    expect(await ctx.base.lireFiches(module1.table, { formation: true })).toHaveLength(1);
+    expect(await ctx.base.lireFiches(module1.table, { formation: false })).toHaveLength(2);
+  });
+
+  it('refuses readers, empty files and other encodings, and keeps what was written before a failure', async () => {
+    const ecrire = vi.fn(ecrireDans(false));
+    const base = { module: module1, ecrire };
+    expect(await importerCsv(fichierTexte('N° commande\nA'), { ...base, peutEcrire: false })).toMatchObject({ ok: false, message: MESSAGE_IMPORT_REFUSE });
+    expect((await importerCsv(fichierTexte('\uFEFFN° commande\r\n\r\n'), { ...base, peutEcrire: true })).message).toBe(MESSAGE_CSV_VIDE);
+    const latin1 = new Uint8Array([...new TextEncoder().encode('Cliente / Enfant\n'), 0xe9, 0x0a]);
+    expect((await importerCsv(fichierTexte(latin1), { ...base, peutEcrire: true })).message).toBe(MESSAGE_CSV_ILLISIBLE);
+    expect(ecrire).not.toHaveBeenCalled();
+
+    let appels = 0;
+    const capricieux = async (f: Valeurs) => {
+      appels++;
+      if (appels === 2) return { ok: false };
+      if (appels === 4) throw new Error('disque');
+      return ecrireDans(false)(f);
+    };
+    const r = await importerCsv(fichierTexte('Cliente / Enfant\nA\nB\nC\nD\nE'), { module: module1, peutEcrire: true, ecrire: capricieux });
+    expect(r).toEqual({ ok: false, message: MESSAGE_CSV_ILLISIBLE, importees: 2 });
+    expect((await ctx.base.lireFiches(module1.table)).map((f) => f.nom_cliente).sort()).toEqual(['A', 'C']);
+  });
+});
