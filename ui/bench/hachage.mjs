@@ -76,7 +76,7 @@ export async function executerBancHachage() {
     const mesures = await dansChromium(join(dossier, 'hachage.js'));
     const apres = natifMs();
     const natif = { ms: (avant.ms + apres.ms) / 2, hex: avant.hex };
-    console.log(`  ${'Node pbkdf2Sync (référence native)'.padEnd(42)} ${natif.ms.toFixed(0).padStart(6)} ms`);
+    console.log(`  ${'Node pbkdf2Sync (référence native)'.padEnd(48)} ${natif.ms.toFixed(0).padStart(6)} ms`);
     let casse = false;
     for (const m of mesures) {
       const ratio = m.ms / natif.ms;
@@ -85,7 +85,7 @@ export async function executerBancHachage() {
       casse ||= !juste;
       const verdict = but === undefined ? '(comparaison)' : `objectif ≤ ${but}×  ${ratio <= but ? 'atteint' : 'NON ATTEINT'}`;
       console.log(
-        `  ${`Chromium ${m.nom}`.padEnd(42)} ${m.ms.toFixed(0).padStart(6)} ms  ${ratio.toFixed(2).padStart(5)}× natif  ${verdict}${juste ? '' : '  HACHAGE FAUX'}`,
+        `  ${`Chromium ${m.nom}`.padEnd(48)} ${m.ms.toFixed(0).padStart(6)} ms  ${ratio.toFixed(2).padStart(5)}× natif  ${verdict}${juste ? '' : '  HACHAGE FAUX'}`,
       );
     }
     return casse;
