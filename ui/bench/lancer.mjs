@@ -103,4 +103,18 @@ try {
   console.error('Banc de hachage interrompu :', e);
   casse = true;
 }
+try {
+  const { executerBancCadre } = await import('./cadre.mjs');
+  casse = (await executerBancCadre()) || casse;
+} catch (e) {
+  console.error('Banc du cadre interrompu :', e);
+  casse = true;
+}
+try {
+  const { executerBancDocuments } = await import('./documents.mjs');
+  casse = (await executerBancDocuments()) || casse;
+} catch (e) {
+  console.error('Banc documents interrompu :', e);
+  casse = true;
+}
 process.exit(casse ? 1 : 0);
