@@ -117,11 +117,4 @@ try {
   console.error('Banc documents interrompu :', e);
   casse = true;
 }
-try {
-  const { executerBancDocuments } = await import('./documents.mjs');
-  casse = (await executerBancDocuments()) || casse;
-} catch (e) {
-  console.error('Banc documents interrompu :', e);
-  casse = true;
-}
 process.exit(casse ? 1 : 0);
