@@ -179,6 +179,32 @@ describe('cadre de l’espace de travail (Chromium)', () => {
     await page.close();
   });
 
+  it('premier démarrage, rechargement, verrouillage et déverrouillage par PIN', async () => {
+    const page = await navigateur.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(serveur.url);
+    await page.getByLabel('Identifiant du Propriétaire *').fill('awa');
+    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('482915');
+    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    await page.waitForSelector('.espace[data-ecran="accueil"]', { timeout: 30_000 });
+
+    // Same browser session: a reload stays unlocked.
+    await page.reload();
+    await page.waitForSelector('.espace[data-ecran="accueil"]');
+    await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Audit' }).click();
+    await page.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }).click();
+    await page.getByText('Chaîne SHA-256 intacte (1 entrées).').waitFor();
+    expect(await page.locator('tbody tr td:nth-child(3)').allTextContents()).toEqual(['INITIALISATION']);
+
+    await page.getByRole('button', { name: 'Verrouiller la session' }).click();
+    await page.getByText('Session verrouillée manuellement.').waitFor();
+    expect(await page.evaluate(() => sessionStorage.getItem('korvel-session-uid'))).toBeNull();
+    await page.getByLabel('Code PIN (6 chiffres) *').fill('482915');
+    await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+    // The dashboard opens after unlocking, not the screen left before the lock.
+    await page.waitForSelector('.espace[data-ecran="accueil"]', { timeout: 30_000 });
+    await page.close();
+  });
+
   it('au clavier seul : tout se rejoint avec Tab, Échap ferme, le focus revient', async () => {
     const page = await ouvrirEspace(navigateur, serveur.url, 1280, 800);
     const nomFocus = () =>
