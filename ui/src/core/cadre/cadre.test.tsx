@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { baseDeTest } from '../test-outils';
 import { App } from '../../app';
@@ -122,6 +122,33 @@ describe('cadre selon la largeur', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Changer de thème' }));
     expect(document.documentElement.dataset.theme).toBe('sombre');
     expect(localStorage.getItem('korvel-theme-a')).toBe('sombre');
+  });
+
+  it('mode formation : bandeau et retour au mode opérationnel', async () => {
+    const c = await rendreApplication('operateur');
+    act(() => c.activerFormation());
+    const bandeau = screen.getByText('Mode formation — Données fictives isolées').parentElement!;
+    fireEvent.click(within(bandeau).getByRole('button', { name: 'Revenir au mode opérationnel' }));
+    expect(c.etat.formation).toBe(false);
+    expect(screen.queryByText('Mode formation — Données fictives isolées')).toBeNull();
+  });
+
+  it('clavier ouvert sur téléphone : classe posée au focus d’un champ, retirée 40 ms après la sortie', async () => {
+    const c = await rendreApplication('proprietaire', 390);
+    act(() => c.ouvrirEcran('parametres'));
+    const racine = document.documentElement.classList;
+    vi.useFakeTimers();
+    try {
+      const champ = screen.getByLabelText('Ville signature');
+      act(() => champ.focus());
+      expect(racine.contains('korvel-kb-open')).toBe(true);
+      act(() => champ.blur());
+      expect(racine.contains('korvel-kb-open')).toBe(true);
+      act(() => vi.advanceTimersByTime(40));
+      expect(racine.contains('korvel-kb-open')).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('le verrouillage efface la clé de session et affiche l’écran PIN', async () => {
