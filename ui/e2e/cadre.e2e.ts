@@ -166,6 +166,10 @@ describe('cadre de l’espace de travail (Chromium)', () => {
         await menu.getByRole('button', { name: nom, exact: true }).click();
       }
       expect(await ecran(page)).toBe(attendu);
+      if (!attendu.startsWith('module')) {
+        // Nothing wider than the phone: no sideways scrolling.
+        expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(390);
+      }
       if (attendu !== 'accueil' && !attendu.startsWith('module')) {
         expect(await page.locator('nav[aria-label="Navigation mobile"]').count()).toBe(0);
         expect(await page.locator('.barre-contextuelle').count()).toBe(1);
