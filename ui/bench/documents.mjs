@@ -18,12 +18,11 @@ const ARGS_CHROMIUM = [
 const TOURS = 5;
 const mediane = (t) => [...t].sort((a, b) => a - b)[Math.floor(t.length / 2)];
 
-/** Builds the documents page into a temporary folder and serves it on loopback. */
-export async function servirPageDocuments() {
-  const dossier = await mkdtemp(join(tmpdir(), 'korvel-documents-'));
+async function construirePage(dossier) {
   await build({
     configFile: false,
     logLevel: 'silent',
+    mode: 'production',
     plugins: [react()],
     define: { 'process.env.NODE_ENV': '"production"' },
     build: {
@@ -33,6 +32,21 @@ export async function servirPageDocuments() {
       target: 'es2022',
     },
   });
+}
+
+/** Builds the documents page into a temporary folder and serves it on loopback. */
+export async function servirPageDocuments() {
+  const dossier = await mkdtemp(join(tmpdir(), 'korvel-documents-'));
+  // Under the test runner NODE_ENV is "test", which would give the page React's
+  // development JSX runtime; the page is built as it ships.
+  const envPrecedent = process.env.NODE_ENV;
+  process.env.NODE_ENV = 'production';
+  try {
+    await construirePage(dossier);
+  } finally {
+    if (envPrecedent === undefined) delete process.env.NODE_ENV;
+    else process.env.NODE_ENV = envPrecedent;
+  }
   const fichiers = await readdir(dossier);
   const css = fichiers.filter((f) => f.endsWith('.css')).map((f) => `<link rel="stylesheet" href="./${f}">`).join('');
   const page = `<!doctype html><html lang="fr"><meta charset="utf-8"><title>Documents</title>${css}<body><div id="root"></div><script type="module" src="./page.js"></script></body></html>`;
