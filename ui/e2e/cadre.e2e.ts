@@ -134,8 +134,14 @@ describe('cadre de l’espace de travail (Chromium)', () => {
     expect(Math.round(boiteBas!.height)).toBe(60);
     expect(Math.round(boiteBas!.y + boiteBas!.height)).toBe(844);
     expect(await page.getByRole('button', { name: 'Changer de thème' }).count()).toBe(0);
-    const titre = page.locator('.en-tete-titre');
-    expect(await titre.evaluate((t) => t.scrollWidth <= t.clientWidth)).toBe(true);
+    // The header title shrinks to fit its one line.
+    const titre = await page.locator('.en-tete-titre').evaluate((t) => ({
+      taille: parseFloat(getComputedStyle(t).fontSize),
+      tient: t.scrollWidth <= t.clientWidth,
+    }));
+    expect(titre.tient).toBe(true);
+    expect(titre.taille).toBeLessThan(16.5);
+    expect(titre.taille).toBeGreaterThanOrEqual(10);
     await capture(page, 'cadre-telephone-390x844.png');
 
     for (const [i, m] of MODULES.slice(0, 3).entries()) {

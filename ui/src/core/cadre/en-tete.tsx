@@ -65,7 +65,7 @@ export function EnTete({ disposition, minimal = false }: { disposition: Disposit
           onClick={() => c.basculerTiroirModules()}
         >
           <Icone nom="menu" />
-          <span>Modules</span>
+          <span className="libelle-modules">Modules</span>
         </button>
       ) : (
         <button
