@@ -28,7 +28,8 @@ export function EcranJournal() {
         </button>
       </div>
       <div aria-live="polite">
-        {verificationJournal && (
+        {enCours && <p className="journal-resultat journal-en-cours">Vérification de la chaîne en cours…</p>}
+        {!enCours && verificationJournal && (
           <p className={verificationJournal.intact ? 'journal-resultat' : 'journal-resultat journal-anomalie'}>
             {texteVerification(verificationJournal)}
           </p>
