@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { baseDeTest } from '../test-outils';
 import type { CompteStocke } from '../types-base';
 import { App } from '../../app';
@@ -124,6 +124,22 @@ describe('historique', () => {
     } finally {
       window.removeEventListener(EVENEMENT_RETOUR, retour);
     }
+  });
+});
+
+describe('retour avec l’écran de module réel', () => {
+  it('depuis une fiche ouverte revient à la liste, puis au tableau de bord', async () => {
+    await ctx.base.genererExemples('awa');
+    const c = await rendreApplication('proprietaire');
+    fireEvent.click(within(screen.getByRole('navigation', { name: 'Navigation principale' })).getAllByRole('button')[1]);
+    const [ouvrir] = await screen.findAllByRole('button', { name: /^Ouvrir / });
+    fireEvent.click(ouvrir);
+    await waitFor(() => expect(c.etat.sousVue).toBe('fiche'));
+    act(() => c.allerEnArriere());
+    await waitFor(() => expect(c.etat.sousVue).toBe('liste'));
+    expect([c.etat.ecran, c.etat.moduleId]).toEqual(['module', 'module1']);
+    act(() => c.allerEnArriere());
+    expect(c.etat.ecran).toBe('accueil');
   });
 });
 
