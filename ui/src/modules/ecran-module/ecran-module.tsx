@@ -14,6 +14,7 @@ import {
   styleCellule, styleColonne, type Densite, type PreferencesTableau, type StyleCellule,
 } from '../../documents/preferences-tableau';
 import { ouvrirWhatsApp } from '../../documents/whatsapp';
+import { useDocumentsModule } from '../../documents/documents-module';
 import { IndexListe, indicateursAffiches, texteCompte, type Sens } from './liste';
 import { libelleFiche, texteWhatsAppFiche } from './presentation-liste';
 import {
@@ -380,15 +381,31 @@ export function EcranModule({
     }
   };
 
+  // ——— Documents and CSV ———
+  const documents = useDocumentsModule({
+    module, structure, affichees, selection, preferences, peutEcrire: droits.peutEcrire, formation, telephone,
+    message: message?.texte, informer,
+    ecrire: async (f) => {
+      await base.enregistrerFiche(module.table, f, utilisateur, formation);
+      return { ok: true };
+    },
+    apresImport: async () => {
+      await recharger();
+      rappels.current.onDonneesChangees();
+    },
+    partager: (f) => partagerWhatsApp(f as Fiche),
+  });
+
   // ——— Back action from the workspace ———
-  const etatRetour = useRef({ dialogue, outilsOuverts, sousVue, quitterVersListe });
-  etatRetour.current = { dialogue, outilsOuverts, sousVue, quitterVersListe };
+  const etatRetour = useRef({ dialogue, outilsOuverts, sousVue, quitterVersListe, documents });
+  etatRetour.current = { dialogue, outilsOuverts, sousVue, quitterVersListe, documents };
   useEffect(() => {
     const retour = (e: Event) => {
       const s = etatRetour.current;
       if (s.dialogue?.type === 'sale') setDialogue(null);
       else if (s.outilsOuverts) setOutilsOuverts(false);
       else if (s.dialogue) setDialogue(null);
+      else if (s.documents.apercuOuvert) s.documents.fermerApercu();
       else if (s.sousVue !== 'liste') s.quitterVersListe();
       else return;
       e.preventDefault();
@@ -471,6 +488,7 @@ export function EcranModule({
                 Modifier l'enregistrement
               </button>
             )}
+            {documents.actionsLigne(dialogue.fiche, () => setDialogue(null))}
             {droits.peutSupprimer && (
               <button
                 type="button"
@@ -547,16 +565,20 @@ export function EcranModule({
               onModifier={() => modifier(ficheAffichee)}
               onSupprimer={() => demanderSuppression([ficheAffichee.id], `cette fiche (${module.objetCentral})`)}
               onWhatsApp={() => void partagerWhatsApp(ficheAffichee)}
+              actionsDocuments={documents.actionsFiche(ficheAffichee)}
             />
           )
         )}
         {dialogues}
+        {documents.apercu}
       </section>
     );
   }
 
   const tableTelephone = telephone && !modeAlignement;
   const outils = (
+    <>
+    {documents.outilsAvant}
     <button
       type="button"
       className={modeAlignement ? 'bouton choix-actif' : 'bouton'}
@@ -566,6 +588,8 @@ export function EcranModule({
     >
       Alignement{nbReglages > 0 ? ` (${nbReglages})` : ''}
     </button>
+    {documents.outilsApres}
+    </>
   );
 
   return (
@@ -654,6 +678,7 @@ export function EcranModule({
               Supprimer ({selection.size})
             </button>
           )}
+          {documents.boutonSelection}
         </div>
       )}
 
@@ -715,6 +740,7 @@ export function EcranModule({
         />
       )}
       {dialogues}
+      {documents.apercu}
     </section>
   );
 }

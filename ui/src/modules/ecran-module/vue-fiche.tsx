@@ -1,4 +1,5 @@
 // Read-only sheet of one record.
+import type { ReactNode } from 'react';
 import type { DefinitionModule } from '../types';
 import type { Fiche } from '../../core/types-base';
 import { estMontantAffiche, formaterMontant } from '../../documents/montants';
@@ -16,9 +17,11 @@ export interface ProprietesVueFiche {
   onModifier: () => void;
   onSupprimer: () => void;
   onWhatsApp: () => void;
+  /** Orientation, preview, print and PDF buttons of the sheet. */
+  actionsDocuments?: ReactNode;
 }
 
-export function VueFiche({ module, fiche, devise, peutEcrire, peutSupprimer, onModifier, onSupprimer, onWhatsApp }: ProprietesVueFiche) {
+export function VueFiche({ module, fiche, devise, peutEcrire, peutSupprimer, onModifier, onSupprimer, onWhatsApp, actionsDocuments }: ProprietesVueFiche) {
   const aStatut = module.champs.some((c) => c.type === 'statut') && !estVide(fiche.statut);
   return (
     <article className="fiche-module" aria-labelledby="fiche-titre">
@@ -62,6 +65,7 @@ export function VueFiche({ module, fiche, devise, peutEcrire, peutSupprimer, onM
         <button type="button" className="bouton" onClick={onWhatsApp}>
           WhatsApp
         </button>
+        {actionsDocuments}
       </div>
     </article>
   );
