@@ -2,6 +2,10 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles.css';
 import { App } from './app';
+import { lireTheme } from './training/theme';
+
+// The device theme before the first paint, so a dark workshop never flashes white.
+document.documentElement.dataset.theme = lireTheme();
 
 const racine = document.getElementById('root');
 if (racine) {
