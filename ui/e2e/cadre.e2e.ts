@@ -250,6 +250,32 @@ describe('cadre de l’espace de travail (Chromium)', () => {
     await menu.getByRole('button', { name: 'Aide interactive' }).focus();
     await page.keyboard.press('Enter');
     expect(await ecran(page)).toBe('aide');
+
+    // Unsaved form: the guard dialog opens, Escape keeps the form and focus returns to the entry.
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const laterale = page.getByRole('navigation', { name: 'Navigation principale' });
+    await laterale.getByRole('button').nth(1).focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('button', { name: /^Ajouter / }).focus();
+    await page.keyboard.press('Enter');
+    await page.locator('form input[type="text"]:not([readonly])').first().focus();
+    await page.keyboard.type('Essai clavier');
+    const aide = laterale.getByRole('button', { name: 'Aide' });
+    await aide.focus();
+    await page.keyboard.press('Enter');
+    const garde = page.getByRole('dialog', { name: 'Quitter le formulaire en cours' });
+    await garde.waitFor();
+    expect(await nomFocus()).toBe('Continuer la saisie');
+    await page.keyboard.press('Escape');
+    expect(await garde.count()).toBe(0);
+    expect(await ecran(page)).toBe('module:module1');
+    expect(await nomFocus()).toBe('Aide');
+    await page.keyboard.press('Enter');
+    await garde.waitFor();
+    await page.keyboard.press('Tab');
+    expect(await nomFocus()).toBe('Quitter sans enregistrer');
+    await page.keyboard.press('Enter');
+    expect(await ecran(page)).toBe('aide');
     await page.close();
   });
 });
