@@ -168,6 +168,23 @@ TEST_F(LanMutations, IdempotenceSuppressionEtTirage) {
   EXPECT_TRUE(commande("tirer_mutations_wifi").as_object().at("mutations").as_array().empty());
 }
 
+TEST_F(LanMutations, SnapshotSuitChaqueChangement) {
+  const auto tables = [&] { return get("/api/wifi/snapshot", gina_).json().at("tables").at("commandes_couture").as_array(); };
+  EXPECT_EQ(tables().size(), 2u);
+  EXPECT_EQ(tables().size(), 2u);  // served again from the same revision
+  muter(upsert("v1", "n1"));
+  EXPECT_EQ(tables().size(), 3u);
+  muter({{"op_uuid", "v2"}, {"type", "delete"}, {"table", "commandes_couture"}, {"id", "cmd-1"}});
+  EXPECT_EQ(tables().size(), 2u);
+  const auto r = get("/api/wifi/snapshot", gina_).json();
+  EXPECT_EQ(r.at("tombstones").as_array().back().at("id"), "cmd-1");
+  EXPECT_EQ(r.at("compte").at("pin_hash_hex"), "");
+  commande("maj_snapshot_wifi", {{"snapshotJson", R"({"tables":{"commandes_couture":[]}})"}});
+  // The principal has not pulled yet: its snapshot is overlaid with the pending changes.
+  EXPECT_EQ(boost::json::serialize(tables()).find("cmd-1"), std::string::npos);
+  EXPECT_EQ(tables().size(), 1u);
+}
+
 TEST_F(LanMutations, OperationsRetenuesBornees) {
   // Direct calls and no state file: a thousand connections and disk syncs
   // would only slow the test down.

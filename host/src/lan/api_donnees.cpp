@@ -107,15 +107,24 @@ ReponseHttp enregistrer(ContexteApi& c, std::string_view table, std::string_view
 ReponseHttp route_snapshot(ContexteApi& c) {
   const auto session = valider_session(c.etat, c.requete.jeton, c.maintenant);
   if (!session) return reponse_erreur(401, session.erreur());
-  // Written piece by piece so the tables are serialised in place, not copied.
+
+  std::shared_ptr<const std::string> donnees;
+  if (c.cache && c.cache->donnees && c.cache->revision == c.etat.revision) donnees = c.cache->donnees;
+  if (!donnees) {
+    auto texte = std::make_shared<std::string>("\"tables\":");
+    *texte += boost::json::serialize(c.etat.tables);
+    *texte += ",\"tombstones\":";
+    *texte += boost::json::serialize(c.etat.tombstones);
+    donnees = texte;
+    if (c.cache) *c.cache = {c.etat.revision, donnees};
+  }
+  // Assembled around the shared part; the account view is each device's own.
   std::string corps = "{\"ok\":true,\"revision\":" + std::to_string(c.etat.revision) + ",\"structure\":";
   corps += serialiser(c.etat.structure);
   corps += ",\"compte\":";
   corps += serialiser(vue_compte(session.valeur().compte));
-  corps += ",\"tables\":";
-  corps += boost::json::serialize(c.etat.tables);
-  corps += ",\"tombstones\":";
-  corps += boost::json::serialize(c.etat.tombstones);
+  corps += ',';
+  corps += *donnees;
   corps += '}';
   return {200, std::string(type_json), std::move(corps)};
 }

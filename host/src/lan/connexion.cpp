@@ -91,7 +91,7 @@ void servir_connexion(asio::ip::tcp::socket& socket, const ServeurPartage& parta
     Flux flux(socket, *partage.reglages);
     const auto requete = lire_requete([&](char* tampon, std::size_t n) { return flux.lire(tampon, n); });
     if (!requete) return;  // incomplete, oversized or unreadable: no answer
-    const auto reponse = repondre(*requete, *partage.verrou, *partage.etat, *partage.reglages);
+    const auto reponse = repondre(*requete, *partage.verrou, *partage.etat, *partage.reglages, partage.cache.get());
     flux.ecrire(ecrire_reponse(reponse, requete->methode == "HEAD"));  // a failed write is not retried
     socket.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
   } catch (...) {

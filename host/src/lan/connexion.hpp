@@ -7,6 +7,7 @@
 #include <asio.hpp>
 
 #include "lan/etat.hpp"
+#include "lan/routes.hpp"
 
 namespace korvel {
 
@@ -17,6 +18,7 @@ struct ServeurPartage {
   std::shared_ptr<std::mutex> verrou;
   std::shared_ptr<WifiState> etat;
   std::shared_ptr<const ReglagesServeur> reglages;
+  std::shared_ptr<CacheSnapshot> cache;
 };
 
 // Reads the request with time-outs, answers, closes. Never throws.

@@ -24,14 +24,14 @@ constexpr RouteApi table_routes[] = {
 std::span<const RouteApi> routes_api() { return table_routes; }
 
 ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& etat,
-                     const ReglagesServeur& reglages) {
+                     const ReglagesServeur& reglages, CacheSnapshot* cache) {
   if (requete.methode == "OPTIONS") return reponse_texte(204, "");
 
   for (const auto& route : table_routes) {
     if (route.methode != requete.methode || route.chemin != requete.chemin) continue;
     const boost::json::object corps = route.lit_json ? objet_ou_vide(requete.corps) : boost::json::object();
     std::lock_guard garde(verrou);
-    ContexteApi contexte{requete, corps, etat, reglages, reglages.maintenant()};
+    ContexteApi contexte{requete, corps, etat, reglages, reglages.maintenant(), cache};
     return route.traiter(contexte);
   }
 

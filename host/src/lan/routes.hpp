@@ -2,7 +2,9 @@
 // What the server answers to one request: the API routes under /api/wifi/,
 // the interface's files, and the refusals.
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -14,6 +16,14 @@
 
 namespace korvel {
 
+// The tables and tombstones of the snapshot route, serialised once per
+// revision: every change to them raises the revision, and devices poll far
+// more often than the principal publishes. Guarded by the state's mutex.
+struct CacheSnapshot {
+  std::uint64_t revision = 0;
+  std::shared_ptr<const std::string> donnees;  // "tables":…,"tombstones":…
+};
+
 // What an API handler works on; the state's mutex is held for its whole run.
 struct ContexteApi {
   const RequeteHttp& requete;
@@ -21,6 +31,7 @@ struct ContexteApi {
   WifiState& etat;
   const ReglagesServeur& reglages;
   std::uint64_t maintenant;
+  CacheSnapshot* cache;  // may be null: serialised every time
 };
 
 using TraitementApi = ReponseHttp (*)(ContexteApi&);
@@ -35,6 +46,6 @@ struct RouteApi {
 std::span<const RouteApi> routes_api();
 
 ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& etat,
-                     const ReglagesServeur& reglages);
+                     const ReglagesServeur& reglages, CacheSnapshot* cache = nullptr);
 
 }  // namespace korvel

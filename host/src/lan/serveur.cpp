@@ -109,7 +109,7 @@ void boucle_ecoute(std::unique_ptr<tcp::acceptor> ecoute, std::shared_ptr<std::a
       tcp::socket socket(*partage.contexte);
       asio::error_code ec;
       ecoute->accept(socket, ec);
-      if (ec == asio::error::would_block || ec == asio::error::try_again) continue;
+      if (ec == asio::error::would_block || ec == asio::error::try_again || ec == asio::error::interrupted) continue;
       if (ec) {
         std::this_thread::sleep_for(pause_erreur);
         continue;
@@ -142,6 +142,7 @@ class CycleServeur {
   std::thread ecouteur;
   std::shared_ptr<std::atomic<bool>> en_marche;
   std::shared_ptr<Connexions> connexions = std::make_shared<Connexions>();
+  std::shared_ptr<CacheSnapshot> cache = std::make_shared<CacheSnapshot>();
 };
 
 std::shared_ptr<CycleServeur> creer_cycle_serveur() { return std::make_shared<CycleServeur>(); }
@@ -225,7 +226,7 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
     runtime.etat->port = locale.port();
   }
 
-  ServeurPartage partage{contexte, runtime.verrou, runtime.etat, runtime.reglages};
+  ServeurPartage partage{contexte, runtime.verrou, runtime.etat, runtime.reglages, cycle.cache};
   cycle.en_marche = runtime.en_marche;
   runtime.en_marche->store(true);
   try {
