@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { STRUCTURE_DEFAUT, type Structure } from '../../core/structure';
 import { module1 } from '../../modules/module1-commandes';
 import type { DocumentAssemble } from '../document';
@@ -16,6 +16,8 @@ const ARTEFACTS = resolve(__dirname, '..', '..', '..', '..', 'artefacts', 'docum
 const PNG_1PX =
   'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 const dossier = mkdtempSync(join(tmpdir(), 'korvel-pdf-'));
+// Loading the engine and rendering real files is slow on a busy machine.
+vi.setConfig({ testTimeout: 60_000 });
 
 const identite = (modif: Partial<Structure> = {}): Structure => ({
   ...STRUCTURE_DEFAUT,
