@@ -85,17 +85,21 @@ describe('PDF of a list report', () => {
       logoDataUrl: 'data:image/png;base64,AAAAAAAAAAAA', afficherLogo: true,
       signataireTitre: 'Mme', signataireNom: 'Awa Diallo',
     });
-    const base = { titre: 'Fiche', dateDocument: '01/12/2026', entetes: ['A'], lignes: [['x']], signable: true } as const;
-    const pdf = await rendre({ ...base, entetes: ['A'], lignes: [['x']], structure: avec }, 'fiche-signature-importee');
+    const fiche = (structure: Structure) =>
+      modeleDocument({
+        module: module1, fiches: [{ ...commandes(1)[0], observations: 'Doublure satin' }], titre: module1.objetCentral,
+        orientation: 'portrait', genre: 'fiche', structure, maintenant: new Date(2026, 11, 1),
+      });
+    const pdf = await rendre(fiche(avec), 'fiche-signature-importee');
     const t = texte(pdf);
+    expect(t).toContain('COMMANDE COUTURE');
+    expect(t).toContain('Réf. : CMD-001');
+    expect(t).toMatch(/Cliente \/ Enfant\s+Cliente 1/);
     expect(t).toContain('Signature importée');
     expect(t).toContain('Mme Awa Diallo');
     expect(execFileSync('pdfimages', ['-list', pdf]).toString().match(/^\s*\d+\s+\d+\s+image\b/gm)).toHaveLength(2);
 
-    const manuscrit = await rendre(
-      { ...base, entetes: ['A'], lignes: [['x']], structure: { ...avec, apposerSignature: false, apposerCachet: false } },
-      'fiche-manuscrit',
-    );
+    const manuscrit = await rendre(fiche({ ...avec, apposerSignature: false, apposerCachet: false }), 'fiche-manuscrit');
     expect(texte(manuscrit)).toContain('Signature et cachet');
     expect(texte(manuscrit)).not.toContain('Signature importée');
   });
