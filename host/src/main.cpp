@@ -10,6 +10,7 @@
 #include "app/configuration.hpp"
 #include "app/contexte.hpp"
 #include "lan/etat.hpp"
+#include "lan/serveur.hpp"
 #include "platform/chemins.hpp"
 #include "platform/fil.hpp"
 #include "shell/shell.hpp"
@@ -46,7 +47,10 @@ int main(int argc, char** argv) {
       [&] { contexte.emplace(construire_contexte(table_embarquee())); }, 8u * 1024u * 1024u);
   if (!construit || !contexte) return EXIT_FAILURE;
 
-  if (!lancer_shell(argc, argv, *contexte, runtime, options)) {
+  const bool demarre = lancer_shell(argc, argv, *contexte, runtime, options);
+  // The window is closed: the LAN server goes with it.
+  arreter_serveur(runtime);
+  if (!demarre) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(configuration::message_echec_demarrage.size()),
                  configuration::message_echec_demarrage.data());
     return EXIT_FAILURE;
