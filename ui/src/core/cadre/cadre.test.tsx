@@ -8,6 +8,9 @@ import { dispositionDe } from './disposition';
 import { MODULES } from '../../modules/liste-modules';
 
 const ctx = baseDeTest();
+// Generous: the whole suite shares two cores with other work.
+const ATTENTE = { timeout: 10_000 };
+vi.setConfig({ testTimeout: 30_000 });
 
 async function rendreApplication(role: string, largeur = 1280): Promise<Controleur> {
   window.innerWidth = largeur;
@@ -15,7 +18,7 @@ async function rendreApplication(role: string, largeur = 1280): Promise<Controle
   sessionStorage.setItem('korvel-session-uid', 'a');
   const c = new Controleur(ctx.base);
   render(<App controleur={c} />);
-  await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / });
+  await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / }, ATTENTE);
   return c;
 }
 
@@ -157,7 +160,7 @@ describe('cadre selon la largeur', () => {
     expect(bouton.getAttribute('title')).toBe('Verrouiller (awa)');
     fireEvent.click(bouton);
     expect(sessionStorage.getItem('korvel-session-uid')).toBeNull();
-    await screen.findByText('Session verrouillée manuellement.');
+    await screen.findByText('Session verrouillée manuellement.', undefined, ATTENTE);
   });
 });
 
@@ -167,7 +170,7 @@ describe('tableau de bord', () => {
     const c = await rendreApplication('operateur');
     expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('0');
     fireEvent.click(screen.getByRole('button', { name: 'Charger des exemples (5 modules)' }));
-    await waitFor(() => expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('15'));
+    await waitFor(() => expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('15'), ATTENTE);
     expect(screen.queryByRole('button', { name: 'Charger des exemples (5 modules)' })).toBeNull();
     const tdb = screen.getByRole('region', { name: /^Tableau de bord/ });
     const acces = within(tdb).getByRole('button', { name: /^Commandes tenues sur mesure/ });
@@ -195,7 +198,7 @@ describe('paramètres', () => {
     expect(await ctx.base.parametres.get('structure')).toBeUndefined();
 
     fireEvent.click(screen.getByRole('button', { name: "Enregistrer l'identité" }));
-    await screen.findByText('Identité et préférences documentaires enregistrées.');
+    await screen.findByText('Identité et préférences documentaires enregistrées.', undefined, ATTENTE);
     const stockee = (await ctx.base.parametres.get('structure'))?.valeur as Record<string, unknown>;
     expect([stockee.nomOrganisme, stockee.paysCode, stockee.devise]).toEqual(['Atelier Awa', 'CD', 'CDF']);
     const [entree] = await ctx.base.lireJournalRecent(1);
@@ -208,28 +211,28 @@ describe('paramètres', () => {
     const entree = screen.getByLabelText('Importer mon logo', { selector: 'input' });
     const faux = new File(['<svg xmlns="http://www.w3.org/2000/svg"/>'], 'logo.png', { type: 'image/png' });
     fireEvent.change(entree, { target: { files: [faux] } });
-    await screen.findByText('Impossible de charger ce fichier image.');
+    await screen.findByText('Impossible de charger ce fichier image.', undefined, ATTENTE);
     expect(await ctx.base.parametres.get('structure')).toBeUndefined();
 
     const png = new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13])], 'logo.png');
     fireEvent.change(entree, { target: { files: [png] } });
-    await screen.findByText('Visuel importé et activé pour vos documents A4.');
+    await screen.findByText('Visuel importé et activé pour vos documents A4.', undefined, ATTENTE);
     const stockee = (await ctx.base.parametres.get('structure'))?.valeur as Record<string, unknown>;
     expect(stockee.afficherLogo).toBe(true);
     expect(String(stockee.logoDataUrl)).toMatch(/^data:image\/png;base64,iVBORw0KGgo/);
     screen.getByRole('img', { name: 'Aperçu logo' });
 
     fireEvent.click(screen.getByRole('button', { name: 'Retour au manuscrit' }));
-    await screen.findByText(/^Retour au manuscrit activé/);
+    await screen.findByText(/^Retour au manuscrit activé/, undefined, ATTENTE);
   });
 
   it('génère puis efface les exemples avec leurs messages', async () => {
     const c = await rendreApplication('proprietaire');
     act(() => c.ouvrirEcran('parametres'));
     fireEvent.click(screen.getByRole('button', { name: 'Générer des exemples' }));
-    await screen.findByText('15 exemples créés.');
+    await screen.findByText('15 exemples créés.', undefined, ATTENTE);
     fireEvent.click(screen.getByRole('button', { name: 'Effacer les exemples' }));
-    await screen.findByText('15 exemples supprimés (vos fiches réelles sont préservées).');
+    await screen.findByText('15 exemples supprimés (vos fiches réelles sont préservées).', undefined, ATTENTE);
     expect(c.etat.comptages.module1).toBe(0);
   });
 });
@@ -239,7 +242,7 @@ describe('écran du journal', () => {
     await ctx.base.journaliser('awa', 'INITIALISATION', 'appareil_maitre', 'Atelier');
     const c = await rendreApplication('gestionnaire');
     fireEvent.click(screen.getByRole('button', { name: 'Audit' }));
-    await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(2));
+    await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(2), ATTENTE);
     const lignes = screen.getAllByRole('row');
     const cellules = within(lignes[1]).getAllByRole('cell').map((td) => td.textContent);
     expect(cellules[0]).toMatch(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
@@ -247,7 +250,7 @@ describe('écran du journal', () => {
     expect(cellules[4]).toHaveLength(12);
 
     fireEvent.click(screen.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }));
-    await screen.findByText('Chaîne SHA-256 intacte (1 entrées).');
+    await screen.findByText('Chaîne SHA-256 intacte (1 entrées).', undefined, ATTENTE);
     act(() => c.ouvrirEcran('accueil'));
     act(() => c.ouvrirEcran('journal'));
     screen.getByText('Chaîne SHA-256 intacte (1 entrées).');

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { baseDeTest } from '../test-outils';
 import type { CompteStocke } from '../types-base';
@@ -9,6 +9,9 @@ import { quelEcran } from './etat';
 import { LIMITE_HISTORIQUE, emplacementPrecedent, empiler, type Emplacement } from './navigation';
 
 const ctx = baseDeTest();
+// Generous: the whole suite shares two cores with other work.
+const ATTENTE = { timeout: 10_000 };
+vi.setConfig({ testTimeout: 30_000 });
 
 const compte = (id: string, role: string, actif = true): CompteStocke => ({
   id,
@@ -32,7 +35,7 @@ async function rendreApplication(role: string, largeur = 1280): Promise<Controle
   sessionStorage.setItem('korvel-session-uid', 'a');
   const c = new Controleur(ctx.base);
   render(<App controleur={c} />);
-  await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / });
+  await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / }, ATTENTE);
   return c;
 }
 
@@ -132,11 +135,11 @@ describe('retour avec l’écran de module réel', () => {
     await ctx.base.genererExemples('awa');
     const c = await rendreApplication('proprietaire');
     fireEvent.click(within(screen.getByRole('navigation', { name: 'Navigation principale' })).getAllByRole('button')[1]);
-    const [ouvrir] = await screen.findAllByRole('button', { name: /^Ouvrir / });
+    const [ouvrir] = await screen.findAllByRole('button', { name: /^Ouvrir / }, ATTENTE);
     fireEvent.click(ouvrir);
-    await waitFor(() => expect(c.etat.sousVue).toBe('fiche'));
+    await waitFor(() => expect(c.etat.sousVue).toBe('fiche'), ATTENTE);
     act(() => c.allerEnArriere());
-    await waitFor(() => expect(c.etat.sousVue).toBe('liste'));
+    await waitFor(() => expect(c.etat.sousVue).toBe('liste'), ATTENTE);
     expect([c.etat.ecran, c.etat.moduleId]).toEqual(['module', 'module1']);
     act(() => c.allerEnArriere());
     expect(c.etat.ecran).toBe('accueil');
@@ -148,7 +151,7 @@ describe('garde de navigation', () => {
     const controleur = await rendreApplication('proprietaire');
     const laterale = screen.getByRole('navigation', { name: 'Navigation principale' });
     fireEvent.click(within(laterale).getByRole('button', { name: /^Commandes tenues/ }));
-    await screen.findByRole('heading', { level: 1, name: /^Commandes tenues/ });
+    await screen.findByRole('heading', { level: 1, name: /^Commandes tenues/ }, ATTENTE);
 
     // The module screen reports an unsaved form.
     act(() => controleur.signalerSale(true));
