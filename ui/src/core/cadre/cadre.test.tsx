@@ -93,6 +93,10 @@ describe('visibilité selon le rôle', () => {
     }
     act(() => c.ouvrirEcran('journal'));
     expect(c.etat.ecran).toBe('journal');
+    // The operations check the right too, not only the menus.
+    expect((await c.enregistrerStructure({ ...c.etat.structure, nomOrganisme: 'X' })).ok).toBe(false);
+    expect(await ctx.base.parametres.get('structure')).toBeUndefined();
+    expect(await ctx.base.journal.count()).toBe(0);
   });
 });
 

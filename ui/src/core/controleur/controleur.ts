@@ -27,6 +27,8 @@ export const EVENEMENT_RETOUR_CALENDRIER = 'korvel-back-cal';
 export const EVENEMENT_RETOUR_MODULE = 'korvel-back-module';
 
 export const MESSAGE_PARAMETRES_DEFAUT = 'Identité et préférences documentaires enregistrées.';
+export const MESSAGE_DROIT_PARAMETRES = 'Seul le Propriétaire peut modifier les paramètres de la structure.';
+export const MESSAGE_DROIT_ECRITURE = "Votre rôle ne permet pas d'ajouter ou de supprimer des fiches.";
 export const MESSAGE_ECHEC_ENREGISTREMENT =
   "Les paramètres n'ont pas pu être enregistrés sur cet appareil. Réessayez ; vos saisies sont conservées à l'écran.";
 
@@ -355,6 +357,10 @@ export class Controleur {
    * entry never claims a change that was not kept (nor the reverse).
    */
   async enregistrerStructure(structure: Structure, message = MESSAGE_PARAMETRES_DEFAUT): Promise<Resultat> {
+    if (!this.droits.peutGererParametres || this.etat.secondaire) {
+      this.definirMessageParametres({ texte: MESSAGE_DROIT_PARAMETRES, erreur: true });
+      return { ok: false, message: MESSAGE_DROIT_PARAMETRES };
+    }
     const base = this.base;
     try {
       await base.transaction('rw', base.parametres, base.journal, async () => {
@@ -372,6 +378,7 @@ export class Controleur {
   }
 
   async genererExemples(): Promise<Resultat> {
+    if (!this.droits.peutEcrire || this.etat.secondaire) return { ok: false, message: MESSAGE_DROIT_ECRITURE };
     try {
       const n = await this.base.genererExemples(this.utilisateur);
       await this.recompter();
@@ -382,6 +389,7 @@ export class Controleur {
   }
 
   async effacerExemples(): Promise<Resultat> {
+    if (!this.droits.peutGererParametres || this.etat.secondaire) return { ok: false, message: MESSAGE_DROIT_PARAMETRES };
     try {
       const n = await this.base.effacerExemples(this.utilisateur);
       await this.recompter();
