@@ -23,9 +23,11 @@ export class PiloteWebKit {
     private readonly base: string,
   ) {}
 
-  static async demarrer(): Promise<PiloteWebKit> {
+  // The application inherits the driver's environment: tests give it their
+  // own HOME so saved documents land in a temporary folder.
+  static async demarrer(env: NodeJS.ProcessEnv = process.env): Promise<PiloteWebKit> {
     const port = await portLibre();
-    const processus = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { stdio: 'ignore' });
+    const processus = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { stdio: 'ignore', env });
     const pilote = new PiloteWebKit(processus, `http://127.0.0.1:${port}`);
     for (let i = 0; i < 100; i++) {
       try {
