@@ -1,7 +1,7 @@
 // The application controller: start-up, navigation, guard, lock and the
 // operations the screens call. State lives in the store; this class only
 // computes the next state and talks to the record store.
-import type { BaseLocale } from '../base-locale';
+import { MESSAGE_BASE_INDISPONIBLE, type BaseLocale } from '../base-locale';
 import type { CompteStocke } from '../types-base';
 import { droitsDuRole, type Droits } from '../roles';
 import { CLE_STRUCTURE, ecrireStructure, type Structure } from '../structure';
@@ -103,10 +103,7 @@ export class Controleur {
       this.appliquerPreferences(decision.compte, this.etat.telephone);
       this.magasin.modifier({ charge: true });
     } catch {
-      this.magasin.modifier({
-        erreurDemarrage:
-          "Impossible d'ouvrir la base de données de cet appareil. Fermez puis relancez KORVEL Vestora ; si le problème persiste, libérez de l'espace disque.",
-      });
+      this.magasin.modifier({ erreurDemarrage: MESSAGE_BASE_INDISPONIBLE });
     }
   }
 
