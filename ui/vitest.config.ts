@@ -9,5 +9,7 @@ export default defineConfig({
     setupFiles: ['./src/test-setup.ts'],
     pool: 'threads',
     maxWorkers: 2,
+    // Key derivations at full strength take seconds on a loaded machine.
+    testTimeout: 30_000,
   },
 });
