@@ -1,9 +1,7 @@
 // Modal dialog: focus moves inside on open, Tab stays inside, Escape closes,
 // and focus returns to the control that opened it.
-import { useEffect, useRef, type ReactNode } from 'react';
-
-const FOCALISABLES =
-  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+import { useRef, type ReactNode } from 'react';
+import { usePiegeFocus } from './piege-focus';
 
 export interface ProprietesDialogue {
   nomAccessible: string;
@@ -16,37 +14,7 @@ export interface ProprietesDialogue {
 
 export function Dialogue({ nomAccessible, titre, onFermer, children, actions, className }: ProprietesDialogue) {
   const boite = useRef<HTMLDivElement>(null);
-  const fermer = useRef(onFermer);
-  fermer.current = onFermer;
-
-  useEffect(() => {
-    const precedent = document.activeElement as HTMLElement | null;
-    const premier = boite.current?.querySelector<HTMLElement>(FOCALISABLES);
-    (premier ?? boite.current)?.focus();
-    return () => {
-      if (precedent && document.contains(precedent)) precedent.focus();
-    };
-  }, []);
-
-  const clavier = (e: React.KeyboardEvent) => {
-    if (e.key === 'Escape') {
-      e.stopPropagation();
-      fermer.current();
-      return;
-    }
-    if (e.key !== 'Tab' || !boite.current) return;
-    const elements = [...boite.current.querySelectorAll<HTMLElement>(FOCALISABLES)];
-    if (elements.length === 0) return;
-    const premier = elements[0];
-    const dernier = elements[elements.length - 1];
-    if (e.shiftKey && document.activeElement === premier) {
-      e.preventDefault();
-      dernier.focus();
-    } else if (!e.shiftKey && document.activeElement === dernier) {
-      e.preventDefault();
-      premier.focus();
-    }
-  };
+  const clavier = usePiegeFocus(boite, onFermer);
 
   return (
     <div className="dialogue-fond" onMouseDown={(e) => e.target === e.currentTarget && onFermer()}>
