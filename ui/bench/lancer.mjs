@@ -117,4 +117,11 @@ try {
   console.error('Banc documents interrompu :', e);
   casse = true;
 }
+try {
+  const { executerBancEcranModule } = await import('./ecran-module.mjs');
+  casse = (await executerBancEcranModule()) || casse;
+} catch (e) {
+  console.error("Banc de l'écran de module interrompu :", e);
+  casse = true;
+}
 process.exit(casse ? 1 : 0);

@@ -1,9 +1,15 @@
 // The module screen's reads and writes, all through the record store. One
-// place, so the secondary-device path can take over these three operations.
+// place, so the secondary-device path can take over these operations.
+//
+// Reading a whole table of 20 000 records from IndexedDB takes most of a
+// second, so the lists read are kept in memory and dropped as soon as Dexie
+// reports a write to their table (every write of the store goes through
+// Dexie, in this page or another tab): reopening a module is then immediate.
+import Dexie, { type ObservabilitySet } from 'dexie';
 import type { DefinitionModule } from '../types';
 import type { Fiche, FicheEntree } from '../../core/types-base';
 import type { BaseLocale } from '../../core/base-locale';
-import { trierParModification } from './liste';
+import { IndexListe, trierParModification } from './liste';
 
 export interface ResultatEcriture {
   ok: boolean;
@@ -11,8 +17,60 @@ export interface ResultatEcriture {
   fiche?: Fiche;
 }
 
+interface EntreeCache {
+  fiches: Fiche[];
+  index?: IndexListe;
+}
+
+const cache = new Map<string, EntreeCache>();
+/** Writes seen per table: a read that overlapped one is not kept. */
+const versions = new Map<string, number>();
+let abonne = false;
+
+const cleTable = (base: BaseLocale, table: string) => `idb://${base.name}/${table}/`;
+
+function suivreEcritures(): void {
+  if (abonne) return;
+  abonne = true;
+  Dexie.on('storagemutated', (parties: ObservabilitySet) => {
+    const touchees = new Set(Object.keys(parties).map((p) => p.slice(0, p.lastIndexOf('/') + 1)));
+    for (const t of touchees) versions.set(t, (versions.get(t) ?? 0) + 1);
+    for (const cle of [...cache.keys()]) {
+      if (touchees.has(cle.slice(0, cle.lastIndexOf('/') + 1))) cache.delete(cle);
+    }
+  });
+}
+
+/** Forgets a table's lists, before and after this screen writes to it. */
+function oublierTable(base: BaseLocale, table: string): void {
+  const t = cleTable(base, table);
+  versions.set(t, (versions.get(t) ?? 0) + 1);
+  for (const cle of [...cache.keys()]) if (cle.startsWith(t)) cache.delete(cle);
+}
+
+/** Drops every list kept in memory. */
+export function viderCacheFiches(): void {
+  cache.clear();
+}
+
 export async function chargerFiches(base: BaseLocale, module: DefinitionModule, formation: boolean): Promise<Fiche[]> {
-  return trierParModification(await base.lireFiches(module.table, { formation }));
+  suivreEcritures();
+  const table = cleTable(base, module.table);
+  const cle = `${table}${formation ? 'formation' : 'reel'}`;
+  const connue = cache.get(cle);
+  if (connue) return connue.fiches;
+  const version = versions.get(table) ?? 0;
+  const fiches = trierParModification(await base.lireFiches(module.table, { formation }));
+  if ((versions.get(table) ?? 0) === version) cache.set(cle, { fiches });
+  return fiches;
+}
+
+/** The list's search and sort index, kept with the records it was built from. */
+export function indexDe(module: DefinitionModule, fiches: Fiche[]): IndexListe {
+  for (const entree of cache.values()) {
+    if (entree.fiches === fiches) return (entree.index ??= new IndexListe(module, fiches));
+  }
+  return new IndexListe(module, fiches);
 }
 
 export async function ecrireFiche(
@@ -22,10 +80,13 @@ export async function ecrireFiche(
   utilisateur: string,
   formation: boolean,
 ): Promise<ResultatEcriture> {
+  oublierTable(base, module.table);
   try {
     return { ok: true, fiche: await base.enregistrerFiche(module.table, fiche, utilisateur, formation) };
   } catch (e) {
     return { ok: false, message: `Enregistrement non appliqué : ${e instanceof Error ? e.message : String(e)}` };
+  } finally {
+    oublierTable(base, module.table);
   }
 }
 
@@ -35,9 +96,12 @@ export async function supprimerFichesModule(
   ids: readonly string[],
   utilisateur: string,
 ): Promise<ResultatEcriture & { nombre?: number }> {
+  oublierTable(base, module.table);
   try {
     return { ok: true, nombre: await base.supprimerFiches(module.table, ids, utilisateur) };
   } catch (e) {
     return { ok: false, message: `Suppression non appliquée : ${e instanceof Error ? e.message : String(e)}` };
+  } finally {
+    oublierTable(base, module.table);
   }
 }

@@ -149,6 +149,16 @@ describe('module screen', () => {
     open.mockRestore();
   });
 
+  it('shows records written elsewhere when the module is opened again', async () => {
+    await commandes(1);
+    const premier = rendre();
+    await screen.findByText('1 élément');
+    premier.unmount();
+    await ctx.base.genererExemples('awa');
+    rendre();
+    expect(await screen.findByText('4 éléments')).toBeTruthy();
+  });
+
   it('hides writes from a reader', async () => {
     await commandes(1);
     rendre({ role: 'lecteur' });

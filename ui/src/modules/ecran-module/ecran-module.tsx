@@ -15,13 +15,13 @@ import {
 } from '../../documents/preferences-tableau';
 import { ouvrirWhatsApp } from '../../documents/whatsapp';
 import { useDocumentsModule } from '../../documents/documents-module';
-import { IndexListe, indicateursAffiches, texteCompte, type Sens } from './liste';
+import { indicateursAffiches, texteCompte, type Sens } from './liste';
 import { libelleFiche, texteWhatsAppFiche } from './presentation-liste';
 import {
   ecrireBrouillon, lireBrouillon, supprimerBrouillon, validerFormulaire, valeursCalculees, valeursEdition,
   valeursNouvelleFiche,
 } from './formulaire-logique';
-import { chargerFiches, ecrireFiche, supprimerFichesModule } from './donnees';
+import { chargerFiches, ecrireFiche, indexDe, supprimerFichesModule } from './donnees';
 import { useDispositionTelephone } from './disposition-telephone';
 import { TableLarge, type CibleAlignement } from './table-large';
 import { TableTelephone } from './table-telephone';
@@ -174,7 +174,7 @@ export function EcranModule({
   );
   const changerVue = (patch: Partial<EtatVue>) => retenirVue({ ...vue, ...patch });
 
-  const index = useMemo(() => new IndexListe(module, fiches), [module, fiches]);
+  const index = useMemo(() => indexDe(module, fiches), [module, fiches]);
   const affichees = useMemo(
     () => index.affichees({ recherche: vue.recherche, filtreStatut: vue.filtreStatut, triColonne: vue.triColonne, triSens: vue.triSens }),
     [index, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens],
