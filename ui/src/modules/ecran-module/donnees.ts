@@ -53,8 +53,14 @@ export function viderCacheFiches(): void {
   cache.clear();
 }
 
-export async function chargerFiches(base: BaseLocale, module: DefinitionModule, formation: boolean): Promise<Fiche[]> {
+export async function chargerFiches(
+  base: BaseLocale,
+  module: DefinitionModule,
+  formation: boolean,
+  forcer = false,
+): Promise<Fiche[]> {
   suivreEcritures();
+  if (forcer) oublierTable(base, module.table);
   const table = cleTable(base, module.table);
   const cle = `${table}${formation ? 'formation' : 'reel'}`;
   const connue = cache.get(cle);

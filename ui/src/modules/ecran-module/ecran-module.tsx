@@ -123,10 +123,11 @@ export function EcranModule({
 
   const informer = (texte: string, erreur = false) => setMessage({ texte, erreur });
 
-  const recharger = useCallback(async () => {
+  /** Reads the records; after a write (forcer) never from the lists kept in memory. */
+  const recharger = useCallback(async (forcer = true) => {
     const g = ++generation.current;
     try {
-      const liste = await chargerFiches(base, module, formation);
+      const liste = await chargerFiches(base, module, formation, forcer);
       if (g !== generation.current) return;
       setFiches(liste);
     } catch (e) {
@@ -155,7 +156,7 @@ export function EcranModule({
     setPreferences(preferencesTableau(module.id));
     setFiches([]);
     setChargement(true);
-    void recharger();
+    void recharger(false);
   }, [module, formation, recharger]);
 
   // The controller hears of changes only: its callbacks may be new on every render.

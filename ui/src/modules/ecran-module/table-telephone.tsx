@@ -65,10 +65,11 @@ export function TableTelephone(p: ProprietesTableTelephone) {
               onChange={p.onToutSelectionner}
             />
           </th>
-          {colonnes.map((c) => (
+          {colonnes.map((c, j) => (
             <th
               key={c.cle}
               scope="col"
+              className={j === 0 ? 'col-premiere' : undefined}
               style={{ textAlign: c.align }}
               aria-sort={p.triColonne === c.cle ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
             >
