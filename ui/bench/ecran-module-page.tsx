@@ -9,6 +9,7 @@ import { STRUCTURE_DEFAUT } from '../src/core/structure';
 import type { Fiche } from '../src/core/types-base';
 import { moduleParId, evaluerCalcules } from '../src/modules/liste-modules';
 import { EcranModule, oublierEtatsVues } from '../src/modules/ecran-module/ecran-module';
+import { prechargerFiches } from '../src/modules/ecran-module/donnees';
 
 const module1 = moduleParId('module1')!;
 const NOMS = ['Awa', 'Bintou', 'Clarisse', 'Dorcas', 'Éliane', 'Fatou', 'Grâce', 'Hortense', 'Inès', 'Joëlle'];
@@ -121,4 +122,11 @@ async function defiler(): Promise<number> {
   return fin - debut;
 }
 
-Object.assign(window, { banc: { preparer, ouvrir, armer, defiler, lignes: () => lignes().length } });
+/** What the workspace does while the dashboard shows: the slices read in the background. */
+async function precharger(): Promise<number> {
+  const debut = performance.now();
+  await prechargerFiches(base, module1);
+  return performance.now() - debut;
+}
+
+Object.assign(window, { banc: { preparer, precharger, ouvrir, armer, defiler, lignes: () => lignes().length } });

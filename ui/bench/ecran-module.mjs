@@ -73,12 +73,20 @@ export async function executerBancEcranModule() {
     const nombre = await onglet.evaluate((n) => window.banc.preparer(n), COMMANDES);
     if (nombre !== COMMANDES) throw new Error(`${nombre} commandes au lieu de ${COMMANDES}`);
 
-    const mesures = { premiere: [], ouverture: [], recherche: [], tri: [], defilement: [] };
+    const mesures = { premiere: [], apresFond: [], fond: [], ouverture: [], recherche: [], tri: [], defilement: [] };
     // First opening after the page loads: the whole table comes from IndexedDB.
     for (let i = 0; i < 3; i++) {
       await onglet.reload();
       await onglet.waitForFunction(() => typeof window.banc === 'object');
       mesures.premiere.push(await onglet.evaluate(() => window.banc.ouvrir()));
+    }
+    // The application reads the lists in the background once the dashboard
+    // shows; the first opening after that read.
+    for (let i = 0; i < 3; i++) {
+      await onglet.reload();
+      await onglet.waitForFunction(() => typeof window.banc === 'object');
+      mesures.fond.push(await onglet.evaluate(() => window.banc.precharger()));
+      mesures.apresFond.push(await onglet.evaluate(() => window.banc.ouvrir()));
     }
     // Opening again, as when coming back to the module from another screen.
     for (let i = 0; i < TOURS; i++) mesures.ouverture.push(await onglet.evaluate(() => window.banc.ouvrir()));
@@ -107,6 +115,8 @@ export async function executerBancEcranModule() {
       console.log(`  ${libelle.padEnd(46)} ${`${m.toFixed(0)} ms`.padStart(12)}   objectif < ${String(but).padEnd(7)} ${m < but ? 'atteint' : 'NON ATTEINT'}`);
     };
     ligne("1re ouverture après chargement (lecture IDB)", mesures.premiere, 400);
+    ligne('1re ouverture après la lecture de fond', mesures.apresFond, 400);
+    console.log(`  lecture de fond par tranches (page libre entre elles) : ${mediane(mesures.fond).toFixed(0)} ms`);
     ligne("ouverture du module jusqu'à l'image", mesures.ouverture, 400);
     ligne('un caractère dans la recherche', mesures.recherche, 100);
     ligne('changement de tri (clic sur un en-tête)', mesures.tri, 100);

@@ -7,7 +7,8 @@ import { droitsDuRole, type Droits } from '../roles';
 import { CLE_STRUCTURE, ecrireStructure, type Structure } from '../structure';
 import { NB_JOURNAL_ECRAN } from '../journal';
 import { paysParCode } from '../../documents/pays';
-import { moduleParId } from '../../modules/liste-modules';
+import { MODULES, moduleParId } from '../../modules/liste-modules';
+import { prechargerFiches } from '../../modules/ecran-module/donnees';
 import { appliquerTheme, lireTheme, themeInverse } from '../../training/theme';
 import {
   appliquerAffichageFormulaire,
@@ -102,9 +103,25 @@ export class Controleur {
       });
       this.appliquerPreferences(decision.compte, this.etat.telephone);
       this.magasin.modifier({ charge: true });
+      this.planifierPrechargement();
     } catch {
       this.magasin.modifier({ erreurDemarrage: MESSAGE_BASE_INDISPONIBLE });
     }
+  }
+
+  /**
+   * Once the first screen is up, the module lists are read in the background,
+   * one module after the other, so that the first opening of a module does not
+   * wait for the whole table.
+   */
+  private planifierPrechargement(): void {
+    const lancer = async () => {
+      for (const m of MODULES) await prechargerFiches(this.base, m);
+    };
+    const auRepos = (globalThis as { requestIdleCallback?: (f: () => void, o?: { timeout: number }) => number })
+      .requestIdleCallback;
+    if (auRepos) auRepos(() => void lancer(), { timeout: 2000 });
+    else setTimeout(() => void lancer(), 300);
   }
 
   /** Loads and applies the theme and form display settings of an account (or the device). */

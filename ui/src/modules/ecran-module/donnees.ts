@@ -53,6 +53,47 @@ export function viderCacheFiches(): void {
   cache.clear();
 }
 
+/** Background reads under way, per table. */
+const prechargements = new Map<string, Promise<void>>();
+const TRANCHE = 1500;
+const pause = () => new Promise<void>((fin) => setTimeout(fin, 0));
+
+/**
+ * Reads a module's table in small slices, giving the page back between them,
+ * and keeps both lists (real and training) in memory: the first opening of the
+ * module is then immediate, and no slice is long enough to freeze the page.
+ * A write during the read leaves nothing kept; the next opening reads afresh.
+ */
+export function prechargerFiches(base: BaseLocale, module: DefinitionModule): Promise<void> {
+  suivreEcritures();
+  const table = cleTable(base, module.table);
+  if (cache.has(`${table}reel`) && cache.has(`${table}formation`)) return Promise.resolve();
+  const enCours = prechargements.get(table);
+  if (enCours) return enCours;
+  const lecture = (async () => {
+    const version = versions.get(table) ?? 0;
+    const t = base.table<Fiche, string>(module.table);
+    const toutes: Fiche[] = [];
+    for (let dernier: string | undefined; ; ) {
+      const tranche = await (dernier === undefined ? t.orderBy(':id') : t.where(':id').above(dernier))
+        .limit(TRANCHE)
+        .toArray();
+      toutes.push(...tranche);
+      if (tranche.length < TRANCHE) break;
+      dernier = tranche[tranche.length - 1].id;
+      await pause();
+      if ((versions.get(table) ?? 0) !== version) return;
+    }
+    if ((versions.get(table) ?? 0) !== version) return;
+    cache.set(`${table}reel`, { fiches: trierParModification(toutes.filter((f) => f.est_formation !== true)) });
+    cache.set(`${table}formation`, { fiches: trierParModification(toutes.filter((f) => f.est_formation === true)) });
+  })()
+    .catch(() => undefined) // a failed read only means the opening reads itself
+    .finally(() => prechargements.delete(table));
+  prechargements.set(table, lecture);
+  return lecture;
+}
+
 export async function chargerFiches(
   base: BaseLocale,
   module: DefinitionModule,
@@ -63,6 +104,9 @@ export async function chargerFiches(
   if (forcer) oublierTable(base, module.table);
   const table = cleTable(base, module.table);
   const cle = `${table}${formation ? 'formation' : 'reel'}`;
+  // A background read already on its way is quicker to wait for than a new one.
+  const enCours = prechargements.get(table);
+  if (enCours && !forcer) await enCours;
   const connue = cache.get(cle);
   if (connue) return connue.fiches;
   const version = versions.get(table) ?? 0;
