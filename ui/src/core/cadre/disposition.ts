@@ -30,8 +30,8 @@ function mesurer(): Fenetre {
   return { largeur: window.innerWidth, hauteur: window.innerHeight, pointeurGrossier };
 }
 
-/** Follows resizes and orientation changes; marks the phone layout on the root. */
-export function useDisposition(onTelephone: (telephone: boolean) => void): Disposition {
+/** The window's size and pointer, kept current across resizes and orientation changes. */
+function useFenetre(): Fenetre {
   const [fenetre, setFenetre] = useState(mesurer);
   useEffect(() => {
     const maj = () => setFenetre(mesurer());
@@ -42,6 +42,17 @@ export function useDisposition(onTelephone: (telephone: boolean) => void): Dispo
       window.removeEventListener('orientationchange', maj);
     };
   }, []);
+  return fenetre;
+}
+
+/** The phone-layout flag alone, for screens that adapt without owning the root class. */
+export function useTelephone(): boolean {
+  return estTelephone(useFenetre());
+}
+
+/** Follows resizes and orientation changes; marks the phone layout on the root. */
+export function useDisposition(onTelephone: (telephone: boolean) => void): Disposition {
+  const fenetre = useFenetre();
   const telephone = estTelephone(fenetre);
   useEffect(() => {
     document.documentElement.classList.toggle(CLASSE_TELEPHONE, telephone);

@@ -22,7 +22,7 @@ import {
   valeursNouvelleFiche,
 } from './formulaire-logique';
 import { chargerFiches, ecrireFiche, indexDe, supprimerFichesModule } from './donnees';
-import { useDispositionTelephone } from './disposition-telephone';
+import { useTelephone } from '../../core/cadre/disposition';
 import { TableLarge, type CibleAlignement } from './table-large';
 import { TableTelephone } from './table-telephone';
 import { BarreAlignement, type Portee } from './barre-alignement';
@@ -98,7 +98,7 @@ export function EcranModule({
 }: ProprietesEcranModule) {
   const base = baseDonnee ?? baseLocale();
   const droits = droitsDuRole(role);
-  const telephone = useDispositionTelephone();
+  const telephone = useTelephone();
 
   const [fiches, setFiches] = useState<Fiche[]>([]);
   const [chargement, setChargement] = useState(true);
