@@ -2,6 +2,8 @@
 // folder when the application runs in its own window, else as a browser
 // download (a collaborator's phone or tablet).
 
+import { hotePresent, invoquerHote } from '../platform/hote';
+
 export const NOM_APPLICATION = 'KORVEL Vestora';
 
 export interface ResultatFichier {
@@ -9,17 +11,6 @@ export interface ResultatFichier {
   chemin?: string;
   message: string;
 }
-
-interface PontHote {
-  invoke: (commande: string, args: Record<string, unknown>) => Promise<unknown>;
-}
-
-function pontHote(): PontHote | undefined {
-  const pont = (globalThis as { __KORVEL_HOST__?: PontHote }).__KORVEL_HOST__;
-  return pont && typeof pont.invoke === 'function' ? pont : undefined;
-}
-
-export const hotePresent = (): boolean => pontHote() !== undefined;
 
 /** Application folder name: accents removed, letters, digits, blanks, _ and - kept. */
 export function nomDossierApp(nom: string = NOM_APPLICATION): string {
@@ -73,10 +64,9 @@ export async function enregistrerFichier(
   contenuBase64: string,
   ouvrirApres = false,
 ): Promise<ResultatFichier> {
-  const pont = pontHote();
-  if (pont) {
+  if (hotePresent()) {
     try {
-      const chemin = await pont.invoke('enregistrer_fichier_local', {
+      const chemin = await invoquerHote('enregistrer_fichier_local', {
         dossierApp: nomDossierApp(),
         nomFichier,
         contenuBase64,

@@ -2,6 +2,8 @@
 // recipient the link leaves the choice of contact to WhatsApp: a record's data
 // is never sent to a number the user did not pick.
 
+import { hotePresent, invoquerHote } from '../platform/hote';
+
 export const ADRESSE_WHATSAPP = 'https://wa.me/';
 export const MESSAGE_WHATSAPP_OUVERT = "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
 
@@ -11,15 +13,6 @@ export interface ResultatWhatsApp {
   message: string;
 }
 
-interface PontHote {
-  invoke: (commande: string, args: Record<string, unknown>) => Promise<unknown>;
-}
-
-function pontHote(): PontHote | undefined {
-  const pont = (globalThis as { __KORVEL_HOST__?: PontHote }).__KORVEL_HOST__;
-  return pont && typeof pont.invoke === 'function' ? pont : undefined;
-}
-
 export function lienWhatsApp(texte: string, numero?: unknown): string {
   const chiffres = typeof numero === 'string' || typeof numero === 'number' ? String(numero).replace(/\D/g, '') : '';
   return `${ADRESSE_WHATSAPP}${chiffres}?text=${encodeURIComponent(texte)}`;
@@ -27,11 +20,10 @@ export function lienWhatsApp(texte: string, numero?: unknown): string {
 
 export async function ouvrirWhatsApp(texte: string, numero?: unknown): Promise<ResultatWhatsApp> {
   const url = lienWhatsApp(texte, numero);
-  const pont = pontHote();
   let ouvert = false;
-  if (pont) {
+  if (hotePresent()) {
     try {
-      await pont.invoke('ouvrir_url_externe', { url });
+      await invoquerHote('ouvrir_url_externe', { url });
       ouvert = true;
     } catch {
       // The host refused or could not start the opener: fall back to a window.

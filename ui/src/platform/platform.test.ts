@@ -1,6 +1,7 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { nouvelUuid, octetsAleatoires } from './aleatoire';
 import { dateDuJour, horodatageIso } from './horloge';
+import { hotePresent, invoquerHote } from './hote';
 import { sha256Hex } from './sha256';
 
 describe('identifiants aléatoires', () => {
@@ -48,5 +49,31 @@ describe('sha256Hex', () => {
     ['\u00e9', '4a99557e4033c3539de2eb65472017cad5f9557f7a0625a09f1c3f6e2ba69c4c'],
   ])('hache %j', (texte, attendu) => {
     expect(sha256Hex(texte)).toBe(attendu);
+  });
+});
+
+describe('pont hôte', () => {
+  type Global = { __KORVEL_HOST__?: unknown };
+  afterEach(() => {
+    delete (globalThis as Global).__KORVEL_HOST__;
+  });
+
+  it.each([
+    ['absent', undefined],
+    ['sans invoke', {}],
+    ['invoke qui n\'est pas une fonction', { invoke: 'x' }],
+  ])('refuse un pont %s', async (_cas, pont) => {
+    if (pont !== undefined) (globalThis as Global).__KORVEL_HOST__ = pont;
+    expect(hotePresent()).toBe(false);
+    await expect(invoquerHote('ouvrir_url_externe', { url: 'u' })).rejects.toThrow();
+  });
+
+  it('transmet la commande et ses arguments, et la réponse ou le refus de l\'hôte', async () => {
+    const invoke = vi.fn().mockResolvedValueOnce('/chemin').mockRejectedValueOnce(new Error('refus'));
+    (globalThis as Global).__KORVEL_HOST__ = { invoke };
+    expect(hotePresent()).toBe(true);
+    expect(await invoquerHote('enregistrer_fichier_local', { nomFichier: 'a.pdf' })).toBe('/chemin');
+    expect(invoke).toHaveBeenCalledWith('enregistrer_fichier_local', { nomFichier: 'a.pdf' });
+    await expect(invoquerHote('ouvrir_url_externe', {})).rejects.toThrow('refus');
   });
 });
