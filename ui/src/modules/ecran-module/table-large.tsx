@@ -1,7 +1,7 @@
 // Wide table of a module: selection, the first six columns, actions. Cells
 // follow the module's alignment preferences; in alignment mode a click targets
 // a header or a cell instead of sorting or opening.
-import { useRef, type CSSProperties } from 'react';
+import type { CSSProperties } from 'react';
 import type { DefinitionModule } from '../types';
 import type { Fiche } from '../../core/types-base';
 import { Icone } from '../../ui/icone';
@@ -9,9 +9,9 @@ import { estMontantAffiche } from '../../documents/montants';
 import {
   LIGNE_ENTETE, PADDING_DENSITE, alignementResolu, type Densite, type PreferencesTableau, type StyleResolu,
 } from '../../documents/preferences-tableau';
-import { champDe, libelleFiche, texteCellule } from './presentation-liste';
+import { champDe, texteCellule } from './presentation-liste';
 import { BadgeStatut } from './badge-statut';
-import { useFenetrage, useNavigationLignes } from './fenetrage';
+import { CorpsFenetre } from './corps-fenetre';
 import type { Sens } from './liste';
 
 export type CibleAlignement = { type: 'colonne'; cle: string } | { type: 'cellule'; ligneId: string; ligne: number; cle: string };
@@ -51,10 +51,7 @@ export interface ProprietesTableLarge {
 
 export function TableLarge(p: ProprietesTableLarge) {
   const { module, fiches, devise, selection, modeAlignement, preferences, cible } = p;
-  const corps = useRef<HTMLTableSectionElement>(null);
   const hauteur = hauteurLigneLarge(preferences);
-  const { debut, fin } = useFenetrage(corps, fiches.length, hauteur);
-  const naviguer = useNavigationLignes(corps, fiches.length, hauteur);
   const colonnes = module.colonnes.slice(0, 6).map((cle) => ({ cle, champ: champDe(module, cle) }));
   const tousChoisis = fiches.length > 0 && selection.size === fiches.length;
   const titreEntete = modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)';
@@ -112,69 +109,58 @@ export function TableLarge(p: ProprietesTableLarge) {
             </th>
           </tr>
         </thead>
-        <tbody ref={corps} onKeyDown={naviguer}>
-          {debut > 0 && <tr className="ligne-espace" aria-hidden="true" style={{ height: debut * hauteur }} />}
-          {fiches.slice(debut, fin).map((f, k) => {
-            const i = debut + k;
-            const label = libelleFiche(f) || f.id;
-            return (
-              <tr key={f.id} data-ligne={i} aria-rowindex={i + 2} aria-selected={selection.has(f.id)}>
-                <td className="col-selection">
-                  <input
-                    type="checkbox"
-                    data-col="sel"
-                    aria-label={`Sélectionner ${label}`}
-                    checked={selection.has(f.id)}
-                    onChange={(e) => p.onSelection(f.id, e.target.checked)}
-                  />
-                </td>
-                {colonnes.map(({ cle, champ }, j) => {
-                  const estCible = cible?.type === 'cellule' && cible.ligneId === f.id && cible.cle === cle;
-                  const v = f[cle];
-                  const contenu =
-                    champ?.type === 'statut' ? (
-                      <BadgeStatut valeur={v} />
-                    ) : (
-                      <>
-                        {j === 0 && f.est_exemple === true && <span className="badge-exemple">EXEMPLE</span>}
-                        {texteCellule(champ, v, devise)}
-                      </>
-                    );
-                  const montant = champ ? estMontantAffiche(champ.cle, champ.type) : false;
-                  return (
-                    <td
-                      key={cle}
-                      className={`${montant ? 'cellule-montant' : ''}${estCible ? ' cible-alignement' : ''}`}
-                      style={styleResolu(alignementResolu(preferences, f.id, cle, champ?.type ?? 'texte'))}
-                      onClick={() => modeAlignement && p.onCibler({ type: 'cellule', ligneId: f.id, ligne: i + 1, cle }, false)}
-                      onDoubleClick={() => p.onCibler({ type: 'cellule', ligneId: f.id, ligne: i + 1, cle }, true)}
-                    >
-                      <div className="cellule-contenu">{contenu}</div>
-                    </td>
+        <CorpsFenetre
+          fiches={fiches}
+          hauteur={hauteur}
+          selection={selection}
+          onSelection={p.onSelection}
+          cellules={(f, i, label) => (
+            <>
+              {colonnes.map(({ cle, champ }, j) => {
+                const estCible = cible?.type === 'cellule' && cible.ligneId === f.id && cible.cle === cle;
+                const v = f[cle];
+                const contenu =
+                  champ?.type === 'statut' ? (
+                    <BadgeStatut valeur={v} />
+                  ) : (
+                    <>
+                      {j === 0 && f.est_exemple === true && <span className="badge-exemple">EXEMPLE</span>}
+                      {texteCellule(champ, v, devise)}
+                    </>
                   );
-                })}
-                <td className="col-actions">
-                  <button type="button" className="bouton bouton-petit" data-col="ouvrir" aria-label={`Ouvrir ${label}`} onClick={() => p.onOuvrir(f)}>
-                    Ouvrir
+                const montant = champ ? estMontantAffiche(champ.cle, champ.type) : false;
+                return (
+                  <td
+                    key={cle}
+                    className={`${montant ? 'cellule-montant' : ''}${estCible ? ' cible-alignement' : ''}`}
+                    style={styleResolu(alignementResolu(preferences, f.id, cle, champ?.type ?? 'texte'))}
+                    onClick={() => modeAlignement && p.onCibler({ type: 'cellule', ligneId: f.id, ligne: i + 1, cle }, false)}
+                    onDoubleClick={() => p.onCibler({ type: 'cellule', ligneId: f.id, ligne: i + 1, cle }, true)}
+                  >
+                    <div className="cellule-contenu">{contenu}</div>
+                  </td>
+                );
+              })}
+              <td className="col-actions">
+                <button type="button" className="bouton bouton-petit" data-col="ouvrir" aria-label={`Ouvrir ${label}`} onClick={() => p.onOuvrir(f)}>
+                  Ouvrir
+                </button>
+                {p.peutEcrire && (
+                  <button
+                    type="button"
+                    className="bouton bouton-petit"
+                    data-col="modifier"
+                    title="Modifier"
+                    aria-label={`Modifier ${label}`}
+                    onClick={() => p.onModifier(f)}
+                  >
+                    <Icone nom="crayon" taille={16} />
                   </button>
-                  {p.peutEcrire && (
-                    <button
-                      type="button"
-                      className="bouton bouton-petit"
-                      data-col="modifier"
-                      title="Modifier"
-                      aria-label={`Modifier ${label}`}
-                      onClick={() => p.onModifier(f)}
-                    >
-                      <Icone nom="crayon" taille={16} />
-                    </button>
-                  )}
-                </td>
-              </tr>
-            );
-          })}
-          {fin < fiches.length && <tr className="ligne-espace" aria-hidden="true" style={{ height: (fiches.length - fin) * hauteur }} />}
-        </tbody>
+                )}
+              </td>
+            </>
+          )}
+        />
       </table>
     </div>
   );

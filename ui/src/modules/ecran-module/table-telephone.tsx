@@ -1,14 +1,14 @@
 // Phone table: selection, three chosen columns with short labels, an actions
 // button per row, and a totals row under the amount columns.
-import { useMemo, useRef } from 'react';
+import { useMemo } from 'react';
 import type { DefinitionModule } from '../types';
 import type { Fiche } from '../../core/types-base';
 import { estMontantListeCompacte, formaterMontant } from '../../documents/montants';
 import {
-  alignementCompact, champDe, colonnesListeCompacte, libelleCourtListe, libelleFiche, texteCellule, totalColonne,
+  alignementCompact, champDe, colonnesListeCompacte, libelleCourtListe, texteCellule, totalColonne,
 } from './presentation-liste';
 import { BadgeStatut } from './badge-statut';
-import { useFenetrage, useNavigationLignes } from './fenetrage';
+import { CorpsFenetre } from './corps-fenetre';
 import type { Sens } from './liste';
 
 export const HAUTEUR_LIGNE_TELEPHONE = 48;
@@ -29,10 +29,6 @@ export interface ProprietesTableTelephone {
 
 export function TableTelephone(p: ProprietesTableTelephone) {
   const { module, fiches, devise, selection } = p;
-  const corps = useRef<HTMLTableSectionElement>(null);
-  const h = HAUTEUR_LIGNE_TELEPHONE;
-  const { debut, fin } = useFenetrage(corps, fiches.length, h);
-  const naviguer = useNavigationLignes(corps, fiches.length, h);
   const colonnes = useMemo(
     () =>
       colonnesListeCompacte(module).map((cle) => {
@@ -84,48 +80,37 @@ export function TableTelephone(p: ProprietesTableTelephone) {
           </th>
         </tr>
       </thead>
-      <tbody ref={corps} onKeyDown={naviguer}>
-        {debut > 0 && <tr className="ligne-espace" aria-hidden="true" style={{ height: debut * h }} />}
-        {fiches.slice(debut, fin).map((f, k) => {
-          const i = debut + k;
-          const label = libelleFiche(f) || f.id;
-          return (
-            <tr key={f.id} data-ligne={i} aria-rowindex={i + 2} aria-selected={selection.has(f.id)}>
-              <td className="col-selection">
-                <input
-                  type="checkbox"
-                  data-col="sel"
-                  aria-label={`Sélectionner ${label}`}
-                  checked={selection.has(f.id)}
-                  onChange={(e) => p.onSelection(f.id, e.target.checked)}
-                />
+      <CorpsFenetre
+        fiches={fiches}
+        hauteur={HAUTEUR_LIGNE_TELEPHONE}
+        selection={selection}
+        onSelection={p.onSelection}
+        cellules={(f, _i, label) => (
+          <>
+            {colonnes.map((c, j) => (
+              <td key={c.cle} style={{ textAlign: c.align }} onClick={() => p.onOuvrir(f)} className={c.montant ? 'cellule-montant' : undefined}>
+                <div className="cellule-contenu">
+                  {c.champ?.type === 'statut' ? (
+                    <BadgeStatut valeur={f[c.cle]} />
+                  ) : j === 0 ? (
+                    <button type="button" className="lien-cellule" data-col="ouvrir" onClick={(e) => (e.stopPropagation(), p.onOuvrir(f))}>
+                      {f.est_exemple === true && <span className="badge-exemple">EX</span>}
+                      {texteCellule(c.champ, f[c.cle], devise, true)}
+                    </button>
+                  ) : (
+                    texteCellule(c.champ, f[c.cle], devise, true)
+                  )}
+                </div>
               </td>
-              {colonnes.map((c, j) => (
-                <td key={c.cle} style={{ textAlign: c.align }} onClick={() => p.onOuvrir(f)} className={c.montant ? 'cellule-montant' : undefined}>
-                  <div className="cellule-contenu">
-                    {c.champ?.type === 'statut' ? (
-                      <BadgeStatut valeur={f[c.cle]} />
-                    ) : j === 0 ? (
-                      <button type="button" className="lien-cellule" data-col="ouvrir" onClick={(e) => (e.stopPropagation(), p.onOuvrir(f))}>
-                        {f.est_exemple === true && <span className="badge-exemple">EX</span>}
-                        {texteCellule(c.champ, f[c.cle], devise, true)}
-                      </button>
-                    ) : (
-                      texteCellule(c.champ, f[c.cle], devise, true)
-                    )}
-                  </div>
-                </td>
-              ))}
-              <td className="col-actions">
-                <button type="button" className="bouton bouton-petit" data-col="actions" aria-label={`Actions pour ${label}`} onClick={() => p.onActions(f)}>
-                  ⋮
-                </button>
-              </td>
-            </tr>
-          );
-        })}
-        {fin < fiches.length && <tr className="ligne-espace" aria-hidden="true" style={{ height: (fiches.length - fin) * h }} />}
-      </tbody>
+            ))}
+            <td className="col-actions">
+              <button type="button" className="bouton bouton-petit" data-col="actions" aria-label={`Actions pour ${label}`} onClick={() => p.onActions(f)}>
+                ⋮
+              </button>
+            </td>
+          </>
+        )}
+      />
       {avecTotaux && (
         <tfoot>
           <tr className="ligne-totaux" aria-rowindex={fiches.length + 2}>

@@ -1,0 +1,48 @@
+// Body of both module tables: only the rows near the viewport are drawn,
+// between two spacers. Each row carries the marks the arrow-key navigation
+// relies on (data-ligne on the row, data-col on its controls) and starts with
+// its selection box.
+import { useRef, type ReactNode } from 'react';
+import type { Fiche } from '../../core/types-base';
+import { libelleFiche } from './presentation-liste';
+import { useFenetrage, useNavigationLignes } from './fenetrage';
+
+export interface ProprietesCorpsFenetre {
+  fiches: readonly Fiche[];
+  /** Fixed row height in pixels. */
+  hauteur: number;
+  selection: ReadonlySet<string>;
+  onSelection: (id: string, choisi: boolean) => void;
+  /** The cells after the selection box; `label` names the record for assistive technology. */
+  cellules: (f: Fiche, i: number, label: string) => ReactNode;
+}
+
+export function CorpsFenetre({ fiches, hauteur, selection, onSelection, cellules }: ProprietesCorpsFenetre) {
+  const corps = useRef<HTMLTableSectionElement>(null);
+  const { debut, fin } = useFenetrage(corps, fiches.length, hauteur);
+  const naviguer = useNavigationLignes(corps, fiches.length, hauteur);
+  return (
+    <tbody ref={corps} onKeyDown={naviguer}>
+      {debut > 0 && <tr className="ligne-espace" aria-hidden="true" style={{ height: debut * hauteur }} />}
+      {fiches.slice(debut, fin).map((f, k) => {
+        const i = debut + k;
+        const label = libelleFiche(f) || f.id;
+        return (
+          <tr key={f.id} data-ligne={i} aria-rowindex={i + 2} aria-selected={selection.has(f.id)}>
+            <td className="col-selection">
+              <input
+                type="checkbox"
+                data-col="sel"
+                aria-label={`Sélectionner ${label}`}
+                checked={selection.has(f.id)}
+                onChange={(e) => onSelection(f.id, e.target.checked)}
+              />
+            </td>
+            {cellules(f, i, label)}
+          </tr>
+        );
+      })}
+      {fin < fiches.length && <tr className="ligne-espace" aria-hidden="true" style={{ height: (fiches.length - fin) * hauteur }} />}
+    </tbody>
+  );
+}
