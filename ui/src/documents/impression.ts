@@ -11,7 +11,7 @@ import {
   type StyleCelluleDocument,
 } from './document';
 import { formatA4, orientationOuPortrait, profilPage, type Orientation } from './preferences-documents';
-import { PADDING_DENSITE } from './preferences-tableau';
+import { paddingDensite } from './preferences-tableau';
 
 export interface ResultatImpression {
   ok: boolean;
@@ -26,7 +26,7 @@ export const echapper = (v: unknown): string => String(v ?? '').replace(/[&<>"']
 
 const VERTICAL = { top: 'top', middle: 'middle', bottom: 'bottom' } as const;
 const styleTd = (s: StyleCelluleDocument) =>
-  `text-align:${s.h};vertical-align:${VERTICAL[s.v]};padding:${PADDING_DENSITE[s.pad] ?? PADDING_DENSITE.normal}`;
+  `text-align:${s.h};vertical-align:${VERTICAL[s.v]};padding:${paddingDensite(s.pad)}`;
 
 function css(orientation: Orientation): string {
   const marge = profilPage(orientation).margeCssMm;
@@ -71,7 +71,7 @@ function tableau(doc: DocumentAssemble): string {
       return `<tr>${cellules.join('')}</tr>`;
     })
     .join('');
-  const pad = PADDING_DENSITE[densiteDe(doc)] ?? PADDING_DENSITE.normal;
+  const pad = paddingDensite(densiteDe(doc));
   const totaux = doc.ligneTotaux
     ? `<tr class="totaux">${Array.from({ length: n }, (_, c) => {
         const h = doc.alignements?.[c] ?? 'left';

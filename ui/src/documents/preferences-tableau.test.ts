@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import {
   alignementParDefaut, alignementResolu, changerDensite, CLE_PREFERENCES_TABLEAU, enregistrerPreferencesTableau,
-  nombreReglages, preferencesTableau, reinitialiserTableau, styleCellule, styleColonne,
+  nombreReglages, paddingDensite, preferencesTableau, reinitialiserTableau, styleCellule, styleColonne,
+  type Densite,
 } from './preferences-tableau';
 import { MODULES } from '../modules/liste-modules';
 
@@ -30,6 +31,12 @@ describe('table preferences', () => {
     enregistrerPreferencesTableau('module2', changerDensite(p, 'confort'));
     expect(nombreReglages(reinitialiserTableau('module1'))).toBe(0);
     expect(nombreReglages(preferencesTableau('module2'))).toBe(3);
+  });
+
+  it('pads each density, and an unknown one as normal', () => {
+    expect(['compact', 'normal', 'confort', 'serre'].map((d) => paddingDensite(d as Densite))).toEqual([
+      '6px 9px', '10px 12px', '14px 16px', '10px 12px',
+    ]);
   });
 
   it('aligns the workshop columns by their meaning', () => {

@@ -28,6 +28,8 @@ export const PADDING_DENSITE: Record<Densite, string> = {
   normal: '10px 12px',
   confort: '14px 16px',
 };
+/** CSS padding of a density; a value this version does not know reads as normal. */
+export const paddingDensite = (d: Densite): string => PADDING_DENSITE[d] ?? PADDING_DENSITE.normal;
 export const PADDING_PDF_DENSITE: Record<Densite, { h: number; v: number }> = {
   compact: { h: 3.5, v: 3 },
   normal: { h: 5, v: 4.8 },

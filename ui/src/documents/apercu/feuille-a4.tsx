@@ -12,13 +12,13 @@ import {
   type StyleCelluleDocument,
 } from '../document';
 import { formatA4, libelleOrientation, orientationOuPortrait } from '../preferences-documents';
-import { PADDING_DENSITE } from '../preferences-tableau';
+import { paddingDensite } from '../preferences-tableau';
 import { dimensionsFeuille, nombrePages, pageDocument } from './pagination';
 
 const styleCellule = (s: StyleCelluleDocument): CSSProperties => ({
   textAlign: s.h,
   verticalAlign: s.v,
-  padding: PADDING_DENSITE[s.pad] ?? PADDING_DENSITE.normal,
+  padding: paddingDensite(s.pad),
 });
 
 export interface ProprietesFeuille {
