@@ -1,18 +1,11 @@
 // Create/edit form of a record.
-import type { DefinitionModule, Valeurs } from '../types';
-import { ChampsFormulaire } from '../champs/champs-formulaire';
+import { ChampsFormulaire, type ProprietesChampsFormulaire } from '../champs/champs-formulaire';
 
-export interface ProprietesVueFormulaire {
-  module: DefinitionModule;
-  valeurs: Valeurs;
-  erreurs: Record<string, string>;
-  devise: string;
-  paysCode?: string;
-  telephone: boolean;
+// The fields' own props pass straight through to ChampsFormulaire.
+export interface ProprietesVueFormulaire extends ProprietesChampsFormulaire {
   edition: boolean;
   proposerFormation: boolean;
   enCours: boolean;
-  onChange: (cle: string, valeur: unknown) => void;
   onAnnuler: () => void;
   onEnregistrer: () => void;
   onFormation: () => void;
