@@ -7,6 +7,7 @@ import {
   MESSAGE_CREATION_ECHEC,
   construireStructure,
 } from './assistant-demarrage';
+import { STRUCTURE_DEFAUT } from '../core/structure';
 
 const taper = (libelle: string, valeur: string) =>
   fireEvent.change(screen.getByLabelText(libelle), { target: { value: valeur } });
@@ -21,20 +22,8 @@ describe('construireStructure', () => {
   const champs = { ...BROUILLON_INITIAL };
 
   it('builds the defaults from the initial values', () => {
-    expect(construireStructure(champs)).toEqual({
-      nomOrganisme: 'Mon Entreprise',
-      niveaux: [],
-      paysCode: 'CG',
-      devise: 'FCFA',
-      mentionsDroite: 'République du Congo\nDevise : FCFA (XAF)',
-      villeSignature: 'Brazzaville',
-      signataireTitre: '',
-      signataireNom: '',
-      signataireFonction: 'Le Directeur',
-      afficherLogo: false,
-      apposerSignature: false,
-      apposerCachet: false,
-    });
+    // The initial form proposes its own title for the signatory.
+    expect(construireStructure(champs)).toEqual({ ...STRUCTURE_DEFAUT, signataireFonction: 'Le Directeur' });
   });
 
   it.each([

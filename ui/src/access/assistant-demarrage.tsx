@@ -2,7 +2,7 @@
 // optionally the organisation's identity (step 2). What is typed survives a
 // restart as a draft in local storage — never the PIN.
 import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
-import type { Structure } from '../core/structure';
+import { STRUCTURE_DEFAUT, type Structure } from '../core/structure';
 import { CODE_PAYS_DEFAUT, PAYS, mentionPays, optionPays, paysParCode } from '../documents/pays';
 import { MESSAGE_IDENTIFIANT_OBLIGATOIRE, MESSAGE_PIN_SIX_CHIFFRES, estPinValide, filtrerPin } from './identifiants';
 import { NOM_APPLICATION } from './marque';
@@ -79,19 +79,18 @@ function effacerBrouillon(): void {
 /** Organisation settings of a new device, from the assistant's fields. */
 export function construireStructure(b: Omit<BrouillonAssistant, 'etape' | 'identifiant'>): Structure {
   const pays = paysParCode(b.paysCode);
+  const d = STRUCTURE_DEFAUT;
+  // Blank answers take the stored defaults; the field order stays theirs.
   return {
-    nomOrganisme: b.nomOrganisme.trim() || 'Mon Entreprise',
+    ...d,
+    nomOrganisme: b.nomOrganisme.trim() || d.nomOrganisme,
     niveaux: [],
     paysCode: pays.code,
     devise: pays.deviseAffichee,
     mentionsDroite: mentionPays(pays),
-    villeSignature: b.villeSignature.trim() || 'Brazzaville',
-    signataireTitre: '',
+    villeSignature: b.villeSignature.trim() || d.villeSignature,
     signataireNom: b.signataireNom.trim(),
-    signataireFonction: b.signataireFonction.trim() || 'Le Responsable',
-    afficherLogo: false,
-    apposerSignature: false,
-    apposerCachet: false,
+    signataireFonction: b.signataireFonction.trim() || d.signataireFonction,
   };
 }
 
