@@ -49,6 +49,22 @@ export const accesParDefaut: OperationsAcces = {
   verrouillerSession: () => void verrouillerSession(),
 };
 
+/**
+ * What opening a screen or a module resets: list view, no sub-section, no
+ * unsaved form, drawers shut. The new token remounts the module screen, even
+ * when the same module is opened again.
+ */
+function arrivee(e: EtatApplication): Partial<EtatApplication> {
+  return {
+    sousVue: 'liste',
+    sousRubrique: undefined,
+    formulaireModifie: false,
+    tiroirModules: false,
+    tiroirPlus: false,
+    jetonNavigation: e.jetonNavigation + 1,
+  };
+}
+
 function defilerEnHaut(): void {
   if (typeof document === 'undefined') return;
   document.documentElement.scrollTop = 0;
@@ -207,14 +223,9 @@ export class Controleur {
       const cible: Emplacement = { ecran: 'module', moduleId };
       this.magasin.modifier((e) => ({
         historique: empiler(e.historique, this.emplacement, cible),
-        sousVue: 'liste',
         moduleId,
         ecran: 'module',
-        sousRubrique: undefined,
-        formulaireModifie: false,
-        tiroirModules: false,
-        tiroirPlus: false,
-        jetonNavigation: e.jetonNavigation + 1,
+        ...arrivee(e),
       }));
       defilerEnHaut();
     });
@@ -228,13 +239,8 @@ export class Controleur {
   private ouvrirEcranSansGarde(ecran: IdEcran, reinitialiser: boolean): void {
     this.magasin.modifier((e) => ({
       historique: reinitialiser || ecran === 'accueil' ? [] : empiler(e.historique, this.emplacement, { ecran }),
-      sousVue: 'liste',
       ecran,
-      sousRubrique: undefined,
-      formulaireModifie: false,
-      tiroirModules: false,
-      tiroirPlus: false,
-      jetonNavigation: e.jetonNavigation + 1,
+      ...arrivee(e),
     }));
     defilerEnHaut();
     void this.rafraichirEcran(ecran);
