@@ -1,26 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { baseDeTest } from '../test-outils';
-import { App } from '../../app';
-import { Controleur } from '../controleur/controleur';
+import { ATTENTE, rendreurApplication } from '../test-application';
 import { ajusterTitre, type StyleTitre } from './ajuster-titre';
 import { dispositionDe } from './disposition';
 import { MODULES } from '../../modules/liste-modules';
+import { CLE_SESSION } from '../../access/session';
 
 const ctx = baseDeTest();
-// Generous: the whole suite shares two cores with other work.
-const ATTENTE = { timeout: 10_000 };
+const rendreApplication = rendreurApplication(ctx);
 vi.setConfig({ testTimeout: 30_000 });
-
-async function rendreApplication(role: string, largeur = 1280): Promise<Controleur> {
-  window.innerWidth = largeur;
-  await ctx.base.comptes.put({ id: 'a', identifiant: 'awa', nom_complet: 'Awa Mbemba', role, actif: true });
-  sessionStorage.setItem('korvel-session-uid', 'a');
-  const c = new Controleur(ctx.base);
-  render(<App controleur={c} />);
-  await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / }, ATTENTE);
-  return c;
-}
 
 const libelles = (conteneur: HTMLElement) =>
   within(conteneur)
@@ -163,7 +152,7 @@ describe('cadre selon la largeur', () => {
     const bouton = screen.getByRole('button', { name: 'Verrouiller la session' });
     expect(bouton.getAttribute('title')).toBe('Verrouiller (awa)');
     fireEvent.click(bouton);
-    expect(sessionStorage.getItem('korvel-session-uid')).toBeNull();
+    expect(sessionStorage.getItem(CLE_SESSION)).toBeNull();
     await screen.findByText('Session verrouillée manuellement.', undefined, ATTENTE);
   });
 });

@@ -1,16 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { baseDeTest } from '../test-outils';
+import { ATTENTE, rendreurApplication } from '../test-application';
 import type { CompteStocke } from '../types-base';
-import { App } from '../../app';
 import { Controleur, EVENEMENT_RETOUR, EVENEMENT_RETOUR_MODULE } from './controleur';
 import { RAISON_PIN } from './demarrage';
 import { quelEcran } from './etat';
 import { LIMITE_HISTORIQUE, emplacementPrecedent, empiler, type Emplacement } from './navigation';
 
 const ctx = baseDeTest();
-// Generous: the whole suite shares two cores with other work.
-const ATTENTE = { timeout: 10_000 };
+const rendreApplication = rendreurApplication(ctx);
 vi.setConfig({ testTimeout: 30_000 });
 
 const compte = (id: string, role: string, actif = true): CompteStocke => ({
@@ -25,17 +24,6 @@ async function controleurDemarre(comptes: CompteStocke[], uid: string | null) {
   await ctx.base.comptes.bulkPut(comptes);
   const c = new Controleur(ctx.base, { ouvrirSession: () => undefined, verrouillerSession: () => undefined });
   await c.demarrer(uid);
-  return c;
-}
-
-/** Renders the real application on the test database, unlocked as `role`. */
-async function rendreApplication(role: string, largeur = 1280): Promise<Controleur> {
-  window.innerWidth = largeur;
-  await ctx.base.comptes.put(compte('a', role));
-  sessionStorage.setItem('korvel-session-uid', 'a');
-  const c = new Controleur(ctx.base);
-  render(<App controleur={c} />);
-  await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / }, ATTENTE);
   return c;
 }
 

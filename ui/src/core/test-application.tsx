@@ -1,0 +1,25 @@
+// Renders the real application for the frame and controller tests.
+import { render, screen } from '@testing-library/react';
+import { App } from '../app';
+import { CLE_SESSION } from '../access/session';
+import type { BaseLocale } from './base-locale';
+import { Controleur } from './controleur/controleur';
+
+// Generous: the whole suite shares two cores with other work.
+export const ATTENTE = { timeout: 10_000 };
+
+/**
+ * Renders the application on the test database with the session already open
+ * for account `a` (identifiant `awa`) as `role`, once the dashboard shows.
+ */
+export function rendreurApplication(ctx: { readonly base: BaseLocale }) {
+  return async (role: string, largeur = 1280): Promise<Controleur> => {
+    window.innerWidth = largeur;
+    await ctx.base.comptes.put({ id: 'a', identifiant: 'awa', nom_complet: 'Awa Mbemba', role, actif: true });
+    sessionStorage.setItem(CLE_SESSION, 'a');
+    const c = new Controleur(ctx.base);
+    render(<App controleur={c} />);
+    await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / }, ATTENTE);
+    return c;
+  };
+}
