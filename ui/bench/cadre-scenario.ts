@@ -3,6 +3,7 @@
 import { BaseLocale } from '../src/core/base-locale';
 import { compterFiches } from '../src/core/controleur/comptages';
 import { MODULES } from '../src/modules/liste-modules';
+import { mediane } from './mediane.mjs';
 
 export async function executerBancComptage({ fiches }: { fiches: number }) {
   const base = new BaseLocale(`banc-cadre-${Date.now()}`);
@@ -31,8 +32,7 @@ export async function executerBancComptage({ fiches }: { fiches: number }) {
       temps.push(performance.now() - t0);
       total = Object.values(c).reduce((a, b) => a + b, 0);
     }
-    temps.sort((a, b) => a - b);
-    return { fiches: parModule * MODULES.length, comptageMs: temps[3], total };
+    return { fiches: parModule * MODULES.length, comptageMs: mediane(temps), total };
   } finally {
     await base.delete();
   }

@@ -1,73 +1,32 @@
 // Frame benchmark, in Debian's Chromium: the dashboard recount on 10 000
 // records (real IndexedDB), and a screen change from a side bar click to the
 // updated page in the built interface. Returns true only when something broke.
-import { createServer } from 'node:http';
 import { existsSync } from 'node:fs';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { dirname, extname, join, normalize } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
+import {
+  avecChromium, chromiumAbsent, construire, dossierTemporaire, effacer, executerScenario, ligneResultat as ligne, servir,
+} from './outils.mjs';
 
-const ici = dirname(fileURLToPath(import.meta.url));
-const DIST = join(ici, '..', '..', 'dist');
-const CHROMIUM = process.env.KORVEL_CHROMIUM ?? '/usr/bin/chromium';
-const ARGS_CHROMIUM = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run',
-];
+const DIST = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'dist');
 const FICHES = 10_000;
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png' };
-
-function servir(dossier, extra = {}) {
-  const serveur = createServer(async (req, res) => {
-    const chemin = normalize(new URL(req.url ?? '/', 'http://x').pathname);
-    if (extra[chemin]) return res.writeHead(200, { 'content-type': extra[chemin][0] }).end(extra[chemin][1]);
-    const fichier = chemin === '/' ? '/index.html' : chemin;
-    let contenu;
-    try {
-      contenu = await readFile(join(dossier, fichier));
-    } catch {
-      return res.writeHead(404).end();
-    }
-    res.writeHead(200, { 'content-type': TYPES[extname(fichier)] ?? 'application/octet-stream' }).end(contenu);
-  });
-  return new Promise((ok) => serveur.listen(0, '127.0.0.1', () => ok(serveur)));
-}
 
 async function comptage(navigateur) {
-  const dossier = await mkdtemp(join(tmpdir(), 'korvel-banc-cadre-'));
+  const dossier = await dossierTemporaire('korvel-banc-cadre-');
   try {
-    await build({
-      configFile: false,
-      logLevel: 'silent',
-      build: {
-        lib: { entry: join(ici, 'cadre-scenario.ts'), formats: ['es'], fileName: () => 'cadre.js' },
-        outDir: dossier, emptyOutDir: true, minify: false, target: 'es2022',
-      },
-    });
-    const page = '<!doctype html><meta charset="utf-8"><script type="module">' +
-      "import { executerBancComptage } from './cadre.js'; window.executerBancComptage = executerBancComptage;</script>";
-    const serveur = await servir(dossier, { '/': ['text/html; charset=utf-8', page] });
-    try {
-      const onglet = await navigateur.newPage();
-      await onglet.goto(`http://127.0.0.1:${serveur.address().port}/`);
-      await onglet.waitForFunction(() => typeof window.executerBancComptage === 'function');
-      return await onglet.evaluate((fiches) => window.executerBancComptage({ fiches }), FICHES);
-    } finally {
-      serveur.close();
-    }
+    await construire('cadre-scenario.ts', dossier, 'cadre.js');
+    return await executerScenario(navigateur, dossier, 'cadre.js', 'executerBancComptage', { fiches: FICHES });
   } finally {
-    await rm(dossier, { recursive: true, force: true });
+    await effacer(dossier);
   }
 }
 
 async function navigation(navigateur) {
   if (!existsSync(join(DIST, 'index.html'))) return null;
-  const serveur = await servir(DIST);
+  const site = await servir(DIST);
   try {
     const onglet = await navigateur.newPage({ viewport: { width: 1280, height: 800 } });
-    await onglet.goto(`http://127.0.0.1:${serveur.address().port}/`);
+    await onglet.goto(site.url);
     await onglet.waitForFunction(() => !document.querySelector('.chargement'));
     await onglet.evaluate(async () => {
       const db = await new Promise((ok, ko) => {
@@ -86,7 +45,7 @@ async function navigation(navigateur) {
     await onglet.reload();
     await onglet.waitForSelector('.espace[data-ecran="accueil"]');
     // From the click to the page showing the new screen (the entry marked current).
-    return await onglet.evaluate(async () => {
+    const mesure = await onglet.evaluate(async () => {
       const boutons = [...document.querySelectorAll('nav[aria-label="Navigation principale"] button')];
       const temps = [];
       for (let tour = 0; tour < 5; tour++) {
@@ -108,22 +67,17 @@ async function navigation(navigateur) {
       temps.sort((a, b) => a - b);
       return { n: temps.length, medianeMs: temps[Math.floor(temps.length / 2)], pireMs: temps[temps.length - 1] };
     });
+    await onglet.close();
+    return mesure;
   } finally {
-    serveur.close();
+    await site.fermer();
   }
 }
 
 export async function executerBancCadre() {
   console.log('Cadre de l’espace de travail — Chromium');
-  if (!existsSync(CHROMIUM)) {
-    console.log(`  Chromium absent (${CHROMIUM}) : mesure ignorée.`);
-    return false;
-  }
-  const { chromium } = await import('playwright-core');
-  const navigateur = await chromium.launch({ executablePath: CHROMIUM, args: ARGS_CHROMIUM });
-  try {
-    const ligne = (libelle, valeur, but, atteint) =>
-      console.log(`  ${libelle.padEnd(46)} ${valeur.padStart(12)}   objectif ${but.padEnd(9)} ${atteint ? 'atteint' : 'NON ATTEINT'}`);
+  if (chromiumAbsent()) return false;
+  return avecChromium(async (navigateur) => {
     const c = await comptage(navigateur);
     ligne(`recomptage du tableau de bord (${c.fiches} fiches)`, `${c.comptageMs.toFixed(0)} ms`, '< 300 ms', c.comptageMs < 300);
     const casse = c.total !== c.fiches - Math.ceil(c.fiches / 5 / 10) * 5;
@@ -136,9 +90,7 @@ export async function executerBancCadre() {
     }
     if (casse) console.log(`  COMPTAGE FAUX : ${c.total}`);
     return casse;
-  } finally {
-    await navigateur.close();
-  }
+  });
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {

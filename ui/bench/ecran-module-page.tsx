@@ -7,34 +7,17 @@ import '../src/styles.css';
 import { BaseLocale } from '../src/core/base-locale';
 import { STRUCTURE_DEFAUT } from '../src/core/structure';
 import type { Fiche } from '../src/core/types-base';
-import { moduleParId, evaluerCalcules } from '../src/modules/liste-modules';
 import { EcranModule, oublierEtatsVues } from '../src/modules/ecran-module/ecran-module';
 import { prechargerFiches } from '../src/modules/ecran-module/donnees';
+import { champsCommande, moduleCommandes as module1 } from './commandes';
 
-const module1 = moduleParId('module1')!;
-const NOMS = ['Awa', 'Bintou', 'Clarisse', 'Dorcas', 'Éliane', 'Fatou', 'Grâce', 'Hortense', 'Inès', 'Joëlle'];
 const base = new BaseLocale('banc-ecran-module');
 let racine: Root | undefined;
 
 function commande(i: number): Fiche {
-  const jour = String((i % 28) + 1).padStart(2, '0');
-  const mois = String(((i * 7) % 12) + 1).padStart(2, '0');
   const maintenant = new Date(Date.UTC(2026, 0, 1) + i * 60_000).toISOString();
   return {
-    ...evaluerCalcules(module1, {
-      numero_commande: `COM-2026-${String(i).padStart(5, '0')}`,
-      date_commande: `${jour}/${mois}/2026`,
-      date_livraison: `${jour}/${mois}/${2026 + (i % 3)}`,
-      nom_cliente: `${NOMS[i % NOMS.length]} ${NOMS[(i * 3) % NOMS.length]} ${i}`,
-      type_tenue: module1.champs[4].options![i % 6],
-      tissu_fourni: module1.champs[5].options![i % 3],
-      quantite: (i % 4) + 1,
-      prix_unitaire: 5000 + (i % 20) * 1000,
-      montant_verse: (i % 10) * 1000,
-      mode_paiement: 'Espèces',
-      statut: module1.champs[12].options![i % 4],
-      observations: 'Robe sirène wax hollandais + empiècement dentelle dorée, fermeture invisible dos.',
-    }),
+    ...champsCommande(i, 5),
     id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
     op_uuid: `10000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
     version_enregistrement: 1,

@@ -5,6 +5,7 @@ import { pbkdf2Async } from '@noble/hashes/pbkdf2.js';
 import { sha256 } from '@noble/hashes/sha2.js';
 import { ITERATIONS_PBKDF2, hexEnOctets, octetsEnHex } from '../src/access/identifiants';
 import { pbkdf2Secours, pbkdf2WebCrypto } from '../src/access/pbkdf2';
+import { mediane } from './mediane.mjs';
 
 export interface MesureHachage {
   nom: string;
@@ -25,8 +26,7 @@ async function mesurer(nom: string, tours: number, f: () => Promise<Uint8Array |
     temps.push(performance.now() - t0);
     hex = typeof r === 'string' ? r : octetsEnHex(r);
   }
-  temps.sort((a, b) => a - b);
-  return { nom, ms: temps[Math.floor(temps.length / 2)], hex };
+  return { nom, ms: mediane(temps), hex };
 }
 
 export async function executerBancHachage(tours = 3): Promise<MesureHachage[]> {

@@ -1,36 +1,13 @@
 // `npm run bench`: bundles the store scenario with Vite, runs it in Node on
-// fake-indexeddb, then in Debian's Chromium on real IndexedDB. Prints the
-// numbers beside their goals; exits non-zero only if something broke.
-import { createServer } from 'node:http';
-import { existsSync } from 'node:fs';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { build } from 'vite';
+// fake-indexeddb, then in Debian's Chromium on real IndexedDB, then every other
+// benchmark. Prints the numbers beside their goals; exits non-zero only if
+// something broke.
+import { pathToFileURL } from 'node:url';
+import {
+  CHROMIUM, avecChromium, chromiumPresent, construire, dossierTemporaire, effacer, executerScenario, ligneResultat as ligne,
+} from './outils.mjs';
 
-const ici = dirname(fileURLToPath(import.meta.url));
 const OPTIONS = { ecritures: 10_000, entreesJournal: 20_000 };
-const CHROMIUM = process.env.KORVEL_CHROMIUM ?? '/usr/bin/chromium';
-const ARGS_CHROMIUM = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run',
-];
-
-async function construire(dossier) {
-  await build({
-    configFile: false,
-    logLevel: 'silent',
-    build: {
-      lib: { entry: join(ici, 'scenario.ts'), formats: ['es'], fileName: () => 'scenario.js' },
-      outDir: dossier,
-      emptyOutDir: true,
-      minify: false,
-      target: 'es2022',
-    },
-  });
-  return join(dossier, 'scenario.js');
-}
 
 async function dansNode(fichier) {
   // The IndexedDB globals must exist before Dexie is evaluated.
@@ -39,34 +16,8 @@ async function dansNode(fichier) {
   return executerBanc(OPTIONS);
 }
 
-async function dansChromium(fichier) {
-  if (!existsSync(CHROMIUM)) return null;
-  const code = await readFile(fichier);
-  const page =
-    '<!doctype html><meta charset="utf-8"><script type="module">' +
-    "import { executerBanc } from './scenario.js'; window.executerBanc = executerBanc;</script>";
-  const serveur = createServer((req, res) => {
-    if (req.url === '/scenario.js') res.writeHead(200, { 'content-type': 'text/javascript' }).end(code);
-    else res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(page);
-  });
-  await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
-  const { chromium } = await import('playwright-core');
-  const navigateur = await chromium.launch({ executablePath: CHROMIUM, args: ARGS_CHROMIUM });
-  try {
-    const onglet = await navigateur.newPage();
-    await onglet.goto(`http://127.0.0.1:${serveur.address().port}/`);
-    await onglet.waitForFunction(() => typeof window.executerBanc === 'function');
-    return await onglet.evaluate((o) => window.executerBanc(o), OPTIONS);
-  } finally {
-    await navigateur.close();
-    serveur.close();
-  }
-}
-
 const f0 = (n) => n.toFixed(0);
 function afficher(titre, r) {
-  const ligne = (libelle, valeur, but, atteint) =>
-    console.log(`  ${libelle.padEnd(46)} ${valeur.padStart(12)}   objectif ${but.padEnd(9)} ${atteint ? 'atteint' : 'NON ATTEINT'}`);
   console.log(titre);
   ligne(`enregistrerFiche (${r.ecritures} fiches, 1 par appel)`, `${f0(r.ecrituresParSeconde)} /s`, '≥ 500/s', r.ecrituresParSeconde >= 500);
   ligne(`chargement + tri par date (${r.ecritures} fiches)`, `${f0(r.chargementTriMs)} ms`, '< 300 ms', r.chargementTriMs < 300);
@@ -76,14 +27,16 @@ function afficher(titre, r) {
   console.log(`  entrées d'audit écrites avec les fiches : ${r.entreesJournalApresEcritures}; chaîne vérifiée intacte : ${r.journalIntact ? 'oui' : 'NON'}`);
 }
 
-const dossier = await mkdtemp(join(tmpdir(), 'korvel-banc-'));
+const dossier = await dossierTemporaire('korvel-banc-');
 let casse = false;
 try {
-  const fichier = await construire(dossier);
+  const fichier = await construire('scenario.ts', dossier, 'scenario.js');
   const node = await dansNode(fichier);
   afficher('Base locale — Node + fake-indexeddb', node);
   casse ||= !node.journalIntact || node.entreesJournalApresEcritures !== node.ecritures;
-  const navigateur = await dansChromium(fichier);
+  const navigateur = chromiumPresent()
+    ? await avecChromium((n) => executerScenario(n, dossier, 'scenario.js', 'executerBanc', OPTIONS))
+    : null;
   if (navigateur) {
     afficher('Base locale — Chromium (IndexedDB réel)', navigateur);
     casse ||= !navigateur.journalIntact || navigateur.entreesJournalApresEcritures !== navigateur.ecritures;
@@ -94,34 +47,21 @@ try {
   console.error('Banc interrompu :', e);
   casse = true;
 } finally {
-  await rm(dossier, { recursive: true, force: true });
+  await effacer(dossier);
 }
-try {
-  const { executerBancHachage } = await import('./hachage.mjs');
-  casse = (await executerBancHachage()) || casse;
-} catch (e) {
-  console.error('Banc de hachage interrompu :', e);
-  casse = true;
-}
-try {
-  const { executerBancCadre } = await import('./cadre.mjs');
-  casse = (await executerBancCadre()) || casse;
-} catch (e) {
-  console.error('Banc du cadre interrompu :', e);
-  casse = true;
-}
-try {
-  const { executerBancDocuments } = await import('./documents.mjs');
-  casse = (await executerBancDocuments()) || casse;
-} catch (e) {
-  console.error('Banc documents interrompu :', e);
-  casse = true;
-}
-try {
-  const { executerBancEcranModule } = await import('./ecran-module.mjs');
-  casse = (await executerBancEcranModule()) || casse;
-} catch (e) {
-  console.error("Banc de l'écran de module interrompu :", e);
-  casse = true;
+// The other benchmarks, each on its own: one that breaks does not stop the next.
+const BANCS = [
+  ['./hachage.mjs', 'executerBancHachage', 'Banc de hachage interrompu :'],
+  ['./cadre.mjs', 'executerBancCadre', 'Banc du cadre interrompu :'],
+  ['./documents.mjs', 'executerBancDocuments', 'Banc documents interrompu :'],
+  ['./ecran-module.mjs', 'executerBancEcranModule', "Banc de l'écran de module interrompu :"],
+];
+for (const [module, fonction, interrompu] of BANCS) {
+  try {
+    casse = (await (await import(module))[fonction]()) || casse;
+  } catch (e) {
+    console.error(interrompu, e);
+    casse = true;
+  }
 }
 process.exit(casse ? 1 : 0);

@@ -3,8 +3,9 @@
 import { BaseLocale } from '../src/core/base-locale';
 import { construireEntree, verifierJournal } from '../src/core/journal';
 import type { EntreeJournal, Fiche } from '../src/core/types-base';
-import { moduleParTable, evaluerCalcules } from '../src/modules/liste-modules';
 import { nouvelUuid } from '../src/platform/aleatoire';
+import { TABLE_COMMANDES as TABLE, champsCommande } from './commandes';
+import { mediane } from './mediane.mjs';
 
 export interface OptionsBanc {
   ecritures: number;
@@ -25,28 +26,7 @@ export interface ResultatsBanc {
   journalIntact: boolean;
 }
 
-const TABLE = 'commandes_couture';
-const module1 = moduleParTable(TABLE)!;
-const NOMS = ['Awa', 'Bintou', 'Clarisse', 'Dorcas', 'Éliane', 'Fatou', 'Grâce', 'Hortense', 'Inès', 'Joëlle'];
-
-function ficheCommande(i: number) {
-  const jour = String((i % 28) + 1).padStart(2, '0');
-  const mois = String(((i * 7) % 12) + 1).padStart(2, '0');
-  return evaluerCalcules(module1, {
-    numero_commande: `COM-2026-${String(i).padStart(4, '0')}`,
-    date_commande: `${jour}/${mois}/2026`,
-    date_livraison: `${jour}/${mois}/${2026 + (i % 3)}`,
-    nom_cliente: `${NOMS[i % NOMS.length]} ${NOMS[(i * 3) % NOMS.length]} ${i}`,
-    type_tenue: module1.champs[4].options![i % 6],
-    tissu_fourni: module1.champs[5].options![i % 3],
-    quantite: (i % 4) + 1,
-    prix_unitaire: 5000 + (i % 20) * 1000,
-    montant_verse: (i % 10) * 1000,
-    mode_paiement: 'Espèces',
-    statut: module1.champs[12].options![i % 4],
-    observations: 'Robe sirène wax hollandais + empiècement dentelle dorée, fermeture invisible dos.',
-  });
-}
+const ficheCommande = (i: number) => champsCommande(i, 4);
 
 /** JJ/MM/AAAA as a sortable number (AAAAMMJJ); anything else sorts first. */
 function cleDate(v: unknown): number {
@@ -54,11 +34,10 @@ function cleDate(v: unknown): number {
   return m ? Number(m[3] + m[2] + m[1]) : -1;
 }
 
-async function mediane(n: number, mesure: () => Promise<number>): Promise<number> {
+async function medianeDe(n: number, mesure: () => Promise<number>): Promise<number> {
   const temps: number[] = [];
   for (let i = 0; i < n; i++) temps.push(await mesure());
-  temps.sort((a, b) => a - b);
-  return temps[Math.floor(n / 2)];
+  return mediane(temps);
 }
 
 export async function executerBanc(options: OptionsBanc): Promise<ResultatsBanc> {
@@ -72,7 +51,7 @@ export async function executerBanc(options: OptionsBanc): Promise<ResultatsBanc>
 
     // 2. Whole-table read and in-memory sort, as the list does: default sort
     //    (delivery date ascending, newest change first on ties), then by name.
-    const chargementTriMs = await mediane(5, async () => {
+    const chargementTriMs = await medianeDe(5, async () => {
       const debut = performance.now();
       const fiches = await base.lireFiches(TABLE, { formation: false });
       const cles = new Map<Fiche, number>(fiches.map((f) => [f, cleDate(f.date_livraison)]));
@@ -80,7 +59,7 @@ export async function executerBanc(options: OptionsBanc): Promise<ResultatsBanc>
       return performance.now() - debut;
     });
     const collation = new Intl.Collator('fr', { sensitivity: 'base', numeric: true });
-    const chargementTriTexteMs = await mediane(5, async () => {
+    const chargementTriTexteMs = await medianeDe(5, async () => {
       const debut = performance.now();
       const fiches = await base.lireFiches(TABLE, { formation: false });
       fiches.sort((a, b) => collation.compare(String(a.nom_cliente ?? ''), String(b.nom_cliente ?? '')));
@@ -92,7 +71,7 @@ export async function executerBanc(options: OptionsBanc): Promise<ResultatsBanc>
     const idb = base.backendDB();
     const attendre = (tx: IDBTransaction) =>
       new Promise<void>((ok, ko) => { tx.oncomplete = () => ok(); tx.onerror = () => ko(tx.error); });
-    const referenceGetAllMs = await mediane(5, async () => {
+    const referenceGetAllMs = await medianeDe(5, async () => {
       const debut = performance.now();
       const tx = idb.transaction(TABLE);
       tx.objectStore(TABLE).getAll();
@@ -119,7 +98,7 @@ export async function executerBanc(options: OptionsBanc): Promise<ResultatsBanc>
     }
     await base.journal.bulkAdd(entrees);
     let journalIntact = true;
-    const verificationMs = await mediane(3, async () => {
+    const verificationMs = await medianeDe(3, async () => {
       const debut = performance.now();
       const r = await verifierJournal(base);
       const duree = performance.now() - debut;

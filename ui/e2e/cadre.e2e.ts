@@ -1,10 +1,10 @@
 // The workspace frame in Chromium at three widths: which bars show, every menu
 // entry opens its screen, and the keyboard alone gets around.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { lancerChromium } from './outils/chromium';
-import { servirDist } from './outils/serveur-statique';
 import { garderArtefact } from './outils/artefacts';
+import { chromiumSurSite } from './outils/environnement';
+import { entrerEnProprietaire } from './outils/proprietaire';
 
 const MODULES = ['module1', 'module2', 'module3', 'module4', 'module5'];
 
@@ -16,21 +16,7 @@ async function ouvrirEspace(navigateur: Browser, url: string, largeur: number, h
   (page as Page & { erreurs: string[] }).erreurs = erreurs;
   await page.goto(url);
   await page.waitForFunction(() => !!document.getElementById('root')?.textContent && !document.querySelector('.chargement'));
-  await page.evaluate(async () => {
-    const db = await new Promise<IDBDatabase>((ok, ko) => {
-      const r = indexedDB.open('korvel_com_korvel_vestora');
-      r.onsuccess = () => ok(r.result);
-      r.onerror = () => ko(r.error);
-    });
-    await new Promise<void>((ok, ko) => {
-      const tx = db.transaction('comptes', 'readwrite');
-      tx.objectStore('comptes').put({ id: 'e2e-proprio', identifiant: 'awa', nom_complet: 'Awa Mbemba', role: 'proprietaire', actif: true });
-      tx.oncomplete = () => ok();
-      tx.onerror = () => ko(tx.error);
-    });
-    db.close();
-    sessionStorage.setItem('korvel-session-uid', 'e2e-proprio');
-  });
+  await entrerEnProprietaire(page);
   await page.reload();
   await page.waitForSelector('.espace[data-ecran="accueil"]');
   return page;
@@ -52,20 +38,10 @@ async function largeurBarreLaterale(page: Page): Promise<number | null> {
 }
 
 describe('cadre de l’espace de travail (Chromium)', () => {
-  let navigateur: Browser;
-  let serveur: Awaited<ReturnType<typeof servirDist>>;
-
-  beforeAll(async () => {
-    serveur = await servirDist();
-    navigateur = await lancerChromium();
-  });
-  afterAll(async () => {
-    await navigateur?.close();
-    await serveur?.fermer();
-  });
+  const env = chromiumSurSite();
 
   it('large (1280 × 800) : barre latérale pleine, pas de barre du bas, chaque entrée navigue', async () => {
-    const page = await ouvrirEspace(navigateur, serveur.url, 1280, 800);
+    const page = await ouvrirEspace(env.navigateur, env.site.url, 1280, 800);
     expect(await largeurBarreLaterale(page)).toBe(248);
     expect(await page.locator('nav[aria-label="Navigation mobile"]').count()).toBe(0);
     expect(await page.locator('header').evaluate((h) => h.getBoundingClientRect().height)).toBe(64);
@@ -91,7 +67,7 @@ describe('cadre de l’espace de travail (Chromium)', () => {
   });
 
   it('tablette (800 × 1000) : barre latérale étroite, menu Modules, bouton Retour', async () => {
-    const page = await ouvrirEspace(navigateur, serveur.url, 800, 1000);
+    const page = await ouvrirEspace(env.navigateur, env.site.url, 800, 1000);
     expect(await largeurBarreLaterale(page)).toBe(80);
     expect(await page.locator('nav[aria-label="Navigation mobile"]').count()).toBe(0);
     await capture(page, 'cadre-tablette-800x1000.png');
@@ -125,7 +101,7 @@ describe('cadre de l’espace de travail (Chromium)', () => {
   });
 
   it('téléphone (390 × 844) : barre du bas, menu Plus, barre contextuelle', async () => {
-    const page = await ouvrirEspace(navigateur, serveur.url, 390, 844);
+    const page = await ouvrirEspace(env.navigateur, env.site.url, 390, 844);
     expect(await largeurBarreLaterale(page)).toBeNull();
     expect(await page.evaluate(() => document.documentElement.classList.contains('korvel-apk-phone'))).toBe(true);
     expect(await page.locator('header').evaluate((h) => h.getBoundingClientRect().height)).toBe(56);
@@ -190,8 +166,8 @@ describe('cadre de l’espace de travail (Chromium)', () => {
   });
 
   it('premier démarrage, rechargement, verrouillage et déverrouillage par PIN', async () => {
-    const page = await navigateur.newPage({ viewport: { width: 1280, height: 800 } });
-    await page.goto(serveur.url);
+    const page = await env.navigateur.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(env.site.url);
     await page.getByLabel('Identifiant du Propriétaire *').fill('awa');
     await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('482915');
     await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
@@ -216,7 +192,7 @@ describe('cadre de l’espace de travail (Chromium)', () => {
   });
 
   it('au clavier seul : tout se rejoint avec Tab, Échap ferme, le focus revient', async () => {
-    const page = await ouvrirEspace(navigateur, serveur.url, 1280, 800);
+    const page = await ouvrirEspace(env.navigateur, env.site.url, 1280, 800);
     const nomFocus = () =>
       page.evaluate(() => {
         const el = document.activeElement as HTMLElement | null;

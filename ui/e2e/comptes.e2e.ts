@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { garderArtefact } from './outils/artefacts';
-import { DRAPEAUX_CHROMIUM } from './outils/chromium';
+import { OPTIONS_CHROMIUM } from './outils/chromium';
 import { servirDist } from './outils/serveur-statique';
 
 const TABLEAU = 'Tableau de bord — Mon Entreprise';
@@ -22,11 +22,7 @@ describe('comptes et verrouillage (Chromium)', () => {
   let erreurs: string[] = [];
   const demarrer = async (): Promise<Page> => {
     await contexte?.close(); // left open by a failed test: the profile allows one browser
-    contexte = await chromium.launchPersistentContext(profil, {
-      executablePath: process.env.KORVEL_CHROMIUM ?? '/usr/bin/chromium',
-      headless: true,
-      args: DRAPEAUX_CHROMIUM,
-    });
+    contexte = await chromium.launchPersistentContext(profil, OPTIONS_CHROMIUM);
     const page = contexte.pages()[0] ?? (await contexte.newPage());
     erreurs = [];
     page.on('pageerror', (e) => erreurs.push(e.message));

@@ -4,32 +4,26 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { lancerChromium } from './outils/chromium';
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { garderArtefact } from './outils/artefacts';
+import { chromiumSurSite } from './outils/environnement';
 // @ts-expect-error plain ES module shared with the benchmark, without types
 import { servirPageDocuments } from '../bench/documents.mjs';
 
 const dossier = mkdtempSync(join(tmpdir(), 'korvel-e2e-documents-'));
 
 describe('documents A4 (Chromium)', () => {
-  let navigateur: Browser;
-  let site: { url: string; fermer: () => Promise<void> };
+  // The page is built with Vite before it is served.
+  const env = chromiumSurSite(servirPageDocuments, 120_000);
   let page: Page;
   const erreurs: string[] = [];
 
   beforeAll(async () => {
-    site = await servirPageDocuments();
-    navigateur = await lancerChromium();
-    page = await navigateur.newPage({ viewport: { width: 1000, height: 800 }, acceptDownloads: true });
+    page = await env.navigateur.newPage({ viewport: { width: 1000, height: 800 }, acceptDownloads: true });
     page.on('pageerror', (e) => erreurs.push(e.message));
-    await page.goto(site.url);
+    await page.goto(env.site.url);
     await page.waitForFunction(() => typeof window.documents === 'object');
-  }, 120_000);
-  afterAll(async () => {
-    await navigateur?.close();
-    await site?.fermer();
   });
 
   async function telecharger(action: () => Promise<unknown>): Promise<{ nom: string; chemin: string; resultat: unknown }> {

@@ -1,28 +1,16 @@
 // The built interface in Chromium: the page head as the host and the LAN
 // server deliver it, and the start of the interface.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser } from 'playwright-core';
-import { lancerChromium } from './outils/chromium';
-import { servirDist } from './outils/serveur-statique';
+import { describe, expect, it } from 'vitest';
+import { chromiumSurSite } from './outils/environnement';
 
 describe('interface construite (Chromium)', () => {
-  let navigateur: Browser;
-  let serveur: Awaited<ReturnType<typeof servirDist>>;
-
-  beforeAll(async () => {
-    serveur = await servirDist();
-    navigateur = await lancerChromium();
-  });
-  afterAll(async () => {
-    await navigateur?.close();
-    await serveur?.fermer();
-  });
+  const env = chromiumSurSite();
 
   it("a l'en-tête attendu et démarre sans erreur", async () => {
-    const page = await navigateur.newPage();
+    const page = await env.navigateur.newPage();
     const erreurs: string[] = [];
     page.on('pageerror', (e) => erreurs.push(e.message));
-    await page.goto(serveur.url);
+    await page.goto(env.site.url);
     const tete = await page.evaluate(() => ({
       lang: document.documentElement.lang,
       theme: document.documentElement.dataset.theme,
@@ -62,8 +50,8 @@ describe('interface construite (Chromium)', () => {
   });
 
   it('sert les icônes et les logos', async () => {
-    const page = await navigateur.newPage();
-    await page.goto(serveur.url);
+    const page = await env.navigateur.newPage();
+    await page.goto(env.site.url);
     const statuts = await page.evaluate(async () => {
       const chemins = ['favicon.svg', 'icon-256.png', 'icon-512.png', 'medias/logos/logo-vestora-hdr.svg',
         'medias/logos/logo-vestora-512.png', 'icones/accueil.svg', 'icones/recherche.svg', 'icones/code-qr.svg'];

@@ -1,13 +1,12 @@
 // The module screen in the built application (Chromium): orders created,
 // edited and deleted on wide and phone layouts, the draft, the navigation
 // guard, and a deletion covering a selected record hidden by the filter.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { lancerChromium } from './outils/chromium';
-import { servirDist } from './outils/serveur-statique';
 import { garderArtefact } from './outils/artefacts';
+import { chromiumSurSite } from './outils/environnement';
+import { NOM_BASE, entrerEnProprietaire } from './outils/proprietaire';
 
-const NOM_BASE = 'korvel_com_korvel_vestora';
 const COMMANDES = 'Commandes tenues sur mesure, essayages et livraisons';
 
 interface Commande {
@@ -23,34 +22,17 @@ async function ouvrirApplication(navigateur: Browser, url: string, largeur: numb
   page.on('pageerror', (e) => erreurs.push(e.message));
   await page.goto(url);
   await page.waitForFunction(async (nom) => (await indexedDB.databases()).some((d) => d.name === nom), NOM_BASE);
-  await page.evaluate(
-    ({ nom, commandes }) =>
-      new Promise<void>((ok, ko) => {
-        const ouverture = indexedDB.open(nom);
-        ouverture.onerror = () => ko(ouverture.error);
-        ouverture.onsuccess = () => {
-          const db = ouverture.result;
-          const tx = db.transaction(['comptes', 'commandes_couture'], 'readwrite');
-          tx.objectStore('comptes').put({ id: 'e2e-proprio', identifiant: 'awa', nom_complet: 'Awa Atelier', role: 'proprietaire', actif: true });
-          commandes.forEach((c, i) => {
-            const quand = new Date(Date.UTC(2026, 10, 1, 8, i)).toISOString();
-            tx.objectStore('commandes_couture').put({
-              ...c, id: `e2e-${i}`, op_uuid: `op-${i}`, version_enregistrement: 1, cree_le: quand, modifie_le: quand,
-              est_exemple: false, est_formation: false, date_commande: '01/11/2026', date_livraison: '20/11/2026',
-              nom_cliente: `Cliente ${i}`, type_tenue: 'Robe pagne / Wax', tissu_fourni: 'Tissu apporté par cliente',
-              quantite: 1, prix_unitaire: 10000, montant_total: 10000, montant_verse: 0, reste_a_payer: 10000, mode_paiement: 'Espèces',
-            });
-          });
-          tx.oncomplete = () => {
-            db.close();
-            sessionStorage.setItem('korvel-session-uid', 'e2e-proprio');
-            ok();
-          };
-          tx.onerror = () => ko(tx.error);
-        };
-      }),
-    { nom: NOM_BASE, commandes },
-  );
+  await entrerEnProprietaire(page, {
+    commandes_couture: commandes.map((c, i) => {
+      const quand = new Date(Date.UTC(2026, 10, 1, 8, i)).toISOString();
+      return {
+        ...c, id: `e2e-${i}`, op_uuid: `op-${i}`, version_enregistrement: 1, cree_le: quand, modifie_le: quand,
+        est_exemple: false, est_formation: false, date_commande: '01/11/2026', date_livraison: '20/11/2026',
+        nom_cliente: `Cliente ${i}`, type_tenue: 'Robe pagne / Wax', tissu_fourni: 'Tissu apporté par cliente',
+        quantite: 1, prix_unitaire: 10000, montant_total: 10000, montant_verse: 0, reste_a_payer: 10000, mode_paiement: 'Espèces',
+      };
+    }),
+  });
   await page.reload();
   await page.getByRole('navigation', { name: largeur < 640 ? 'Navigation mobile' : 'Navigation principale' }).waitFor();
   (page as Page & { erreurs?: string[] }).erreurs = erreurs;
@@ -71,24 +53,14 @@ async function remplirCommande(page: Page, cliente: string) {
 }
 
 describe('écran de module (Chromium)', () => {
-  let navigateur: Browser;
-  let serveur: Awaited<ReturnType<typeof servirDist>>;
-
-  beforeAll(async () => {
-    serveur = await servirDist();
-    navigateur = await lancerChromium();
-  });
-  afterAll(async () => {
-    await navigateur?.close();
-    await serveur?.fermer();
-  });
+  const env = chromiumSurSite();
 
   it.each([
     ['large', 1280],
     ['téléphone', 390],
   ])('crée, modifie et supprime une commande (%s)', async (_nom, largeur) => {
     const telephone = largeur < 640;
-    const page = await ouvrirApplication(navigateur, serveur.url, largeur);
+    const page = await ouvrirApplication(env.navigateur, env.site.url, largeur);
     await ouvrirCommandes(page, telephone);
     await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
     await remplirCommande(page, 'Mme Awa Diallo');
@@ -127,7 +99,7 @@ describe('écran de module (Chromium)', () => {
   });
 
   it('garde le brouillon et protège un formulaire modifié contre la navigation', async () => {
-    const page = await ouvrirApplication(navigateur, serveur.url, 1280);
+    const page = await ouvrirApplication(env.navigateur, env.site.url, 1280);
     await ouvrirCommandes(page, false);
     await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
     await page.getByLabel(/^Cliente \/ Enfant/).fill('Brouillon Bintou');
@@ -146,7 +118,7 @@ describe('écran de module (Chromium)', () => {
   });
 
   it('supprime les 3 commandes sélectionnées, dont une masquée par le filtre', async () => {
-    const page = await ouvrirApplication(navigateur, serveur.url, 1280, [
+    const page = await ouvrirApplication(env.navigateur, env.site.url, 1280, [
       { numero_commande: 'COM-A', statut: 'Prête pour essayage' },
       { numero_commande: 'COM-B', statut: 'En couture' },
       { numero_commande: 'COM-C', statut: 'En couture' },

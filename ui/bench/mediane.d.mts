@@ -1,0 +1,1 @@
+export declare const mediane: (t: readonly number[]) => number;
