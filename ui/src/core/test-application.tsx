@@ -1,5 +1,6 @@
 // Renders the real application for the frame and controller tests.
-import { render, screen } from '@testing-library/react';
+import { afterEach, beforeEach } from 'vitest';
+import { cleanup, render, screen } from '@testing-library/react';
 import { App } from '../app';
 import { CLE_SESSION } from '../access/session';
 import type { BaseLocale } from './base-locale';
@@ -11,8 +12,17 @@ export const ATTENTE = { timeout: 10_000 };
 /**
  * Renders the application on the test database with the session already open
  * for account `a` (identifiant `awa`) as `role`, once the dashboard shows.
+ * Every test of the file starts with empty storages and the default width.
  */
 export function rendreurApplication(ctx: { readonly base: BaseLocale }) {
+  beforeEach(() => {
+    sessionStorage.clear();
+    localStorage.clear();
+  });
+  afterEach(() => {
+    cleanup();
+    window.innerWidth = 1024;
+  });
   return async (role: string, largeur = 1280): Promise<Controleur> => {
     window.innerWidth = largeur;
     await ctx.base.comptes.put({ id: 'a', identifiant: 'awa', nom_complet: 'Awa Mbemba', role, actif: true });

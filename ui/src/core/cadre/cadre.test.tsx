@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { baseDeTest } from '../test-outils';
 import { ATTENTE, rendreurApplication } from '../test-application';
@@ -15,15 +15,6 @@ const libelles = (conteneur: HTMLElement) =>
   within(conteneur)
     .getAllByRole('button')
     .map((b) => b.textContent?.trim());
-
-beforeEach(() => {
-  sessionStorage.clear();
-  localStorage.clear();
-});
-afterEach(() => {
-  cleanup();
-  window.innerWidth = 1024;
-});
 
 describe('disposition', () => {
   it.each([

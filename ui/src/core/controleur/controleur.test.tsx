@@ -1,5 +1,5 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { baseDeTest } from '../test-outils';
 import { ATTENTE, rendreurApplication } from '../test-application';
 import type { CompteStocke } from '../types-base';
@@ -26,15 +26,6 @@ async function controleurDemarre(comptes: CompteStocke[], uid: string | null) {
   await c.demarrer(uid);
   return c;
 }
-
-beforeEach(() => {
-  sessionStorage.clear();
-  localStorage.clear();
-});
-afterEach(() => {
-  cleanup();
-  window.innerWidth = 1024;
-});
 
 describe('décision de démarrage', () => {
   it.each([
