@@ -2,7 +2,6 @@
 // Test bench for the LAN server: a server on 127.0.0.1 with its own clock,
 // data folder and interface files, a seeded snapshot, and a raw HTTP client.
 #include <arpa/inet.h>
-#include <brotli/encode.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -23,20 +22,14 @@
 #include "lan/commandes_wifi.hpp"
 #include "lan/etat.hpp"
 #include "lan/serveur.hpp"
+#include "compression_test_outils.hpp"
 
 namespace korvel::banc {
 
 // 2026-01-01T00:00:00.000Z
 inline constexpr std::uint64_t debut_ms = 1'767'225'600'000;
 
-inline std::string compresser(const std::string& brut) {
-  std::string sortie(BrotliEncoderMaxCompressedSize(brut.size()) + 16, '\0');
-  std::size_t taille = sortie.size();
-  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, brut.size(), reinterpret_cast<const uint8_t*>(brut.data()),
-                        &taille, reinterpret_cast<uint8_t*>(sortie.data()));
-  sortie.resize(taille);
-  return sortie;
-}
+using essai::compresser;
 
 // A socket on 127.0.0.1 with generous time-outs, closed on destruction.
 class Client {

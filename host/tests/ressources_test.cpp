@@ -1,4 +1,3 @@
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,18 +5,12 @@
 #include <vector>
 
 #include "assets/ressources.hpp"
+#include "compression_test_outils.hpp"
 
 namespace korvel {
 namespace {
 
-std::string compresser(const std::string& brut) {
-  std::string sortie(BrotliEncoderMaxCompressedSize(brut.size()) + 16, '\0');
-  std::size_t taille = sortie.size();
-  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, brut.size(), reinterpret_cast<const uint8_t*>(brut.data()),
-                        &taille, reinterpret_cast<uint8_t*>(sortie.data()));
-  sortie.resize(taille);
-  return sortie;
-}
+using essai::compresser;
 
 class LireRessource : public ::testing::Test {
  protected:
