@@ -1,5 +1,7 @@
 #include "lan_banc.hpp"
 
+#include <fcntl.h>
+
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -65,6 +67,19 @@ TEST(LanServeurSansReseau, PortsEtAdresses) {
   // Loopback probes only here: the fallback is what is checked.
   EXPECT_EQ(adresse_locale({"127.0.0.1", "n'importe quoi"}), "127.0.0.1");
   EXPECT_EQ(adresse_locale({}), "127.0.0.1");
+}
+// Descriptors of this process's sockets whose local port is this one.
+std::vector<int> sockets_du_port(std::uint16_t port) {
+  std::vector<int> trouves;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(e.path().filename().string());
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0 && a.sin_family == AF_INET &&
+        ntohs(a.sin_port) == port)
+      trouves.push_back(fd);
+  }
+  return trouves;
 }
 
 class LanServeur : public ServeurLan {
@@ -212,6 +227,19 @@ TEST_F(LanServeur, Afflux) {
   observateur.join();
   EXPECT_LE(maximum.load(), 4u);
   EXPECT_GE(maximum.load(), 1u);
+}
+
+TEST_F(LanServeur, ProgrammesOuvertsNHeritentPasDesSockets) {
+  arreter_serveur(rt_);
+  rt_.reglages->delai_lecture = 60s;
+  rt_.reglages->delai_requete = 60s;
+  ASSERT_TRUE(redemarrer(port_).ok());
+  Client muet(port_);
+  ASSERT_TRUE(finit_par([&] { return connexions_en_cours(rt_) == 1; }));
+  // The listener and the accepted connection both carry the server's port.
+  const auto fds = sockets_du_port(port_);
+  EXPECT_EQ(fds.size(), 2u);
+  for (const int fd : fds) EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
 }
 
 TEST_F(LanServeur, ArretDeLApplicationCoupeLesConnexions) {

@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #else
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #endif
@@ -44,6 +45,17 @@ bool attendre_connexion(tcp::acceptor& ecoute) {
 #else
   pollfd p{ecoute.native_handle(), POLLIN, 0};
   return ::poll(&p, 1, static_cast<int>(pause_attente.count())) > 0;
+#endif
+}
+
+// Programs opened from the application (xdg-open and what it starts) must not
+// inherit the server's sockets: a viewer still holding the listener would keep
+// the port taken, and peers waiting, after the server has stopped.
+void garder_pour_soi(tcp::socket::native_handle_type descripteur) {
+#ifndef _WIN32
+  ::fcntl(descripteur, F_SETFD, ::fcntl(descripteur, F_GETFD) | FD_CLOEXEC);
+#else
+  (void)descripteur;
 #endif
 }
 
@@ -114,6 +126,7 @@ void boucle_ecoute(std::unique_ptr<tcp::acceptor> ecoute, std::shared_ptr<std::a
         std::this_thread::sleep_for(pause_erreur);
         continue;
       }
+      garder_pour_soi(socket.native_handle());
       lancer_connexion(std::move(socket), partage, connexions);
     }
   } catch (...) {
@@ -196,6 +209,7 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
     auto ecoute = std::make_unique<tcp::acceptor>(*contexte);
     ecoute->open(adresse.is_v6() ? tcp::v6() : tcp::v4(), ec);
     if (ec) return nullptr;
+    garder_pour_soi(ecoute->native_handle());
 #ifndef _WIN32
     // Lets a restart take the port back while old connections sit in TIME_WAIT;
     // a port another program listens on stays refused.
