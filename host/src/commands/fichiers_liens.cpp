@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "app/configuration.hpp"
 #include "app/utilitaires.hpp"
 #include "commands/base64.hpp"
@@ -43,7 +45,10 @@ Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& dem
     std::FILE* f = std::fopen(temporaire.c_str(), "wb");
     if (!f) return R::echec("Écriture fichier impossible : " + std::string(std::strerror(errno)));
     const auto& contenu = octets.valeur();
-    const bool ecrit = contenu.empty() || std::fwrite(contenu.data(), 1, contenu.size(), f) == contenu.size();
+    const bool ecrit_tampon = contenu.empty() || std::fwrite(contenu.data(), 1, contenu.size(), f) == contenu.size();
+    // On disk before the rename: a power cut must not swap the previous
+    // document (a backup, say) for an empty one.
+    const bool ecrit = ecrit_tampon && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
     const int err_ecriture = errno;
     const bool ferme = std::fclose(f) == 0;
     if (!ecrit || !ferme) {
