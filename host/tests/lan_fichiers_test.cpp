@@ -86,5 +86,21 @@ TEST_F(LanFichiers, IndexIntrouvable) {
   EXPECT_EQ(r.corps, "index.html introuvable");
 }
 
+TEST_F(LanFichiers, OctetsEnTropNeCoupentPasLaReponse) {
+  // A large asset, and a peer that sent more than its request: the answer
+  // still arrives whole (closing over unread bytes would reset the connection
+  // and drop what was still queued).
+  const std::string gros(3 * 1024 * 1024, 'g');
+  const auto compresse = banc::compresser(gros);
+  entrees_.insert(entrees_.begin(), {"/assets/a-gros.js", reinterpret_cast<const unsigned char*>(compresse.data()),
+                                     compresse.size(), gros.size()});
+  Client c(port_);
+  ASSERT_TRUE(c.connecte());
+  c.envoyer("GET /assets/a-gros.js HTTP/1.1\r\nHost: x\r\n\r\n" + std::string(64 * 1024, 'z'));
+  const auto r = banc::decouper(c.tout_lire());
+  EXPECT_EQ(r.statut, 200);
+  EXPECT_EQ(r.corps.size(), gros.size());
+}
+
 }  // namespace
 }  // namespace korvel

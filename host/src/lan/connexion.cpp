@@ -92,8 +92,15 @@ void servir_connexion(asio::ip::tcp::socket& socket, const ServeurPartage& parta
     const auto requete = lire_requete([&](char* tampon, std::size_t n) { return flux.lire(tampon, n); });
     if (!requete) return;  // incomplete, oversized or unreadable: no answer
     const auto reponse = repondre(*requete, *partage.verrou, *partage.etat, *partage.reglages, partage.cache.get());
-    flux.ecrire(ecrire_reponse(reponse, requete->methode == "HEAD"));  // a failed write is not retried
+    // A failed write is not retried.
+    if (!flux.ecrire(ecrire_reponse(reponse, requete->methode == "HEAD"))) return;
     socket.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    // Closing over bytes the peer sent beyond its request would reset the
+    // connection and drop the end of the answer still queued: read until the
+    // peer closes, within the answer's time budget.
+    char reste[taille_bloc];
+    while (flux.lire(reste, sizeof reste) > 0) {
+    }
   } catch (...) {
     // Out of memory or a broken invariant in one request must not take the
     // server down; the lock guards have already let go.
