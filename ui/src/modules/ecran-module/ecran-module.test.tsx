@@ -81,6 +81,24 @@ describe('module screen', () => {
     expect(screen.getByText('1 élément')).toBeTruthy();
   });
 
+  it('keeps the form from saving again while the list reloads after a save', async () => {
+    rendre();
+    fireEvent.click(await screen.findByRole('button', { name: 'Créer le premier élément' }));
+    for (const [champ, valeur] of [[/^Cliente \/ Enfant/, 'Mme Awa'], [/^Nb tenues/, '1'], [/^Prix façon/, '10000'], [/^Acompte versé/, '0']] as const) {
+      saisir(champ, valeur);
+    }
+    let relire!: () => void;
+    const lecture = new Promise<void>((ok) => (relire = ok));
+    const lireFiches = ctx.base.lireFiches.bind(ctx.base);
+    vi.spyOn(ctx.base, 'lireFiches').mockImplementation(async (...a) => (await lecture, lireFiches(...a)));
+    fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+    await screen.findByText('Enregistrement créé avec succès.');
+    fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+    relire();
+    expect(await screen.findByText('1 élément')).toBeTruthy();
+    expect(await ctx.base.table(module1.table).count()).toBe(1);
+  });
+
   it('brings back a draft after leaving the form, and guards unsaved changes on back', async () => {
     rendre({ module: module2 });
     fireEvent.click(await screen.findByRole('button', { name: 'Créer le premier élément' }));

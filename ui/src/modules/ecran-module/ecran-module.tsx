@@ -259,8 +259,8 @@ export function EcranModule({
     else delete fiche.id;
     setEnCours(true);
     const r = await ecrireFiche(base, module, fiche, utilisateur, formation);
-    setEnCours(false);
     if (!r.ok) {
+      setEnCours(false);
       informer(r.message || 'Enregistrement non appliqué.', true);
       return false;
     }
@@ -268,7 +268,10 @@ export function EcranModule({
     informer(r.message || (edition ? 'Modifications enregistrées.' : 'Enregistrement créé avec succès.'));
     setSale(false);
     setDialogue(null);
+    // The form stays up while the list reloads: saving stays off until it is
+    // gone, or a second press would write the record again.
     await recharger();
+    setEnCours(false);
     rappels.current.onDonneesChangees();
     afficherListe();
     return true;
