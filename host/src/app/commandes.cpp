@@ -52,7 +52,9 @@ Resultat<std::uint64_t> argument_entier(const boost::json::object& args, std::st
   const auto* v = args.if_contains(nom);
   if (v && v->is_uint64()) return Resultat<std::uint64_t>::succes(v->get_uint64());
   if (v && v->is_int64() && v->get_int64() >= 0) return Resultat<std::uint64_t>::succes(static_cast<std::uint64_t>(v->get_int64()));
-  if (v && v->is_double() && v->get_double() >= 0 && v->get_double() == static_cast<double>(static_cast<std::uint64_t>(v->get_double())))
+  // 2^64 and beyond do not fit: casting them would be undefined.
+  if (v && v->is_double() && v->get_double() >= 0 && v->get_double() < 18446744073709551616.0 &&
+      v->get_double() == static_cast<double>(static_cast<std::uint64_t>(v->get_double())))
     return Resultat<std::uint64_t>::succes(static_cast<std::uint64_t>(v->get_double()));
   return Resultat<std::uint64_t>::echec("Argument manquant ou invalide : " + std::string(nom));
 }
