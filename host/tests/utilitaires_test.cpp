@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "app/utilitaires.hpp"
+#include "platform/fil.hpp"
 
 namespace korvel {
 namespace {
@@ -49,6 +51,14 @@ TEST(Jeton, SoixanteQuatreHexaDistincts) {
     vus.insert(j);
   }
   EXPECT_EQ(vus.size(), 200u);
+}
+
+TEST(ExecuterSurFil, ResultatDeLaTache) {
+  bool fait = false;
+  EXPECT_TRUE(plateforme::executer_sur_fil([&] { fait = true; }, 8u * 1024u * 1024u));
+  EXPECT_TRUE(fait);
+  // A failing build of the context ends start-up cleanly instead of aborting.
+  EXPECT_FALSE(plateforme::executer_sur_fil([] { throw std::runtime_error("contexte"); }, 8u * 1024u * 1024u));
 }
 
 }  // namespace
