@@ -81,22 +81,35 @@ describe('module screen', () => {
     expect(screen.getByText('1 élément')).toBeTruthy();
   });
 
-  it('keeps the form from saving again while the list reloads after a save', async () => {
+  it('keeps the form from saving again, or being edited, while the list reloads after a save', async () => {
     rendre();
-    fireEvent.click(await screen.findByRole('button', { name: 'Créer le premier élément' }));
-    for (const [champ, valeur] of [[/^Cliente \/ Enfant/, 'Mme Awa'], [/^Nb tenues/, '1'], [/^Prix façon/, '10000'], [/^Acompte versé/, '0']] as const) {
-      saisir(champ, valeur);
-    }
+    await remplirCommande();
     let relire!: () => void;
     const lecture = new Promise<void>((ok) => (relire = ok));
     const lireFiches = ctx.base.lireFiches.bind(ctx.base);
     vi.spyOn(ctx.base, 'lireFiches').mockImplementation(async (...a) => (await lecture, lireFiches(...a)));
     fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
     await screen.findByText('Enregistrement créé avec succès.');
+    expect(champsOccupes()).toBe(true);
+    expect(localStorage.getItem(cleBrouillon('module1', false))).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
     relire();
     expect(await screen.findByText('1 élément')).toBeTruthy();
     expect(await ctx.base.table(module1.table).count()).toBe(1);
+  });
+
+  it('makes the form editable again, draft kept, when the write fails', async () => {
+    rendre();
+    await remplirCommande();
+    let refuser!: (e: Error) => void;
+    vi.spyOn(ctx.base, 'enregistrerFiche').mockImplementationOnce(() => new Promise((_, non) => (refuser = non)));
+    fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+    await waitFor(() => expect(champsOccupes()).toBe(true));
+    refuser(new Error('disque plein'));
+    expect(await screen.findByText('Enregistrement non appliqué : disque plein')).toBeTruthy();
+    expect(champsOccupes()).toBe(false);
+    expect((screen.getByRole('button', { name: 'Enregistrer' }) as HTMLButtonElement).disabled).toBe(false);
+    expect(JSON.parse(localStorage.getItem(cleBrouillon('module1', false))!).nom_cliente).toBe('Mme Awa');
   });
 
   it('brings back a draft after leaving the form, and guards unsaved changes on back', async () => {
@@ -202,6 +215,21 @@ describe('module screen', () => {
     expect(screen.getByRole('dialog', { name: 'Confirmer la suppression' }).textContent).toContain(`supprimer définitivement ${id} ?`);
   });
 });
+
+async function remplirCommande() {
+  fireEvent.click(await screen.findByRole('button', { name: 'Créer le premier élément' }));
+  for (const [champ, valeur] of [[/^Cliente \/ Enfant/, 'Mme Awa'], [/^Nb tenues/, '1'], [/^Prix façon/, '10000'], [/^Acompte versé/, '0']] as const) {
+    saisir(champ, valeur);
+  }
+}
+
+/** Whether the form's fields are shut (and announced busy) while a save runs. */
+function champsOccupes(): boolean {
+  const champ = screen.getByLabelText(/^Cliente \/ Enfant/);
+  const groupe = champ.closest('fieldset')!;
+  expect(groupe.getAttribute('aria-busy') === 'true').toBe(champ.matches(':disabled'));
+  return champ.matches(':disabled');
+}
 
 async function idDe(numero: string): Promise<string> {
   const f = await ctx.base.table(module1.table).filter((x) => x.numero_commande === numero).first();

@@ -31,15 +31,18 @@ export function VueFormulaire(p: ProprietesVueFormulaire) {
           </button>
         )}
       </div>
-      <ChampsFormulaire
-        module={p.module}
-        valeurs={p.valeurs}
-        erreurs={p.erreurs}
-        devise={p.devise}
-        paysCode={p.paysCode}
-        telephone={p.telephone}
-        onChange={p.onChange}
-      />
+      {/* Read-only while saving: a keystroke then would write the draft back after it was removed. */}
+      <fieldset className="formulaire-champs" disabled={p.enCours} aria-busy={p.enCours || undefined}>
+        <ChampsFormulaire
+          module={p.module}
+          valeurs={p.valeurs}
+          erreurs={p.erreurs}
+          devise={p.devise}
+          paysCode={p.paysCode}
+          telephone={p.telephone}
+          onChange={p.onChange}
+        />
+      </fieldset>
       <div className="formulaire-actions">
         <button type="button" className="bouton" onClick={p.onAnnuler}>
           Annuler
