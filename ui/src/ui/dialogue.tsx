@@ -1,6 +1,6 @@
 // Modal dialog: focus moves inside on open, Tab stays inside, Escape closes,
 // and focus returns to the control that opened it.
-import { useRef, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { usePiegeFocus } from './piege-focus';
 
 export interface ProprietesDialogue {
@@ -10,20 +10,31 @@ export interface ProprietesDialogue {
   children: ReactNode;
   actions?: ReactNode;
   className?: string;
+  /** An action of the dialog is running: it cannot be closed until it ends. */
+  occupe?: boolean;
 }
 
-export function Dialogue({ nomAccessible, titre, onFermer, children, actions, className }: ProprietesDialogue) {
+export function Dialogue({ nomAccessible, titre, onFermer, children, actions, className, occupe = false }: ProprietesDialogue) {
   const boite = useRef<HTMLDivElement>(null);
-  const clavier = usePiegeFocus(boite, onFermer);
+  const fermer = () => {
+    if (!occupe) onFermer();
+  };
+  const clavier = usePiegeFocus(boite, fermer);
+
+  // Its buttons are disabled meanwhile: focus stays in the dialog instead of falling to the page.
+  useEffect(() => {
+    if (occupe) boite.current?.focus();
+  }, [occupe]);
 
   return (
-    <div className="dialogue-fond" onMouseDown={(e) => e.target === e.currentTarget && onFermer()}>
+    <div className="dialogue-fond" onMouseDown={(e) => e.target === e.currentTarget && fermer()}>
       <div
         ref={boite}
         className={className ? `dialogue ${className}` : 'dialogue'}
         role="dialog"
         aria-modal="true"
         aria-label={nomAccessible}
+        aria-busy={occupe || undefined}
         tabIndex={-1}
         onKeyDown={clavier}
       >

@@ -146,6 +146,36 @@ describe('module screen', () => {
     expect(screen.queryByRole('button', { name: /^Supprimer \(/ })).toBeNull();
   });
 
+  it('keeps the delete dialog shut to cancelling while the deletion runs, then closes it', async () => {
+    await commandes(1);
+    rendre();
+    await screen.findByText('1 élément');
+    fireEvent.click(screen.getByRole('checkbox', { name: `Sélectionner ${await idDe('COM-0')}` }));
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer (1)' }));
+    let finir!: () => void;
+    const fin = new Promise<void>((ok) => (finir = ok));
+    const supprimerFiches = ctx.base.supprimerFiches.bind(ctx.base);
+    vi.spyOn(ctx.base, 'supprimerFiches').mockImplementation(async (...a) => (await fin, supprimerFiches(...a)));
+    const dialogue = screen.getByRole('dialog', { name: 'Confirmer la suppression' });
+    fireEvent.click(within(dialogue).getByRole('button', { name: 'Confirmer la suppression' }));
+
+    const boutons = await within(dialogue).findAllByRole('button');
+    expect(boutons.map((b) => [b.textContent, (b as HTMLButtonElement).disabled])).toEqual([
+      ['Annuler', true],
+      ['Suppression en cours…', true],
+    ]);
+    expect(dialogue.getAttribute('aria-busy')).toBe('true');
+    fireEvent.keyDown(dialogue, { key: 'Escape' });
+    fireEvent.mouseDown(dialogue.parentElement!);
+    expect(retour()).toBe(true);
+    expect(screen.getByRole('dialog', { name: 'Confirmer la suppression' })).toBe(dialogue);
+
+    finir();
+    expect(await screen.findByText('1 élément(s) supprimé(s) définitivement.')).toBeTruthy();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(await ctx.base.table(module1.table).count()).toBe(0);
+  });
+
   it('edits a sample record into a real one that counts in the indicators', async () => {
     await ctx.base.genererExemples('awa');
     rendre();

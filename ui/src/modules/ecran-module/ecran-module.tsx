@@ -401,12 +401,14 @@ export function EcranModule({
   });
 
   // ——— Back action from the workspace ———
-  const etatRetour = useRef({ dialogue, outilsOuverts, sousVue, quitterVersListe, documents });
-  etatRetour.current = { dialogue, outilsOuverts, sousVue, quitterVersListe, documents };
+  const etatRetour = useRef({ dialogue, outilsOuverts, sousVue, quitterVersListe, documents, enCours });
+  etatRetour.current = { dialogue, outilsOuverts, sousVue, quitterVersListe, documents, enCours };
   useEffect(() => {
     const retour = (e: Event) => {
       const s = etatRetour.current;
-      if (s.dialogue?.type === 'sale') setDialogue(null);
+      if (s.dialogue?.type === 'suppression' && s.enCours) {
+        // A deletion under way cannot be cancelled: its dialog stays until it ends.
+      } else if (s.dialogue?.type === 'sale') setDialogue(null);
       else if (s.outilsOuverts) setOutilsOuverts(false);
       else if (s.dialogue) setDialogue(null);
       else if (s.documents.apercuOuvert) s.documents.fermerApercu();
@@ -461,14 +463,15 @@ export function EcranModule({
         <Dialogue
           nomAccessible="Confirmer la suppression"
           titre="Confirmer la suppression"
+          occupe={enCours}
           onFermer={() => setDialogue(null)}
           actions={
             <>
-              <button type="button" className="bouton" onClick={() => setDialogue(null)}>
+              <button type="button" className="bouton" disabled={enCours} onClick={() => setDialogue(null)}>
                 Annuler
               </button>
               <button type="button" className="bouton bouton-danger" disabled={enCours} onClick={() => void confirmerSuppression(dialogue.ids)}>
-                Confirmer la suppression
+                {enCours ? 'Suppression en cours…' : 'Confirmer la suppression'}
               </button>
             </>
           }
