@@ -71,8 +71,12 @@ describe('module screen', () => {
 
     saisir(/^Cliente \/ Enfant/, 'Mme Awa');
     saisir(/^Acompte versé/, '5000');
+    const annonce = screen.getByRole('status');
     fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
-    expect(await screen.findByText('Enregistrement créé avec succès.')).toBeTruthy();
+    expect(await screen.findByText('1 élément')).toBeTruthy();
+    // The result is announced by the region that was already there, back on the list.
+    expect(annonce.isConnected).toBe(true);
+    expect(annonce.textContent).toBe('Enregistrement créé avec succès.Fermer');
     const [stockee] = await ctx.base.table(module1.table).toArray();
     expect(stockee).toMatchObject({ nom_cliente: 'Mme Awa', quantite: 2, prix_unitaire: 12500, montant_total: 25000, reste_a_payer: 20000, est_exemple: false });
     expect(localStorage.getItem(cleBrouillon('module1', false))).toBeNull();

@@ -514,10 +514,9 @@ export function EcranModule({
     </>
   );
 
-  const ligneMessage = message && (
-    <div className="ligne-message-module">
-      <LigneMessage message={message.texte} erreur={message.erreur} onFermer={() => setMessage(null)} />
-    </div>
+  // Keyed so that it stays the same live region when the form or the sheet gives way to the list.
+  const ligneMessage = (
+    <LigneMessage key="message" message={message?.texte ?? ''} erreur={message?.erreur} onFermer={() => setMessage(null)} />
   );
 
   if (sousVue !== 'liste') {
