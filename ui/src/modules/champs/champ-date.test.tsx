@@ -8,6 +8,7 @@ function Harnais({ initiale = '', obligatoire = false, onChange = vi.fn() }) {
   return (
     <ChampDate
       cle="date_livraison"
+      id="f-date_livraison"
       label="Date essayage /"
       valeur={v}
       obligatoire={obligatoire}

@@ -11,6 +11,8 @@ import './champs.css';
 
 export interface ProprietesChampDate {
   cle: string;
+  /** The input's id, unique on the page (the key alone can clash). */
+  id: string;
   label: string;
   tooltip?: string;
   valeur: string;
@@ -35,7 +37,7 @@ export function classeChamp(base: string, placement?: PlacementChamp, colonne?: 
 }
 
 export function ChampDate({
-  cle, label, tooltip, valeur, obligatoire, erreurExterne, placement, colonneTelephone, onChange,
+  cle, id, label, tooltip, valeur, obligatoire, erreurExterne, placement, colonneTelephone, onChange,
 }: ProprietesChampDate) {
   const [erreur, setErreur] = useState('');
   const [ouvert, setOuvert] = useState(false);
@@ -46,7 +48,7 @@ export function ChampDate({
   const systeme = useRef<HTMLInputElement>(null);
   const dernierToucher = useRef(0);
   const idCal = useId();
-  const idErreur = `${cle}-erreur`;
+  const idErreur = `${id}-erreur`;
 
   const fermer = () => setOuvert(false);
 
@@ -94,14 +96,14 @@ export function ChampDate({
 
   return (
     <div className={classeChamp('champ-date', placement, colonneTelephone)} style={styleChamp(placement)} ref={zone}>
-      <label htmlFor={cle} title={tooltip} className="champ-libelle">
+      <label htmlFor={id} title={tooltip} className="champ-libelle">
         {label}
         {obligatoire && ' *'}
       </label>
       <div className="champ-date-ligne">
         <input
           ref={saisie}
-          id={cle}
+          id={id}
           name={cle}
           type="text"
           inputMode="numeric"

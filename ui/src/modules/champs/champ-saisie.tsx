@@ -12,6 +12,8 @@ import './champs.css';
 
 export interface ProprietesChampSaisie {
   champ: DefinitionChamp;
+  /** The input's id, unique on the page (the key alone can clash). */
+  id: string;
   presentation: PresentationChamp;
   valeur: unknown;
   erreur?: string;
@@ -21,15 +23,14 @@ export interface ProprietesChampSaisie {
   onChange: (valeur: unknown) => void;
 }
 
-export function ChampSaisie({ champ, presentation, valeur, erreur, devise, placement, colonneTelephone, onChange }: ProprietesChampSaisie) {
+export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, placement, colonneTelephone, onChange }: ProprietesChampSaisie) {
   const [focus, setFocus] = useState(false);
-  const id = champ.cle;
   const idAide = `${id}-aide`;
   const idErreur = `${id}-erreur`;
   const decrit = [idAide, erreur ? idErreur : ''].filter(Boolean).join(' ');
   const communs = {
     id,
-    name: id,
+    name: champ.cle,
     className: 'champ-boite',
     'aria-invalid': erreur ? true : undefined,
     'aria-describedby': decrit,

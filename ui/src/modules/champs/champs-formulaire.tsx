@@ -15,10 +15,12 @@ export interface ProprietesChampsFormulaire {
   devise: string;
   paysCode?: string;
   telephone: boolean;
+  /** Prefix of the fields' ids, proper to this form: a field is found as `${prefixeIds}-${cle}`. */
+  prefixeIds: string;
   onChange: (cle: string, valeur: unknown) => void;
 }
 
-export function ChampsFormulaire({ module, valeurs, erreurs, devise, paysCode, telephone, onChange }: ProprietesChampsFormulaire) {
+export function ChampsFormulaire({ module, valeurs, erreurs, devise, paysCode, telephone, prefixeIds, onChange }: ProprietesChampsFormulaire) {
   const disposition = useMemo(() => {
     const placements = placementsChamps(module.champs);
     const colonnes = colonnesTelephone(module.champs, devise);
@@ -47,6 +49,7 @@ export function ChampsFormulaire({ module, valeurs, erreurs, devise, paysCode, t
               <ChampDate
                 key={champ.cle}
                 cle={champ.cle}
+                id={`${prefixeIds}-${champ.cle}`}
                 label={presentationDate!.label}
                 tooltip={presentationDate!.tooltip}
                 valeur={String(valeurs[champ.cle] ?? '')}
@@ -60,6 +63,7 @@ export function ChampsFormulaire({ module, valeurs, erreurs, devise, paysCode, t
               <ChampSaisie
                 key={champ.cle}
                 champ={champ}
+                id={`${prefixeIds}-${champ.cle}`}
                 presentation={presentation}
                 valeur={valeurs[champ.cle]}
                 erreur={erreurs[champ.cle]}

@@ -116,6 +116,28 @@ describe('module screen', () => {
     expect(JSON.parse(localStorage.getItem(cleBrouillon('module1', false))!).nom_cliente).toBe('Mme Awa');
   });
 
+  it('gives the fields ids of this form, so ids elsewhere on the page take neither their labels nor the focus', async () => {
+    const ailleurs = ['date_livraison', 'nom_cliente'].map((id) => document.body.appendChild(Object.assign(document.createElement('input'), { id })));
+    try {
+      rendre();
+      fireEvent.click(await screen.findByRole('button', { name: 'Créer le premier élément' }));
+      const date = screen.getByLabelText(/^Date essayage/);
+      const cliente = screen.getByLabelText(/^Cliente \/ Enfant/);
+      expect(ailleurs).not.toContain(date);
+      expect(ailleurs).not.toContain(cliente);
+      saisir(/^Date essayage/, '');
+      fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+      await screen.findByText('Le champ « Cliente / Enfant » est obligatoire.');
+      expect(document.activeElement).toBe(date);
+      const description = (champ: HTMLElement) =>
+        champ.getAttribute('aria-describedby')!.split(' ').map((id) => document.getElementById(id)!.textContent).join(' | ');
+      expect(description(cliente)).toContain('Le champ « Cliente / Enfant » est obligatoire.');
+      expect(description(date)).toMatch(/obligatoire/);
+    } finally {
+      for (const e of ailleurs) e.remove();
+    }
+  });
+
   it('brings back a draft after leaving the form, and guards unsaved changes on back', async () => {
     rendre({ module: module2 });
     fireEvent.click(await screen.findByRole('button', { name: 'Créer le premier élément' }));

@@ -1,6 +1,6 @@
 // Generic screen of one workshop module: the searchable list with its
 // indicators, the create/edit form and the read-only record sheet.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { DefinitionModule, Valeurs } from '../types';
 import type { Fiche } from '../../core/types-base';
 import { baseLocale, type BaseLocale } from '../../core/base-locale';
@@ -120,6 +120,7 @@ export function EcranModule({
   const [enCours, setEnCours] = useState(false);
   const defilementARestaurer = useRef<number | null>(null);
   const generation = useRef(0);
+  const idsChamps = useId();
 
   const informer = (texte: string, erreur = false) => setMessage({ texte, erreur });
 
@@ -251,7 +252,7 @@ export function EcranModule({
     const trouvees = validerFormulaire(module, calculees);
     if (Object.keys(trouvees).length > 0) {
       setErreurs(trouvees);
-      document.getElementById(Object.keys(trouvees)[0])?.focus();
+      document.getElementById(`${idsChamps}-${Object.keys(trouvees)[0]}`)?.focus();
       return false;
     }
     const fiche: Valeurs = { ...calculees, est_exemple: false };
@@ -551,6 +552,7 @@ export function EcranModule({
             devise={devise}
             paysCode={structure.paysCode}
             telephone={telephone}
+            prefixeIds={idsChamps}
             edition={edition !== null}
             proposerFormation={!edition && !formation}
             enCours={enCours}

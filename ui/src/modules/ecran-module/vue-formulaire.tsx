@@ -40,6 +40,7 @@ export function VueFormulaire(p: ProprietesVueFormulaire) {
           devise={p.devise}
           paysCode={p.paysCode}
           telephone={p.telephone}
+          prefixeIds={p.prefixeIds}
           onChange={p.onChange}
         />
       </fieldset>
