@@ -6,7 +6,8 @@ import { STRUCTURE_DEFAUT } from '../src/core/structure';
 import { module1 } from '../src/modules/module1-commandes';
 import { modeleDocument } from '../src/documents/modele-document';
 import type { DocumentAssemble } from '../src/documents/document';
-import { documentPdfBase64, documentVierge, exporterPdf } from '../src/documents/pdf/export-pdf';
+import { documentPdfBase64, documentVierge, exporterPdf, preparerImages } from '../src/documents/pdf/export-pdf';
+import { rendreSurPlace } from '../src/documents/pdf/rendu-pdf';
 import { imprimerDocument } from '../src/documents/impression';
 import { ApercuA4 } from '../src/documents/apercu/apercu-a4';
 import type { Orientation } from '../src/documents/preferences-documents';
@@ -29,12 +30,30 @@ const image = () => new Promise<void>((ok) => requestAnimationFrame(() => setTim
 let racine: Root | null = null;
 let courant: DocumentAssemble | null = null;
 
+/** Longest task the page ran while `f` was at work: how long its screen was frozen. */
+async function plusLongueTache<T>(f: () => Promise<T>): Promise<{ resultat: T; tacheMax: number }> {
+  let tacheMax = 0;
+  const observateur = new PerformanceObserver((l) => {
+    for (const e of l.getEntries()) tacheMax = Math.max(tacheMax, e.duration);
+  });
+  observateur.observe({ type: 'longtask' });
+  const resultat = await f();
+  // Entries are delivered after the task that ends: one more turn to get them.
+  await new Promise((ok) => setTimeout(ok, 50));
+  for (const e of observateur.takeRecords()) tacheMax = Math.max(tacheMax, e.duration);
+  observateur.disconnect();
+  return { resultat, tacheMax };
+}
+
 const api = {
-  async pdf(n: number, orientation: Orientation) {
+  /** One PDF, through the worker as the application does, or on the page as without one. */
+  async pdf(n: number, orientation: Orientation, surLaPage = false) {
     const doc = liste(n, orientation);
     const t0 = performance.now();
-    const b64 = await documentPdfBase64(doc);
-    return { ms: performance.now() - t0, octets: Math.floor((b64.length * 3) / 4) };
+    const { resultat: b64, tacheMax } = await plusLongueTache(async () =>
+      surLaPage ? rendreSurPlace(await preparerImages(doc)) : documentPdfBase64(doc),
+    );
+    return { ms: performance.now() - t0, octets: Math.floor((b64.length * 3) / 4), tacheMax };
   },
   ouvrirApercu(n: number, orientation: Orientation) {
     courant = liste(n, orientation);

@@ -74,6 +74,8 @@ export async function construire(entree, dossier, fichier, { react: avecReact = 
       mode: 'production',
       plugins: [react()],
       define: { 'process.env.NODE_ENV': '"production"' },
+      // As in the application: the PDF worker loads its engine in chunks.
+      worker: { format: 'es' },
       build: { lib: { ...lib, cssFileName: 'page' }, outDir: dossier, emptyOutDir: true, target: 'es2022' },
     });
   } finally {

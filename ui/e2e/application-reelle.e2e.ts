@@ -1,10 +1,12 @@
 // The real application window under Xvfb, driven through WebKitWebDriver.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BINAIRE_APP, PiloteWebKit } from './outils/webdriver';
 import { garderArtefact } from './outils/artefacts';
+import { NOM_BASE, ecrireProprietaire } from './outils/proprietaire';
 
 const disponible = existsSync(BINAIRE_APP) && !!process.env.DISPLAY;
 
@@ -93,6 +95,53 @@ describe.skipIf(!disponible)('application réelle (WebKitGTK)', () => {
       expect(lu).toBe('valeur gardée');
     } finally {
       await rouverte.fermer();
+    }
+  });
+
+  it("rend la fiche vierge d'un module dans le travailleur PDF et l'enregistre dans Documents", async () => {
+    const app = await pilote.ouvrirApplication(['--donnees', mkdtempSync(join(tmpdir(), 'korvel-app-pdf-'))]);
+    try {
+      // The owner is written into the database the interface creates on start-up.
+      await app.attendre<boolean>(`return indexedDB.databases().then((l) => l.some((d) => d.name === '${NOM_BASE}'))`, (v) => v);
+      const ecrit = await app.executerAsync<string>(
+        `const fini = arguments[arguments.length - 1];
+         (${ecrireProprietaire.toString()})({ nom: arguments[0], fiches: {} }).then(() => fini('ok'), (e) => fini(String(e)));`,
+        NOM_BASE,
+      );
+      expect(ecrit).toBe('ok');
+      await app.executer('location.reload()');
+      await app.attendre<boolean>(`return !!document.querySelector('nav[aria-label="Navigation principale"]')`, (v) => v);
+
+      // Watches the page's workers from outside: which started, what they answered, whether one failed.
+      await app.executer(`
+        const W = window.Worker;
+        window.__suivi = { crees: [], reponses: [], erreurs: 0 };
+        window.Worker = class extends W {
+          constructor(url, options) {
+            super(url, options);
+            window.__suivi.crees.push(new URL(String(url)).pathname);
+            this.addEventListener('message', (e) => window.__suivi.reponses.push(e.data.ok));
+            this.addEventListener('error', () => window.__suivi.erreurs++);
+          }
+        };`);
+      await app.executer(`
+        [...document.querySelectorAll('nav[aria-label="Navigation principale"] button')]
+          .find((b) => b.textContent.includes('Commandes') || (b.getAttribute('aria-label') ?? '').startsWith('Commandes')).click();`);
+      await app.attendre<boolean>(`return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Fiche vierge')`, (v) => v);
+      await app.executer(`[...document.querySelectorAll('button')].find((b) => b.textContent === 'Fiche vierge').click()`);
+
+      const dossier = join(maison, 'Documents', 'KORVEL Vestora');
+      const fichiers = () => (existsSync(dossier) ? readdirSync(dossier).filter((f) => f.startsWith('fiche-vierge-module1-')) : []);
+      for (let i = 0; i < 300 && fichiers().length === 0; i++) await new Promise((ok) => setTimeout(ok, 100));
+      expect(fichiers()).toHaveLength(1);
+      const chemin = join(dossier, fichiers()[0]);
+      expect(execFileSync('pdftotext', ['-layout', chemin, '-']).toString()).toContain('FICHE DE SAISIE VIERGE — COMMANDES TENUES SUR MESURE');
+      expect(execFileSync('pdffonts', [chemin]).toString()).toContain('Roboto-MediumItalic');
+
+      const suivi = await app.executer<{ crees: string[]; reponses: boolean[]; erreurs: number }>('return window.__suivi');
+      expect(suivi).toEqual({ crees: [expect.stringMatching(/^\/assets\/rendu-pdf\.worker-[\w-]+\.js$/)], reponses: [true], erreurs: 0 });
+    } finally {
+      await app.fermer();
     }
   });
 });

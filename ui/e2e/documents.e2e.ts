@@ -33,8 +33,10 @@ describe('documents A4 (Chromium)', () => {
     return { nom: telechargement.suggestedFilename(), chemin, resultat };
   }
 
-  it('downloads a two-page list PDF with the Roboto faces when no host is present', async () => {
+  it('downloads a two-page list PDF with the Roboto faces, rendered in the worker, when no host is present', async () => {
     const { nom, chemin, resultat } = await telecharger(() => page.evaluate(() => window.documents.exporter(45)));
+    // A worker that failed would have been ended, the file made on the page.
+    expect(page.workers().map((w) => new URL(w.url()).pathname)).toEqual([expect.stringMatching(/^\/assets\/rendu-pdf\.worker-[\w-]+\.js$/)]);
     expect(nom).toBe('module1-portrait-test.pdf');
     expect(resultat).toEqual({ ok: true, message: 'Fichier « module1-portrait-test.pdf » téléchargé.' });
     const texte = execFileSync('pdftotext', ['-layout', chemin, '-']).toString();

@@ -5,8 +5,8 @@ import { dateDuJour } from '../../platform/horloge';
 import type { DocumentAssemble } from '../document';
 import { enregistrerFichier, type ResultatFichier } from '../enregistrer-fichier';
 import { orientationDe, orientationOuPortrait, profilPage, type Orientation } from '../preferences-documents';
-import { definitionPdf } from './definition-pdf';
-import { pdfBase64 } from './moteur-pdf';
+import { rendreSurPlace } from './rendu-pdf';
+import { creerTravailleurPdf, renduParTravailleur } from './travailleur-pdf';
 
 export const TYPE_PDF = 'application/pdf';
 
@@ -72,9 +72,13 @@ export async function preparerImages(doc: DocumentAssemble): Promise<DocumentAss
   return { ...doc, structure };
 }
 
+// Long lists take seconds to lay out: done in a worker, the page keeps painting.
+const rendre = renduParTravailleur(creerTravailleurPdf, rendreSurPlace);
+
 /** Renders the document to Base64 PDF text. */
 export async function documentPdfBase64(doc: DocumentAssemble): Promise<string> {
-  return pdfBase64(definitionPdf(await preparerImages(doc)));
+  // Images are converted here: the WebP conversion needs the page's canvas.
+  return rendre(await preparerImages(doc));
 }
 
 export async function exporterPdf(doc: DocumentAssemble, nomFichier: string, ouvrirApres = false): Promise<ResultatFichier> {
