@@ -600,6 +600,20 @@ export function EcranModule({
     </>
   );
 
+  // What both list tables take; each adds its own actions.
+  const tableCommune = {
+    module,
+    fiches: affichees,
+    devise,
+    selection,
+    onSelection: choisir,
+    onToutSelectionner: toutSelectionner,
+    triColonne: vue.triColonne,
+    triSens: vue.triSens,
+    onTri: trier,
+    onOuvrir: ouvrirFiche,
+  };
+
   return (
     <section className="ecran-module" aria-label={module.nom}>
       <div className="entete-module">
@@ -714,32 +728,14 @@ export function EcranModule({
         )
       ) : tableTelephone ? (
         <TableTelephone
-          module={module}
-          fiches={affichees}
-          devise={devise}
-          selection={selection}
-          onSelection={choisir}
-          onToutSelectionner={toutSelectionner}
-          triColonne={vue.triColonne}
-          triSens={vue.triSens}
-          onTri={trier}
-          onOuvrir={ouvrirFiche}
+          {...tableCommune}
           onActions={(f) => setDialogue({ type: 'actions', fiche: f })}
         />
       ) : (
         <TableLarge
-          module={module}
-          fiches={affichees}
-          devise={devise}
+          {...tableCommune}
           peutEcrire={droits.peutEcrire}
-          selection={selection}
-          onSelection={choisir}
-          onToutSelectionner={toutSelectionner}
-          triColonne={vue.triColonne}
-          triSens={vue.triSens}
-          onTri={trier}
           onAnnulerTri={annulerTri}
-          onOuvrir={ouvrirFiche}
           onModifier={modifier}
           modeAlignement={modeAlignement}
           preferences={preferences}
