@@ -89,6 +89,16 @@ class LanServeur : public ServeurLan {
     if (r.ok()) port_ = static_cast<std::uint16_t>(r.valeur().at("port").to_number<int>());
     return r;
   }
+
+  // A restarted server with long time-outs holding one silent connection.
+  void connexion_muette(std::unique_ptr<Client>& muet) {
+    arreter_serveur(rt_);
+    rt_.reglages->delai_lecture = 60s;
+    rt_.reglages->delai_requete = 60s;
+    ASSERT_TRUE(redemarrer(port_).ok());
+    muet = std::make_unique<Client>(port_);
+    ASSERT_TRUE(finit_par([&] { return connexions_en_cours(rt_) == 1; }));
+  }
 };
 
 TEST_F(LanServeur, PortParDefautEtSuivant) {
@@ -230,12 +240,8 @@ TEST_F(LanServeur, Afflux) {
 }
 
 TEST_F(LanServeur, ProgrammesOuvertsNHeritentPasDesSockets) {
-  arreter_serveur(rt_);
-  rt_.reglages->delai_lecture = 60s;
-  rt_.reglages->delai_requete = 60s;
-  ASSERT_TRUE(redemarrer(port_).ok());
-  Client muet(port_);
-  ASSERT_TRUE(finit_par([&] { return connexions_en_cours(rt_) == 1; }));
+  std::unique_ptr<Client> muet;
+  ASSERT_NO_FATAL_FAILURE(connexion_muette(muet));
   // The listener and the accepted connection both carry the server's port.
   const auto fds = sockets_du_port(port_);
   EXPECT_EQ(fds.size(), 2u);
@@ -243,15 +249,11 @@ TEST_F(LanServeur, ProgrammesOuvertsNHeritentPasDesSockets) {
 }
 
 TEST_F(LanServeur, ArretDeLApplicationCoupeLesConnexions) {
-  arreter_serveur(rt_);
-  rt_.reglages->delai_lecture = 60s;
-  rt_.reglages->delai_requete = 60s;
-  ASSERT_TRUE(redemarrer(port_).ok());
-  Client muet(port_);
-  ASSERT_TRUE(finit_par([&] { return connexions_en_cours(rt_) == 1; }));
+  std::unique_ptr<Client> muet;
+  ASSERT_NO_FATAL_FAILURE(connexion_muette(muet));
   arreter_serveur(rt_);
   EXPECT_EQ(connexions_en_cours(rt_), 0u);
-  EXPECT_EQ(muet.tout_lire(), "");
+  EXPECT_EQ(muet->tout_lire(), "");
   EXPECT_FALSE(rt_.en_marche->load());
   arreter_serveur(rt_);  // twice is harmless
 }
