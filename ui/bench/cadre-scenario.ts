@@ -1,8 +1,8 @@
 // Recount of the dashboard on a full workshop: the count runs every time the
 // dashboard opens and after every record change.
 import { BaseLocale } from '../src/core/base-locale';
-import { compterFiches } from '../src/core/controleur/comptages';
-import { MODULES } from '../src/modules/liste-modules';
+import { compterFiches } from '../src/core/comptages';
+import { MODULES } from '../src/core/modules/liste-modules';
 import { mediane } from './mediane.mjs';
 
 export async function executerBancComptage({ fiches }: { fiches: number }) {

@@ -1,6 +1,6 @@
 // Orders of the benchmarks: varied enough that sorts, filters and totals do
 // real work, and the same for a given index on every run.
-import { moduleParTable, evaluerCalcules } from '../src/modules/liste-modules';
+import { moduleParTable, evaluerCalcules } from '../src/core/modules/liste-modules';
 
 export const TABLE_COMMANDES = 'commandes_couture';
 export const moduleCommandes = moduleParTable(TABLE_COMMANDES)!;

@@ -3,7 +3,7 @@
 import { createRoot, type Root } from 'react-dom/client';
 import { flushSync } from 'react-dom';
 import { STRUCTURE_DEFAUT } from '../src/core/structure';
-import { module1 } from '../src/modules/module1-commandes';
+import { module1 } from '../src/core/modules/module1-commandes';
 import { modeleDocument } from '../src/documents/modele-document';
 import type { DocumentAssemble } from '../src/documents/document';
 import { documentPdfBase64, documentVierge, exporterPdf, preparerImages } from '../src/documents/pdf/export-pdf';

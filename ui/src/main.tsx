@@ -1,8 +1,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles.css';
-import { App } from './app';
-import { lireTheme } from './training/theme';
+import { App } from './app/app';
+import { lireTheme } from './ui/theme';
 
 // The device theme before the first paint, so a dark workshop never flashes white.
 document.documentElement.dataset.theme = lireTheme();

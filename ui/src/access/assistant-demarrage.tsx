@@ -3,7 +3,7 @@
 // restart as a draft in local storage — never the PIN.
 import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 import { STRUCTURE_DEFAUT, type Structure } from '../core/structure';
-import { CODE_PAYS_DEFAUT, PAYS, mentionPays, optionPays, paysParCode } from '../documents/pays';
+import { CODE_PAYS_DEFAUT, PAYS, mentionPays, optionPays, paysParCode } from '../core/pays';
 import { MESSAGE_IDENTIFIANT_OBLIGATOIRE, MESSAGE_PIN_SIX_CHIFFRES, estPinValide, filtrerPin } from './identifiants';
 import { NOM_APPLICATION } from './marque';
 import './acces.css';

@@ -1,7 +1,7 @@
 import Dexie, { type DexieOptions, type Table } from 'dexie';
 import type { CompteStocke, EntreeCle, EntreeJournal, Fiche, FicheEntree, ResultatFormation, Tombstone } from './types-base';
 import { NOM_BASE, VERSION_BASE, schemaBase } from './schema';
-import { MODULES } from '../modules/liste-modules';
+import { MODULES } from './modules/liste-modules';
 import { enregistrerFiche, lireFiches, supprimerFiches } from './fiches';
 import { appliquerTombstones, fusionnerTombstones, lireTombstones } from './tombstones';
 import { effacerExemples, genererExemples } from './exemples';

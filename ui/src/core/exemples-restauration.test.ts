@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from './test-outils';
-import { TABLES_MODULES } from '../modules/liste-modules';
+import { TABLES_MODULES } from './modules/liste-modules';
 
 const ctx = baseDeTest();
 

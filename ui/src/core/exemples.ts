@@ -1,7 +1,7 @@
 import type { BaseLocale } from './base-locale';
 import type { Fiche } from './types-base';
 import { journaliser } from './journal';
-import { MODULES, TABLES_MODULES, evaluerCalcules } from '../modules/liste-modules';
+import { MODULES, TABLES_MODULES, evaluerCalcules } from './modules/liste-modules';
 import { horodatageIso } from '../platform/horloge';
 
 // Sample records, on request only. Both operations run in one transaction so

@@ -3,7 +3,7 @@ import type { BaseLocale } from './base-locale';
 import type { Fiche, FicheEntree, Tombstone } from './types-base';
 import { ajouterApres, dernierJournal, journaliser } from './journal';
 import { ecrireTombstones, fusionnerListes, lireTombstones } from './tombstones';
-import { estTableModule } from '../modules/liste-modules';
+import { estTableModule } from './modules/liste-modules';
 import { nouvelUuid } from '../platform/aleatoire';
 import { horodatageIso } from '../platform/horloge';
 

@@ -1,7 +1,7 @@
 import type { BaseLocale } from './base-locale';
 import { journaliser } from './journal';
 import { CLE_STRUCTURE } from './structure';
-import { TABLES_MODULES } from '../modules/liste-modules';
+import { TABLES_MODULES } from './modules/liste-modules';
 
 // Restore of the module tables (and the organisation settings) from decrypted
 // backup content. The whole restore is one transaction: a failure anywhere

@@ -1,4 +1,4 @@
-import type { DefinitionModule } from '../modules/types';
+import type { DefinitionModule } from './modules/types';
 
 // Database name: "korvel_" + the application identifier with every character
 // other than an ASCII letter or digit replaced by "_".

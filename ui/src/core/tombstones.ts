@@ -1,7 +1,7 @@
 import type { BaseLocale } from './base-locale';
 import type { Tombstone } from './types-base';
 import { journaliser } from './journal';
-import { estTableModule, TABLES_MODULES } from '../modules/liste-modules';
+import { estTableModule, TABLES_MODULES } from './modules/liste-modules';
 
 // Deletion markers that carry deletions to other devices (sync packages, LAN).
 

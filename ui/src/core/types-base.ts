@@ -1,4 +1,4 @@
-import type { Valeurs } from '../modules/types';
+import type { Valeurs } from './modules/types';
 
 /** A business record as stored: field values plus the metadata every record carries. */
 export interface Fiche extends Valeurs {

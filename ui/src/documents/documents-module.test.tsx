@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Role } from '../core/roles';
 import { STRUCTURE_DEFAUT } from '../core/structure';
 import { baseDeTest } from '../core/test-outils';
-import { evaluerCalcules, MODULES } from '../modules/liste-modules';
+import { evaluerCalcules, MODULES } from '../core/modules/liste-modules';
 import { EcranModule, oublierEtatsVues, type ProprietesEcranModule } from '../modules/ecran-module/ecran-module';
 import type { DocumentAssemble } from './document';
 

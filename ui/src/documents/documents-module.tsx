@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { Structure } from '../core/structure';
 import { exporterCsv, importerCsv } from '../modules/csv/actions-csv';
-import type { DefinitionModule, Valeurs } from '../modules/types';
+import type { DefinitionModule, Valeurs } from '../core/modules/types';
 import { ApercuA4 } from './apercu/apercu-a4';
 import type { DocumentAssemble, GenreDocument } from './document';
 import { imprimerDocument } from './impression';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { STRUCTURE_DEFAUT } from '../core/structure';
-import { MODULES } from '../modules/liste-modules';
-import { module1 } from '../modules/module1-commandes';
+import { MODULES } from '../core/modules/liste-modules';
+import { module1 } from '../core/modules/module1-commandes';
 import { colonnesListe, modeleDocument, type EntreeModele } from './modele-document';
 import { changerDensite, preferencesParDefaut, styleCellule, styleColonne } from './preferences-tableau';
 

@@ -1,10 +1,10 @@
 // Builds the assembled document of a module's records: the sheet of one record
 // or the list report of several, with the module's table preferences.
 import type { Structure } from '../core/structure';
-import type { DefinitionChamp, DefinitionModule, Valeurs } from '../modules/types';
+import type { DefinitionChamp, DefinitionModule, Valeurs } from '../core/modules/types';
 import { dateDuJour } from '../platform/horloge';
 import type { DocumentAssemble, GenreDocument } from './document';
-import { estMontantAffiche, formaterMontant } from './montants';
+import { estMontantAffiche, formaterMontant } from '../core/montants';
 import { profilPage, type Orientation } from './preferences-documents';
 import {
   LIGNE_ENTETE,

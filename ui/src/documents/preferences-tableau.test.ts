@@ -4,7 +4,7 @@ import {
   nombreReglages, paddingDensite, preferencesTableau, reinitialiserTableau, styleCellule, styleColonne,
   type Densite,
 } from './preferences-tableau';
-import { MODULES } from '../modules/liste-modules';
+import { MODULES } from '../core/modules/liste-modules';
 
 describe('table preferences', () => {
   beforeEach(() => localStorage.clear());

@@ -5,7 +5,7 @@ import {
   appliquerAffichageFormulaire,
   lireAffichageFormulaire,
 } from './affichage-formulaire';
-import { appliquerTheme, lireTheme } from '../training/theme';
+import { appliquerTheme, lireTheme } from '../ui/theme';
 
 const lireCle = (cle: string) => JSON.parse(localStorage.getItem(cle) ?? 'null');
 

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { Dialogue } from '../../ui/dialogue';
 import { Icone } from '../../ui/icone';
 import type { DocumentAssemble, GenreDocument } from '../document';
-import { enregistrerFichier } from '../enregistrer-fichier';
+import { enregistrerFichier } from '../../platform/enregistrer-fichier';
 import { documentPdfBase64, TYPE_PDF } from '../pdf/export-pdf';
 import { enregistrerOrientation, nomOrientation, orientationOuPortrait, type Orientation } from '../preferences-documents';
 import { SelecteurOrientation } from '../selecteur-orientation';

@@ -1,9 +1,9 @@
 // PDF export of an assembled document, and the blank entry form of a module.
 import type { Structure } from '../../core/structure';
-import type { DefinitionModule } from '../../modules/types';
+import type { DefinitionModule } from '../../core/modules/types';
 import { dateDuJour } from '../../platform/horloge';
 import type { DocumentAssemble } from '../document';
-import { enregistrerFichier, type ResultatFichier } from '../enregistrer-fichier';
+import { enregistrerFichier, type ResultatFichier } from '../../platform/enregistrer-fichier';
 import { orientationDe, orientationOuPortrait, profilPage, type Orientation } from '../preferences-documents';
 import { rendreSurPlace } from './rendu-pdf';
 import { creerTravailleurPdf, renduParTravailleur } from './travailleur-pdf';

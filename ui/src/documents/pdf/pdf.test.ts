@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { describe, expect, it, vi } from 'vitest';
 import { STRUCTURE_DEFAUT, type Structure } from '../../core/structure';
-import { module1 } from '../../modules/module1-commandes';
+import { module1 } from '../../core/modules/module1-commandes';
 import type { DocumentAssemble } from '../document';
 import { modeleDocument } from '../modele-document';
 import { definitionPdf, espacementVertical, paddingTableau, taillePoliceTableau } from './definition-pdf';

@@ -2,7 +2,7 @@
 // entries load on entering the screen; the last result stays while the app runs.
 import { useState } from 'react';
 import { LigneMessage } from '../../ui/ligne-message';
-import { useControleur, useEtat } from '../../core/controleur/contexte';
+import { useControleur, useEtat } from '../../app/controleur/contexte';
 import { empreinteCourte, horodatageAffiche, texteVerification } from './format';
 import './ecran-journal.css';
 

@@ -1,12 +1,12 @@
 // One form field of any kind other than a date: number, list, telephone,
 // text, notes or computed value, with its label, hint and error lines.
 import { useState } from 'react';
-import type { DefinitionChamp } from '../types';
+import type { DefinitionChamp } from '../../core/modules/types';
 import type { PresentationChamp } from './presentation';
 import { estCleTelephone } from './presentation';
 import type { ColonneTelephone, PlacementChamp } from './disposition';
 import { afficherNombreSaisi, lireNombreSaisi } from './nombres';
-import { formaterMontant } from '../../documents/montants';
+import { formaterMontant } from '../../core/montants';
 import { classeChamp, styleChamp } from './champ-date';
 import './champs.css';
 

@@ -1,7 +1,7 @@
 // A module form laid out by its fields: rows of proportional widths from
 // 768 px, full width from 640 px, full and half columns on phones.
 import { useMemo } from 'react';
-import type { DefinitionModule, Valeurs } from '../types';
+import type { DefinitionModule, Valeurs } from '../../core/modules/types';
 import { presentationChamp } from './presentation';
 import { colonnesTelephone, placementsChamps, type PlacementChamp } from './disposition';
 import { ChampDate } from './champ-date';

@@ -6,8 +6,8 @@ import {
 import { afficherNombreSaisi, lireNombreSaisi } from './nombres';
 import { largeurLibelleEm, presentationChamp } from './presentation';
 import { colonnesTelephone, placementsChamps, repartitionPourcentages } from './disposition';
-import { MODULES } from '../liste-modules';
-import type { DefinitionChamp } from '../types';
+import { MODULES } from '../../core/modules/liste-modules';
+import type { DefinitionChamp } from '../../core/modules/types';
 
 describe('dates', () => {
   it.each([

@@ -1,6 +1,6 @@
 // Automatic form layout: rows of proportional widths on wide screens, full or
 // half columns on phones.
-import type { DefinitionChamp } from '../types';
+import type { DefinitionChamp } from '../../core/modules/types';
 import { presentationChamp } from './presentation';
 
 export type ColonneTelephone = 'full' | 'half';

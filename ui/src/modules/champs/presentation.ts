@@ -1,7 +1,7 @@
 // How a field is presented in a form: a label short enough for one line, a
 // placeholder, a hint, a tooltip, and whether it may share a row on a phone.
-import type { DefinitionChamp } from '../types';
-import { paysParCode } from '../../documents/pays';
+import type { DefinitionChamp } from '../../core/modules/types';
+import { paysParCode } from '../../core/pays';
 
 export interface PresentationChamp {
   label: string;

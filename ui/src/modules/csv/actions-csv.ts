@@ -1,7 +1,7 @@
 // The module screen's CSV buttons: export of the displayed list, import of a
 // chosen file through the screen's own write path.
-import { enregistrerFichier, texteVersBase64, type ResultatFichier } from '../../documents/enregistrer-fichier';
-import type { DefinitionModule, Valeurs } from '../types';
+import { enregistrerFichier, texteVersBase64, type ResultatFichier } from '../../platform/enregistrer-fichier';
+import type { DefinitionModule, Valeurs } from '../../core/modules/types';
 import { contenuCsv, correspondanceColonnes, ficheDepuisLigne, lireCsv, nomFichierCsv, TYPE_CSV } from './csv';
 
 export const MESSAGE_IMPORT_REFUSE = 'Rôle Lecteur : import CSV refusé.';

@@ -1,8 +1,8 @@
 import { execFileSync } from 'node:child_process';
 import { describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from '../../core/test-outils';
-import { module1 } from '../module1-commandes';
-import type { Valeurs } from '../types';
+import { module1 } from '../../core/modules/module1-commandes';
+import type { Valeurs } from '../../core/modules/types';
 import { exporterCsv, importerCsv, MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, MESSAGE_IMPORT_REFUSE } from './actions-csv';
 import { contenuCsv, correspondanceColonnes, ficheDepuisLigne, lireCsv, nombreCsv, nomFichierCsv } from './csv';
 

@@ -1,6 +1,6 @@
 // CSV of a module list, as spreadsheets set to French conventions read and
 // write it: ";" separated, UTF-8 with a byte-order mark, CRLF line ends.
-import type { DefinitionModule, Valeurs } from '../types';
+import type { DefinitionModule, Valeurs } from '../../core/modules/types';
 
 export const TYPE_CSV = 'text/csv;charset=utf-8';
 const BOM = '\uFEFF';

@@ -1,6 +1,6 @@
 // Toolbar of the alignment mode: the target, its scope, horizontal and
 // vertical alignment, margins, and a reset of the module's settings.
-import type { DefinitionModule } from '../types';
+import type { DefinitionModule } from '../../core/modules/types';
 import {
   LIGNE_ENTETE, alignementResolu, type Densite, type Horizontal, type PreferencesTableau, type Vertical,
 } from '../../documents/preferences-tableau';

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from '../../core/test-outils';
-import { moduleParId } from '../liste-modules';
+import { moduleParId } from '../../core/modules/liste-modules';
 import { chargerFiches, prechargerFiches, viderCacheFiches } from './donnees';
 
 const stock = moduleParId('module4')!;

@@ -6,7 +6,7 @@
 // reports a write to their table (every write of the store goes through
 // Dexie, in this page or another tab): reopening a module is then immediate.
 import Dexie, { type ObservabilitySet } from 'dexie';
-import type { DefinitionModule } from '../types';
+import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche, FicheEntree } from '../../core/types-base';
 import type { BaseLocale } from '../../core/base-locale';
 import { IndexListe, trierParModification } from './liste';

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { baseDeTest } from '../../core/test-outils';
 import { STRUCTURE_DEFAUT } from '../../core/structure';
 import type { Role } from '../../core/roles';
-import { MODULES, evaluerCalcules } from '../liste-modules';
+import { MODULES, evaluerCalcules } from '../../core/modules/liste-modules';
 import { EcranModule, oublierEtatsVues, type ProprietesEcranModule } from './ecran-module';
 import { cleBrouillon } from './formulaire-logique';
 

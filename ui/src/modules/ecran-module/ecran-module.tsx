@@ -1,7 +1,7 @@
 // Generic screen of one workshop module: the searchable list with its
 // indicators, the create/edit form and the read-only record sheet.
 import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { DefinitionModule, Valeurs } from '../types';
+import type { DefinitionModule, Valeurs } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import { baseLocale, type BaseLocale } from '../../core/base-locale';
 import { droitsDuRole, type Role } from '../../core/roles';
@@ -13,7 +13,7 @@ import {
   LIGNE_ENTETE, changerDensite, enregistrerPreferencesTableau, nombreReglages, preferencesTableau, reinitialiserTableau,
   styleCellule, styleColonne, type Densite, type PreferencesTableau, type StyleCellule,
 } from '../../documents/preferences-tableau';
-import { ouvrirWhatsApp } from '../../documents/whatsapp';
+import { ouvrirWhatsApp } from '../../platform/whatsapp';
 import { useDocumentsModule } from '../../documents/documents-module';
 import { indicateursAffiches, texteCompte, type Sens } from './liste';
 import { libelleFiche, texteWhatsAppFiche } from './presentation-liste';
@@ -22,7 +22,7 @@ import {
   valeursNouvelleFiche,
 } from './formulaire-logique';
 import { chargerFiches, ecrireFiche, indexDe, supprimerFichesModule } from './donnees';
-import { useTelephone } from '../../core/cadre/disposition';
+import { useTelephone } from '../../app/cadre/disposition';
 import { TableLarge, type CibleAlignement } from './table-large';
 import { TableTelephone } from './table-telephone';
 import { BarreAlignement, type Portee } from './barre-alignement';

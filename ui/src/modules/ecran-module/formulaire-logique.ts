@@ -1,8 +1,8 @@
 // Values of a new or edited record, the draft kept while entering a new one,
 // and the checks run before saving.
-import type { DefinitionModule, Valeurs } from '../types';
+import type { DefinitionModule, Valeurs } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
-import { evaluerCalcules } from '../liste-modules';
+import { evaluerCalcules } from '../../core/modules/liste-modules';
 import { dateDuJour, validerDate } from '../champs/dates';
 import { estVide } from './presentation-liste';
 

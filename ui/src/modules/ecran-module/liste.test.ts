@@ -4,8 +4,8 @@ import {
   colonnesListeCompacte, couleurStatut, libelleCourtListe, libelleFiche, texteWhatsAppFiche,
 } from './presentation-liste';
 import { validerFormulaire, valeursNouvelleFiche } from './formulaire-logique';
-import { MODULES } from '../liste-modules';
-import { evaluerCalcules } from '../liste-modules';
+import { MODULES } from '../../core/modules/liste-modules';
+import { evaluerCalcules } from '../../core/modules/liste-modules';
 import { STRUCTURE_DEFAUT } from '../../core/structure';
 import type { Fiche } from '../../core/types-base';
 

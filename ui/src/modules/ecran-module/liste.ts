@@ -1,10 +1,10 @@
 // The displayed list of a module: search with accents folded, status filter,
 // stable sorts, indicators and heading counts. Sort orders are computed once
 // per column and load, so typing and re-sorting stay quick on large lists.
-import type { DefinitionChamp, DefinitionModule, Valeurs } from '../types';
+import type { DefinitionChamp, DefinitionModule, Valeurs } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
-import { nombre } from '../formules';
-import { estMontantAffiche, formaterMontant } from '../../documents/montants';
+import { nombre } from '../../core/modules/formules';
+import { estMontantAffiche, formaterMontant } from '../../core/montants';
 import { cleTriDate } from '../champs/dates';
 
 export type Sens = 'asc' | 'desc';

@@ -1,9 +1,9 @@
 // How records read in the lists and on the sheet: phone columns and their
 // short labels, record labels, status badge colours, amounts, WhatsApp text.
-import type { DefinitionChamp, DefinitionModule, Valeurs } from '../types';
+import type { DefinitionChamp, DefinitionModule, Valeurs } from '../../core/modules/types';
 import type { Structure } from '../../core/structure';
-import { estMontantAffiche, estMontantListeCompacte, formaterMontant } from '../../documents/montants';
-import { nombre } from '../formules';
+import { estMontantAffiche, estMontantListeCompacte, formaterMontant } from '../../core/montants';
+import { nombre } from '../../core/modules/formules';
 
 export function champDe(module: DefinitionModule, cle: string): DefinitionChamp | undefined {
   return module.champs.find((c) => c.cle === cle);

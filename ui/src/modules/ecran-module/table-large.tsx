@@ -2,10 +2,10 @@
 // follow the module's alignment preferences; in alignment mode a click targets
 // a header or a cell instead of sorting or opening.
 import type { CSSProperties } from 'react';
-import type { DefinitionModule } from '../types';
+import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import { Icone } from '../../ui/icone';
-import { estMontantAffiche } from '../../documents/montants';
+import { estMontantAffiche } from '../../core/montants';
 import {
   LIGNE_ENTETE, PADDING_DENSITE, alignementResolu, type Densite, type PreferencesTableau, type StyleResolu,
 } from '../../documents/preferences-tableau';

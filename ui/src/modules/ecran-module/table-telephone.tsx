@@ -1,9 +1,9 @@
 // Phone table: selection, three chosen columns with short labels, an actions
 // button per row, and a totals row under the amount columns.
 import { useMemo } from 'react';
-import type { DefinitionModule } from '../types';
+import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
-import { estMontantListeCompacte, formaterMontant } from '../../documents/montants';
+import { estMontantListeCompacte, formaterMontant } from '../../core/montants';
 import {
   alignementCompact, champDe, colonnesListeCompacte, libelleCourtListe, texteCellule, totalColonne,
 } from './presentation-liste';

@@ -1,8 +1,8 @@
 // Read-only sheet of one record.
 import type { ReactNode } from 'react';
-import type { DefinitionModule } from '../types';
+import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
-import { estMontantAffiche, formaterMontant } from '../../documents/montants';
+import { estMontantAffiche, formaterMontant } from '../../core/montants';
 import { libelleCourtChamp } from '../champs/presentation';
 import { BadgeStatut } from './badge-statut';
 import { estVide, referenceFiche } from './presentation-liste';

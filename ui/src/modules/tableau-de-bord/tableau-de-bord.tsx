@@ -3,11 +3,11 @@
 import { useState } from 'react';
 import { Icone } from '../../ui/icone';
 import { LigneMessage } from '../../ui/ligne-message';
-import { MODULES } from '../liste-modules';
-import { paysParCode } from '../../documents/pays';
+import { MODULES } from '../../core/modules/liste-modules';
+import { paysParCode } from '../../core/pays';
 import { libelleRole } from '../../core/roles';
-import { useControleur, useEtat } from '../../core/controleur/contexte';
-import { totalFiches } from '../../core/controleur/comptages';
+import { useControleur, useEtat } from '../../app/controleur/contexte';
+import { totalFiches } from '../../core/comptages';
 import './tableau-de-bord.css';
 
 export function TableauDeBord({ telephone }: { telephone: boolean }) {

@@ -1,9 +1,9 @@
 // Renders the real application for the frame and controller tests.
 import { afterEach, beforeEach } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
-import { App } from '../app';
+import { App } from './app';
 import { CLE_SESSION } from '../access/session';
-import type { BaseLocale } from './base-locale';
+import type { BaseLocale } from '../core/base-locale';
 import { Controleur } from './controleur/controleur';
 
 // Generous: the whole suite shares two cores with other work.

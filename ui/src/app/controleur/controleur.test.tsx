@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { baseDeTest } from '../test-outils';
+import { baseDeTest } from '../../core/test-outils';
 import { ATTENTE, rendreurApplication } from '../test-application';
-import type { CompteStocke } from '../types-base';
+import type { CompteStocke } from '../../core/types-base';
 import { Controleur, EVENEMENT_RETOUR, EVENEMENT_RETOUR_MODULE } from './controleur';
 import { RAISON_PIN } from './demarrage';
 import { quelEcran } from './etat';

@@ -1,6 +1,6 @@
 // Side bar (tablets and wide screens), bottom bar and context bar (phones).
 import { Icone } from '../../ui/icone';
-import { MODULES } from '../../modules/liste-modules';
+import { MODULES } from '../../core/modules/liste-modules';
 import { useControleur, useEtat } from '../controleur/contexte';
 import { ECRANS } from '../controleur/ecrans';
 import { OUTILS_BARRE_LATERALE, entreesAutorisees } from './entrees';

@@ -1,5 +1,5 @@
 // Banners above the header: secondary-device status and training mode.
-import { libelleRole } from '../roles';
+import { libelleRole } from '../../core/roles';
 import { useControleur, useEtat } from '../controleur/contexte';
 
 export function BandeauFormation() {

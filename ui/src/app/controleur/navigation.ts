@@ -1,6 +1,6 @@
 // Navigation locations, the bounded history and the role gates. Pure functions:
 // the controller calls them and keeps the results in its store.
-import type { Droits } from '../roles';
+import type { Droits } from '../../core/roles';
 import type { IdEcran } from './ecrans';
 
 export interface Emplacement {

@@ -1,15 +1,15 @@
 // The application controller: start-up, navigation, guard, lock and the
 // operations the screens call. State lives in the store; this class only
 // computes the next state and talks to the record store.
-import { MESSAGE_BASE_INDISPONIBLE, type BaseLocale } from '../base-locale';
-import type { CompteStocke } from '../types-base';
-import { droitsDuRole, type Droits } from '../roles';
-import { CLE_STRUCTURE, ecrireStructure, type Structure } from '../structure';
-import { NB_JOURNAL_ECRAN } from '../journal';
-import { paysParCode } from '../../documents/pays';
-import { MODULES, moduleParId } from '../../modules/liste-modules';
+import { MESSAGE_BASE_INDISPONIBLE, type BaseLocale } from '../../core/base-locale';
+import type { CompteStocke } from '../../core/types-base';
+import { droitsDuRole, type Droits } from '../../core/roles';
+import { CLE_STRUCTURE, ecrireStructure, type Structure } from '../../core/structure';
+import { NB_JOURNAL_ECRAN } from '../../core/journal';
+import { paysParCode } from '../../core/pays';
+import { MODULES, moduleParId } from '../../core/modules/liste-modules';
 import { prechargerFiches } from '../../modules/ecran-module/donnees';
-import { appliquerTheme, lireTheme, themeInverse } from '../../training/theme';
+import { appliquerTheme, lireTheme, themeInverse } from '../../ui/theme';
 import {
   appliquerAffichageFormulaire,
   lireAffichageFormulaire,
@@ -21,7 +21,7 @@ import type { IdEcran } from './ecrans';
 import { ecranAutorise, emplacementPrecedent, empiler, type Emplacement } from './navigation';
 import { RAISON_VERROU_MANUEL, deciderSession } from './demarrage';
 import { lireCleSession, ouvrirSession, verrouillerSession } from '../../access/session';
-import { compterFiches } from './comptages';
+import { compterFiches } from '../../core/comptages';
 
 export const EVENEMENT_RETOUR = 'korvel-back';
 export const EVENEMENT_RETOUR_CALENDRIER = 'korvel-back-cal';

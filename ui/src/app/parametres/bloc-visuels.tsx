@@ -1,7 +1,7 @@
 // Logo, signature and stamp printed on documents: import, switch, thumbnail.
 import { useId, useRef, useState } from 'react';
 import { useControleur, useEtat } from '../controleur/contexte';
-import type { Structure } from '../structure';
+import type { Structure } from '../../core/structure';
 import { lireImage } from './images';
 
 type Drapeau = 'afficherLogo' | 'apposerSignature' | 'apposerCachet';

@@ -1,9 +1,9 @@
 // Identity of the workshop as it appears on documents. Edits change the current
 // settings at once; the save button stores them.
 import { useId, type FormEvent } from 'react';
-import { PAYS, appliquerPays, optionPays } from '../../documents/pays';
+import { PAYS, appliquerPays, optionPays } from '../../core/pays';
 import { useControleur, useEtat } from '../controleur/contexte';
-import type { Structure } from '../structure';
+import type { Structure } from '../../core/structure';
 
 export function BlocIdentite() {
   const c = useControleur();

@@ -2,7 +2,7 @@
 // folder when the application runs in its own window, else as a browser
 // download (a collaborator's phone or tablet).
 
-import { hotePresent, invoquerHote } from '../platform/hote';
+import { hotePresent, invoquerHote } from './hote';
 
 export const NOM_APPLICATION = 'KORVEL Vestora';
 

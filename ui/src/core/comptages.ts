@@ -1,7 +1,7 @@
 // Record counts per module for the dashboard; training records never count.
-import type { BaseLocale } from '../base-locale';
-import type { Fiche } from '../types-base';
-import { MODULES } from '../../modules/liste-modules';
+import type { BaseLocale } from './base-locale';
+import type { Fiche } from './types-base';
+import { MODULES } from './modules/liste-modules';
 
 export async function compterFiches(base: BaseLocale): Promise<Record<string, number>> {
   const comptes = await Promise.all(

@@ -1,8 +1,8 @@
 // The workspace frame: banners, header, menus, bars and the current screen.
 import { useMemo, type ReactNode } from 'react';
-import { moduleParId } from '../../modules/liste-modules';
+import { moduleParId } from '../../core/modules/liste-modules';
 import { EcranModule } from '../../modules/ecran-module/ecran-module';
-import { normaliserRole } from '../roles';
+import { normaliserRole } from '../../core/roles';
 import { useControleur, useEtat } from '../controleur/contexte';
 import { ECRANS, type IdEcran } from '../controleur/ecrans';
 import { GardeNavigation } from '../controleur/garde-navigation';

@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { baseDeTest } from '../test-outils';
+import { baseDeTest } from '../../core/test-outils';
 import { ATTENTE, rendreurApplication } from '../test-application';
 import { ajusterTitre, type StyleTitre } from './ajuster-titre';
 import { dispositionDe } from './disposition';
-import { MODULES } from '../../modules/liste-modules';
+import { MODULES } from '../../core/modules/liste-modules';
 import { CLE_SESSION } from '../../access/session';
 
 const ctx = baseDeTest();

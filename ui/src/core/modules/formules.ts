@@ -1,5 +1,5 @@
 import type { Valeurs } from './types';
-import { dateDuJour } from '../platform/horloge';
+import { dateDuJour } from '../../platform/horloge';
 
 // Building blocks of the five modules' formulas, auto values and indicators.
 

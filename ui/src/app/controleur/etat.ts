@@ -1,9 +1,9 @@
 // Shape of the global state and its initial value. Screens keep their own
 // local state; only what the whole application shares lives here.
-import type { CompteStocke, EntreeJournal } from '../types-base';
-import type { ResultatVerification } from '../journal';
-import { STRUCTURE_DEFAUT, type Structure } from '../structure';
-import type { Theme } from '../../training/theme';
+import type { CompteStocke, EntreeJournal } from '../../core/types-base';
+import type { ResultatVerification } from '../../core/journal';
+import { STRUCTURE_DEFAUT, type Structure } from '../../core/structure';
+import type { Theme } from '../../ui/theme';
 import { affichageParDefaut, type AffichageFormulaire } from '../../modules/affichage-formulaire';
 import type { IdEcran } from './ecrans';
 import type { Emplacement } from './navigation';

@@ -2,7 +2,7 @@
 // recipient the link leaves the choice of contact to WhatsApp: a record's data
 // is never sent to a number the user did not pick.
 
-import { hotePresent, invoquerHote } from '../platform/hote';
+import { hotePresent, invoquerHote } from './hote';
 
 export const ADRESSE_WHATSAPP = 'https://wa.me/';
 export const MESSAGE_WHATSAPP_OUVERT = "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";

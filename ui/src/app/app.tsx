@@ -1,20 +1,20 @@
 // Application root: the controller decides which entry screen stands (loading,
 // join, first-run assistant, PIN lock) or the workspace.
 import { useCallback, useEffect, useState } from 'react';
-import { baseLocale, type BaseLocale } from './core/base-locale';
-import { Controleur } from './core/controleur/controleur';
-import { FournisseurControleur, useControleur, useEtat } from './core/controleur/contexte';
-import { EVENEMENT_RETOUR } from './core/controleur/controleur';
-import { TEXTE_CHARGEMENT } from './core/controleur/constantes';
-import { quelEcran } from './core/controleur/etat';
-import { useClavierOuvert, useDisposition } from './core/cadre/disposition';
-import { EnTete } from './core/cadre/en-tete';
-import { EspaceTravail } from './core/cadre/espace-travail';
-import { AssistantDemarrage } from './access/assistant-demarrage';
-import { EcranVerrouillage } from './access/ecran-verrouillage';
-import { creerProprietaire } from './access/identifiants';
-import { useVerrouillageInactivite } from './access/session';
-import type { Structure } from './core/structure';
+import { baseLocale, type BaseLocale } from '../core/base-locale';
+import { Controleur } from './controleur/controleur';
+import { FournisseurControleur, useControleur, useEtat } from './controleur/contexte';
+import { EVENEMENT_RETOUR } from './controleur/controleur';
+import { TEXTE_CHARGEMENT } from './controleur/constantes';
+import { quelEcran } from './controleur/etat';
+import { useClavierOuvert, useDisposition } from './cadre/disposition';
+import { EnTete } from './cadre/en-tete';
+import { EspaceTravail } from './cadre/espace-travail';
+import { AssistantDemarrage } from '../access/assistant-demarrage';
+import { EcranVerrouillage } from '../access/ecran-verrouillage';
+import { creerProprietaire } from '../access/identifiants';
+import { useVerrouillageInactivite } from '../access/session';
+import type { Structure } from '../core/structure';
 
 function Racine() {
   const c = useControleur();

@@ -1,7 +1,7 @@
 // The one amount format of the system, and the rules deciding which fields
 // are shown as amounts.
 
-import { nombre } from '../modules/formules';
+import { nombre } from './modules/formules';
 
 /**
  * "25 000 FCFA": rounded to the unit (halves towards +∞, as Math.round does),

@@ -1,6 +1,6 @@
 // The modules drawer ("Menu principal") and the "Plus" drawer.
 import { Icone } from '../../ui/icone';
-import { MODULES } from '../../modules/liste-modules';
+import { MODULES } from '../../core/modules/liste-modules';
 import { useControleur, useEtat } from '../controleur/contexte';
 import type { IdEcran } from '../controleur/ecrans';
 import { ADMIN_MENU_PLUS, ADMIN_MENU_PRINCIPAL, entreesAutorisees } from './entrees';

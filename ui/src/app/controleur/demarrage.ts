@@ -1,6 +1,6 @@
 // Start-up decision on the principal device: which account is current and
 // whether the PIN screen comes first.
-import type { CompteStocke } from '../types-base';
+import type { CompteStocke } from '../../core/types-base';
 
 import { RAISON_DEMARRAGE, RAISON_MANUELLE } from '../../access/session';
 

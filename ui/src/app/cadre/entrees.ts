@@ -1,6 +1,6 @@
 // Entries of the administration sections, shared by both drawers and the side
 // bar so the role rules are written once.
-import type { Droits } from '../roles';
+import type { Droits } from '../../core/roles';
 import type { IdEcran } from '../controleur/ecrans';
 import type { NomIcone } from '../../ui/icone';
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { estMontantAffiche, estMontantListeCompacte, formaterMontant } from './montants';
 import { PAYS, appliquerPays, optionPays, paysParCode } from './pays';
-import { MODULES } from '../modules/liste-modules';
+import { MODULES } from './modules/liste-modules';
 
 describe('formaterMontant', () => {
   it.each([
