@@ -32,6 +32,7 @@ test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-ui:
+	cd ui && npm run --silent lint
 	cd ui && npx vitest run
 
 # Browser tests: Chromium on the built interface and the real window.

@@ -7,7 +7,7 @@ import { FournisseurControleur, useControleur, useEtat } from './controleur/cont
 import { EVENEMENT_RETOUR } from './controleur/controleur';
 import { TEXTE_CHARGEMENT } from './controleur/constantes';
 import { quelEcran } from './controleur/etat';
-import { useClavierOuvert, useDisposition } from './cadre/disposition';
+import { useClavierOuvert, useDisposition } from '../ui/disposition';
 import { EnTete } from './cadre/en-tete';
 import { EspaceTravail } from './cadre/espace-travail';
 import { AssistantDemarrage } from '../access/assistant-demarrage';

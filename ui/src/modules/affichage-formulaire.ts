@@ -2,6 +2,8 @@
 // storage per layout (wide or phone), with a copy per account; unreadable
 // values fall back to the layout's defaults and storage errors are ignored.
 
+import { CLASSE_TELEPHONE } from '../ui/disposition';
+
 export interface AffichageFormulaire {
   hauteurChampPx: number;
   espacementLibellePx: number;
@@ -11,7 +13,6 @@ export interface AffichageFormulaire {
 
 export const CLE_AFFICHAGE = 'korvel-form-affichage';
 export const CLE_AFFICHAGE_TELEPHONE = 'korvel-form-affichage-android';
-export const CLASSE_TELEPHONE = 'korvel-apk-phone';
 export const VERSION_SCHEMA_AFFICHAGE = 2;
 
 export const HAUTEUR_MIN = 40;

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-libra
 import { baseDeTest } from '../../core/test-outils';
 import { ATTENTE, rendreurApplication } from '../test-application';
 import { ajusterTitre, type StyleTitre } from './ajuster-titre';
-import { dispositionDe } from './disposition';
+import { dispositionDe } from '../../ui/disposition';
 import { MODULES } from '../../core/modules/liste-modules';
 import { CLE_SESSION } from '../../access/session';
 

@@ -5,7 +5,7 @@ import { Icone } from '../../ui/icone';
 import { useControleur, useEtat } from '../controleur/contexte';
 import { APPLICATION } from '../controleur/constantes';
 import { useTitreAjuste } from './ajuster-titre';
-import type { Disposition } from './disposition';
+import type { Disposition } from '../../ui/disposition';
 
 export function BoutonTheme({ className = 'bouton bouton-discret bouton-icone' }: { className?: string }) {
   const c = useControleur();

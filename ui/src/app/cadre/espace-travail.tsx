@@ -11,7 +11,7 @@ import { TableauDeBord } from '../../modules/tableau-de-bord/tableau-de-bord';
 import { EcranJournal } from '../../exchange/journal-ecran/ecran-journal';
 import { BandeauFormation, BandeauSecondaire } from './bandeaux';
 import { BarreContextuelle, BarreInferieure, BarreLaterale } from './barres';
-import type { Disposition } from './disposition';
+import type { Disposition } from '../../ui/disposition';
 import { EnTete } from './en-tete';
 import { MenuPlus, MenuPrincipal } from './menus';
 import './cadre.css';
@@ -39,7 +39,20 @@ function EcranCourant({ disposition }: { disposition: Disposition }) {
   );
   switch (e.ecran) {
     case 'accueil':
-      return <TableauDeBord telephone={disposition === 'telephone'} />;
+      return (
+        <TableauDeBord
+          telephone={disposition === 'telephone'}
+          structure={e.structure}
+          compte={e.compte}
+          comptages={e.comptages}
+          secondaire={e.secondaire}
+          enLigne={e.enLigne}
+          peutEcrire={c.droits.peutEcrire}
+          genererExemples={() => c.genererExemples()}
+          ouvrirAide={() => c.ouvrirEcran('aide')}
+          ouvrirModule={(id) => c.ouvrirModule(id)}
+        />
+      );
     case 'module': {
       const module = moduleParId(e.moduleId);
       if (!module) return null;
@@ -60,7 +73,14 @@ function EcranCourant({ disposition }: { disposition: Disposition }) {
     case 'parametres':
       return <EcranParametres telephone={disposition === 'telephone'} />;
     case 'journal':
-      return <EcranJournal />;
+      return (
+        <EcranJournal
+          key={e.jetonNavigation}
+          base={c.base}
+          verification={e.verificationJournal}
+          onVerification={(verificationJournal) => c.magasin.modifier({ verificationJournal })}
+        />
+      );
     default:
       return (
         <section className="ecran-attente">

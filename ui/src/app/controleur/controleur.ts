@@ -5,7 +5,6 @@ import { MESSAGE_BASE_INDISPONIBLE, type BaseLocale } from '../../core/base-loca
 import type { CompteStocke } from '../../core/types-base';
 import { droitsDuRole, type Droits } from '../../core/roles';
 import { CLE_STRUCTURE, ecrireStructure, type Structure } from '../../core/structure';
-import { NB_JOURNAL_ECRAN } from '../../core/journal';
 import { paysParCode } from '../../core/pays';
 import { MODULES, moduleParId } from '../../core/modules/liste-modules';
 import { prechargerFiches } from '../../modules/ecran-module/donnees';
@@ -249,7 +248,7 @@ export class Controleur {
   private async rafraichirEcran(ecran: IdEcran): Promise<void> {
     if (ecran === 'accueil') await this.recompter();
     else if (ecran === 'equipe') await this.rechargerComptes();
-    else if (ecran === 'journal') await this.chargerJournal();
+    // journal: the screen reads its entries itself when it opens.
     // parametres: the document orientation preferences reload here once they exist.
   }
 
@@ -416,25 +415,6 @@ export class Controleur {
       return { ok: true, message: `${n} exemples supprimés (vos fiches réelles sont préservées).` };
     } catch {
       return { ok: false, message: "Les exemples n'ont pas pu être supprimés. Aucune fiche n'a été modifiée." };
-    }
-  }
-
-  // ---- journal --------------------------------------------------------------
-
-  async chargerJournal(): Promise<void> {
-    try {
-      this.magasin.modifier({ journal: await this.base.lireJournalRecent(NB_JOURNAL_ECRAN) });
-    } catch {
-      this.magasin.modifier({ journal: [] });
-    }
-  }
-
-  async verifierJournal(): Promise<Resultat> {
-    try {
-      this.magasin.modifier({ verificationJournal: await this.base.verifierJournal() });
-      return { ok: true, message: '' };
-    } catch {
-      return { ok: false, message: "La vérification du journal n'a pas pu être menée. Réessayez." };
     }
   }
 }

@@ -1,6 +1,6 @@
 // Shape of the global state and its initial value. Screens keep their own
 // local state; only what the whole application shares lives here.
-import type { CompteStocke, EntreeJournal } from '../../core/types-base';
+import type { CompteStocke } from '../../core/types-base';
 import type { ResultatVerification } from '../../core/journal';
 import { STRUCTURE_DEFAUT, type Structure } from '../../core/structure';
 import type { Theme } from '../../ui/theme';
@@ -61,7 +61,6 @@ export interface EtatApplication {
   conflits: unknown[];
   dialogueSauvegarde: boolean;
   serveurLan: EtatServeurLan;
-  journal: EntreeJournal[];
   verificationJournal: ResultatVerification | null;
   messageParametres: Message;
 }
@@ -98,7 +97,6 @@ export function etatInitial(): EtatApplication {
     conflits: [],
     dialogueSauvegarde: false,
     serveurLan: { actif: false, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0 },
-    journal: [],
     verificationJournal: null,
     messageParametres: AUCUN_MESSAGE,
   };

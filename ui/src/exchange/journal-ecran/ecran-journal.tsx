@@ -1,21 +1,39 @@
 // Journal screen: the 80 latest audit entries and the chain verification. The
-// entries load on entering the screen; the last result stays while the app runs.
-import { useState } from 'react';
+// entries load on entering the screen; the last result stays while the app
+// runs (the shell keeps it and hands it back).
+import { useEffect, useState } from 'react';
 import { LigneMessage } from '../../ui/ligne-message';
-import { useControleur, useEtat } from '../../app/controleur/contexte';
+import type { BaseLocale } from '../../core/base-locale';
+import type { ResultatVerification } from '../../core/journal';
+import type { EntreeJournal } from '../../core/types-base';
+import { lireJournalEcran, verifierJournalEcran } from './lecture-journal';
 import { empreinteCourte, horodatageAffiche, texteVerification } from './format';
 import './ecran-journal.css';
 
-export function EcranJournal() {
-  const c = useControleur();
-  const { journal, verificationJournal } = useEtat();
+export interface ProprietesEcranJournal {
+  base: BaseLocale;
+  verification: ResultatVerification | null;
+  onVerification: (verification: ResultatVerification) => void;
+}
+
+export function EcranJournal({ base, verification: verificationJournal, onVerification }: ProprietesEcranJournal) {
+  const [journal, setJournal] = useState<EntreeJournal[]>([]);
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState('');
 
+  useEffect(() => {
+    let actif = true;
+    void lireJournalEcran(base).then((entrees) => actif && setJournal(entrees));
+    return () => {
+      actif = false;
+    };
+  }, [base]);
+
   const verifier = async () => {
     setEnCours(true);
-    const r = await c.verifierJournal();
+    const r = await verifierJournalEcran(base);
     setEnCours(false);
+    if (r.ok) onVerification(r.verification);
     setErreur(r.ok ? '' : r.message);
   };
 

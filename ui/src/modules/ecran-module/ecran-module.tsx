@@ -22,7 +22,7 @@ import {
   valeursNouvelleFiche,
 } from './formulaire-logique';
 import { chargerFiches, ecrireFiche, indexDe, supprimerFichesModule } from './donnees';
-import { useTelephone } from '../../app/cadre/disposition';
+import { useTelephone } from '../../ui/disposition';
 import { TableLarge, type CibleAlignement } from './table-large';
 import { TableTelephone } from './table-telephone';
 import { BarreAlignement, type Portee } from './barre-alignement';

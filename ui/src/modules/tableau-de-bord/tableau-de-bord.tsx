@@ -6,24 +6,37 @@ import { LigneMessage } from '../../ui/ligne-message';
 import { MODULES } from '../../core/modules/liste-modules';
 import { paysParCode } from '../../core/pays';
 import { libelleRole } from '../../core/roles';
-import { useControleur, useEtat } from '../../app/controleur/contexte';
 import { totalFiches } from '../../core/comptages';
+import type { Structure } from '../../core/structure';
+import type { CompteStocke } from '../../core/types-base';
 import './tableau-de-bord.css';
 
-export function TableauDeBord({ telephone }: { telephone: boolean }) {
-  const c = useControleur();
-  const e = useEtat();
+export interface ProprietesTableauDeBord {
+  telephone: boolean;
+  structure: Structure;
+  compte: CompteStocke | null;
+  comptages: Record<string, number>;
+  secondaire: boolean;
+  enLigne: boolean;
+  peutEcrire: boolean;
+  genererExemples: () => Promise<{ ok: boolean; message: string }>;
+  ouvrirAide: () => void;
+  ouvrirModule: (moduleId: string) => void;
+}
+
+export function TableauDeBord(p: ProprietesTableauDeBord) {
+  const { telephone, structure, compte, comptages } = p;
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState('');
-  const total = totalFiches(e.comptages);
-  const pays = paysParCode(e.structure.paysCode).nom;
-  const nom = String(e.compte?.nom_complet || e.compte?.identifiant || '');
-  const role = libelleRole(e.compte?.role);
-  const exemplesPossibles = total === 0 && !e.secondaire && c.droits.peutEcrire;
+  const total = totalFiches(comptages);
+  const pays = paysParCode(structure.paysCode).nom;
+  const nom = String(compte?.nom_complet || compte?.identifiant || '');
+  const role = libelleRole(compte?.role);
+  const exemplesPossibles = total === 0 && !p.secondaire && p.peutEcrire;
 
   const chargerExemples = async () => {
     setEnCours(true);
-    const r = await c.genererExemples();
+    const r = await p.genererExemples();
     setEnCours(false);
     setErreur(r.ok ? '' : r.message);
   };
@@ -32,11 +45,11 @@ export function TableauDeBord({ telephone }: { telephone: boolean }) {
     <section className="tableau-de-bord" aria-labelledby="titre-tableau-de-bord">
       <div className="tdb-entete">
         <div>
-          <h1 id="titre-tableau-de-bord">Tableau de bord — {e.structure.nomOrganisme}</h1>
+          <h1 id="titre-tableau-de-bord">Tableau de bord — {structure.nomOrganisme}</h1>
           {telephone ? (
             <p className="tdb-puces">
               <span className="tdb-puce">
-                {pays} · {e.structure.devise}
+                {pays} · {structure.devise}
               </span>
               <span className="tdb-puce">
                 {nom} ({role})
@@ -44,7 +57,7 @@ export function TableauDeBord({ telephone }: { telephone: boolean }) {
             </p>
           ) : (
             <p className="tdb-session">
-              {pays} · {e.structure.devise} · Session : <strong>{nom}</strong> ({role})
+              {pays} · {structure.devise} · Session : <strong>{nom}</strong> ({role})
             </p>
           )}
         </div>
@@ -54,7 +67,7 @@ export function TableauDeBord({ telephone }: { telephone: boolean }) {
               Charger des exemples (5 modules)
             </button>
           )}
-          <button type="button" className="bouton" onClick={() => c.ouvrirEcran('aide')}>
+          <button type="button" className="bouton" onClick={() => p.ouvrirAide()}>
             <Icone nom="aide" />
             Guide interactif
           </button>
@@ -70,24 +83,24 @@ export function TableauDeBord({ telephone }: { telephone: boolean }) {
           <span className="tdb-carte-libelle">Modules intégrés</span>
           <strong className="tdb-carte-valeur">{MODULES.length}</strong>
         </div>
-        {e.secondaire && (
+        {p.secondaire && (
           <div className="tdb-carte">
             <span className="tdb-carte-libelle">Mode collaborateur</span>
-            <strong className="tdb-carte-valeur tdb-carte-texte">{e.enLigne ? 'Wi-Fi synchronisé' : 'Hors ligne'}</strong>
+            <strong className="tdb-carte-valeur tdb-carte-texte">{p.enLigne ? 'Wi-Fi synchronisé' : 'Hors ligne'}</strong>
           </div>
         )}
       </div>
       <h2 className="tdb-sous-titre">Accès rapide aux cinq modules</h2>
       <ul className="tdb-modules">
         {MODULES.map((m) => {
-          const n = e.comptages[m.id] ?? 0;
+          const n = comptages[m.id] ?? 0;
           return (
             <li key={m.id}>
               <button
                 type="button"
                 className="tdb-module"
                 aria-label={`${telephone ? m.nomCourt : m.nom} (${n} ${n > 1 ? 'fiches' : 'fiche'})`}
-                onClick={() => c.ouvrirModule(m.id)}
+                onClick={() => p.ouvrirModule(m.id)}
               >
                 <Icone nom={m.icone} taille={24} />
                 <span className="tdb-module-nom">{telephone ? m.nomCourt : m.nom}</span>

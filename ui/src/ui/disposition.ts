@@ -1,7 +1,9 @@
 // Layout of the frame from the window size: phone, tablet or wide, the
 // phone-layout flag on the document root, and the keyboard-open class.
 import { useEffect, useState } from 'react';
-import { CLASSE_TELEPHONE } from '../../modules/affichage-formulaire';
+
+/** Root class of the phone layout; styles and the form display settings read it. */
+export const CLASSE_TELEPHONE = 'korvel-apk-phone';
 
 export type Disposition = 'telephone' | 'tablette' | 'large';
 
