@@ -2,8 +2,7 @@
 import { Icone } from '../../ui/icone';
 import { MODULES } from '../../core/modules/liste-modules';
 import { useControleur, useEtat } from '../controleur/contexte';
-import { ECRANS } from '../controleur/ecrans';
-import { OUTILS_BARRE_LATERALE, entreesAutorisees } from './entrees';
+import { ECRANS, entreesMenu } from '../ecrans';
 
 export function BarreLaterale({ large }: { large: boolean }) {
   const c = useControleur();
@@ -23,7 +22,7 @@ export function BarreLaterale({ large }: { large: boolean }) {
         {MODULES.map((m) =>
           entree(m.id, m.icone, large ? m.nom : m.nomCourt, e.ecran === 'module' && e.moduleId === m.id, () => c.ouvrirModule(m.id), m.nom),
         )}
-        {entreesAutorisees(OUTILS_BARRE_LATERALE, c.droits, e.secondaire).map((x) =>
+        {entreesMenu('laterale', c.droits, e.secondaire).map((x) =>
           entree(x.ecran, x.icone, x.libelle, e.ecran === x.ecran, () => c.ouvrirEcran(x.ecran)),
         )}
       </ul>

@@ -1,14 +1,8 @@
 // The workspace frame: banners, header, menus, bars and the current screen.
-import { useMemo, type ReactNode } from 'react';
-import { moduleParId } from '../../core/modules/liste-modules';
-import { EcranModule } from '../../modules/ecran-module/ecran-module';
-import { normaliserRole } from '../../core/roles';
+import { Suspense, type ReactNode } from 'react';
 import { useControleur, useEtat } from '../controleur/contexte';
-import { ECRANS, type IdEcran } from '../controleur/ecrans';
+import { ECRANS } from '../ecrans';
 import { GardeNavigation } from '../controleur/garde-navigation';
-import { EcranParametres } from '../parametres/ecran-parametres';
-import { TableauDeBord } from '../../modules/tableau-de-bord/tableau-de-bord';
-import { EcranJournal } from '../../exchange/journal-ecran/ecran-journal';
 import { BandeauFormation, BandeauSecondaire } from './bandeaux';
 import { BarreContextuelle, BarreInferieure, BarreLaterale } from './barres';
 import type { Disposition } from '../../ui/disposition';
@@ -16,79 +10,19 @@ import { EnTete } from './en-tete';
 import { MenuPlus, MenuPrincipal } from './menus';
 import './cadre.css';
 
-/** Screens whose content arrives with later work: title and one neutral line. */
-const TEXTES_ATTENTE: Partial<Record<IdEcran, string>> = {
-  equipe: "Les collaborateurs, les invitations et le partage sur le réseau local de l'atelier se gèrent ici.",
-  formation: "Le parcours de formation et ses quiz s'ouvrent ici.",
-  aide: "Le guide pas-à-pas de l'application s'ouvre ici.",
-  apropos: "Les informations sur l'application s'affichent ici.",
-};
-
+/** The current screen from the registry; a screen with no content yet shows its title and waiting line. */
 function EcranCourant({ disposition }: { disposition: Disposition }) {
   const c = useControleur();
   const e = useEtat();
-  // Stable callbacks: the module screen reports through effects that depend on them.
-  const rappels = useMemo(
-    () => ({
-      onSale: (sale: boolean) => c.signalerSale(sale),
-      onSousVue: (v: 'liste' | 'formulaire' | 'fiche') => c.signalerSousVue(v),
-      onFormation: () => c.activerFormation(),
-      onDonneesChangees: () => c.donneesChangees(),
-    }),
-    [c],
+  const def = ECRANS[e.ecran];
+  const attente = (
+    <section className="ecran-attente">
+      <h1>{def.titreDefaut}</h1>
+      {def.texteAttente && <p>{def.texteAttente}</p>}
+    </section>
   );
-  switch (e.ecran) {
-    case 'accueil':
-      return (
-        <TableauDeBord
-          telephone={disposition === 'telephone'}
-          structure={e.structure}
-          compte={e.compte}
-          comptages={e.comptages}
-          secondaire={e.secondaire}
-          enLigne={e.enLigne}
-          peutEcrire={c.droits.peutEcrire}
-          genererExemples={() => c.genererExemples()}
-          ouvrirAide={() => c.ouvrirEcran('aide')}
-          ouvrirModule={(id) => c.ouvrirModule(id)}
-        />
-      );
-    case 'module': {
-      const module = moduleParId(e.moduleId);
-      if (!module) return null;
-      return (
-        <EcranModule
-          key={`${module.id}:${e.jetonNavigation}`}
-          module={module}
-          utilisateur={c.utilisateur}
-          role={normaliserRole(e.compte?.role)}
-          devise={e.structure.devise}
-          structure={e.structure}
-          formation={e.formation}
-          base={c.base}
-          {...rappels}
-        />
-      );
-    }
-    case 'parametres':
-      return <EcranParametres telephone={disposition === 'telephone'} />;
-    case 'journal':
-      return (
-        <EcranJournal
-          key={e.jetonNavigation}
-          base={c.base}
-          verification={e.verificationJournal}
-          onVerification={(verificationJournal) => c.magasin.modifier({ verificationJournal })}
-        />
-      );
-    default:
-      return (
-        <section className="ecran-attente">
-          <h1>{ECRANS[e.ecran].titreDefaut}</h1>
-          <p>{TEXTES_ATTENTE[e.ecran]}</p>
-        </section>
-      );
-  }
+  if (!def.rendre) return attente;
+  return <Suspense fallback={attente}>{def.rendre({ c, e, telephone: disposition === 'telephone' })}</Suspense>;
 }
 
 export function EspaceTravail({ disposition, bandeauSecondaire }: { disposition: Disposition; bandeauSecondaire?: ReactNode }) {

@@ -2,8 +2,7 @@
 import { Icone } from '../../ui/icone';
 import { MODULES } from '../../core/modules/liste-modules';
 import { useControleur, useEtat } from '../controleur/contexte';
-import type { IdEcran } from '../controleur/ecrans';
-import { ADMIN_MENU_PLUS, ADMIN_MENU_PRINCIPAL, entreesAutorisees } from './entrees';
+import { entreesMenu, type IdEcran } from '../ecrans';
 import { SectionTiroir, Tiroir } from './tiroir';
 
 function Entree({ icone, libelle, courant, onClick }: { icone: string; libelle: string; courant?: boolean; onClick: () => void }) {
@@ -62,7 +61,7 @@ export function MenuPrincipal() {
         ))}
       </SectionTiroir>
       <SectionTiroir titre="Administration & Outils">
-        {entreesAutorisees(ADMIN_MENU_PRINCIPAL, c.droits, e.secondaire).map((x) => (
+        {entreesMenu('principal', c.droits, e.secondaire).map((x) => (
           <Entree key={x.ecran} icone={x.icone} libelle={x.libelle} courant={e.ecran === x.ecran} onClick={() => ouvrir(x.ecran)} />
         ))}
       </SectionTiroir>
@@ -91,7 +90,7 @@ export function MenuPlus() {
         ))}
       </SectionTiroir>
       <SectionTiroir titre="Administration & Outils">
-        {entreesAutorisees(ADMIN_MENU_PLUS, c.droits, e.secondaire).map((x) => (
+        {entreesMenu('plus', c.droits, e.secondaire).map((x) => (
           <Entree key={x.ecran} icone={x.icone} libelle={x.libelle} courant={e.ecran === x.ecran} onClick={() => ouvrir(x.ecran)} />
         ))}
       </SectionTiroir>

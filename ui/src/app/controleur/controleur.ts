@@ -16,8 +16,8 @@ import {
 } from '../../modules/affichage-formulaire';
 import { Magasin } from './magasin';
 import { AUCUN_MESSAGE, type EtatApplication, type Message, type SousVue } from './etat';
-import type { IdEcran } from './ecrans';
-import { ecranAutorise, emplacementPrecedent, empiler, type Emplacement } from './navigation';
+import { ecranAutorise, type IdEcran } from '../ecrans';
+import { emplacementPrecedent, empiler, type Emplacement } from './navigation';
 import { RAISON_VERROU_MANUEL, deciderSession } from './demarrage';
 import { lireCleSession, ouvrirSession, verrouillerSession } from '../../access/session';
 import { compterFiches } from '../../core/comptages';

@@ -5,7 +5,7 @@ import type { ResultatVerification } from '../../core/journal';
 import { STRUCTURE_DEFAUT, type Structure } from '../../core/structure';
 import type { Theme } from '../../ui/theme';
 import { affichageParDefaut, type AffichageFormulaire } from '../../modules/affichage-formulaire';
-import type { IdEcran } from './ecrans';
+import type { IdEcran } from '../ecrans';
 import type { Emplacement } from './navigation';
 
 export type SousVue = 'liste' | 'formulaire' | 'fiche';

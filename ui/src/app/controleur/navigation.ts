@@ -1,7 +1,6 @@
-// Navigation locations, the bounded history and the role gates. Pure functions:
+// Navigation locations and the bounded history. Pure functions:
 // the controller calls them and keeps the results in its store.
-import type { Droits } from '../../core/roles';
-import type { IdEcran } from './ecrans';
+import type { IdEcran } from '../ecrans';
 
 export interface Emplacement {
   ecran: IdEcran;
@@ -44,16 +43,3 @@ export function emplacementPrecedent(
   return null;
 }
 
-/** Screens the role or the secondary mode keeps closed; the refusal is silent. */
-export function ecranAutorise(ecran: IdEcran, droits: Droits, secondaire: boolean): boolean {
-  switch (ecran) {
-    case 'equipe':
-      return !secondaire && droits.peutGererEquipe;
-    case 'journal':
-      return !secondaire && droits.peutVoirAudit;
-    case 'parametres':
-      return !secondaire && droits.peutGererParametres;
-    default:
-      return true;
-  }
-}

@@ -1,0 +1,173 @@
+// The workspace screens, each declared once: title, frame flags, icon, who may
+// open it, its labels in the menus, and what it shows. The controller, the
+// frame, both drawers and the side bar all read this table.
+import { useMemo, type ReactNode } from 'react';
+import type { Droits } from '../core/roles';
+import { normaliserRole } from '../core/roles';
+import { moduleParId } from '../core/modules/liste-modules';
+import type { NomIcone } from '../ui/icone';
+import { EcranModule } from '../modules/ecran-module/ecran-module';
+import { TableauDeBord } from '../modules/tableau-de-bord/tableau-de-bord';
+import { EcranJournal } from '../exchange/journal-ecran/ecran-journal';
+import { EcranParametres } from './parametres/ecran-parametres';
+import type { Controleur } from './controleur/controleur';
+import type { EtatApplication } from './controleur/etat';
+
+export type IdEcran = 'accueil' | 'module' | 'parametres' | 'equipe' | 'journal' | 'formation' | 'aide' | 'apropos';
+
+/** The menus that list screens: modules drawer, "Plus" drawer, side bar. */
+export type Menu = 'principal' | 'plus' | 'laterale';
+
+/** What a screen is drawn from. */
+export interface ContexteEcran {
+  c: Controleur;
+  e: EtatApplication;
+  telephone: boolean;
+}
+
+export interface DefinitionEcran {
+  titreDefaut: string;
+  afficherBarreContextuelle: boolean;
+  afficherBarreInferieure: boolean;
+  afficherBoutonAccueil: boolean;
+  icone: NomIcone;
+  /** Who may open the screen; a screen without a rule is open to everyone. */
+  autorise?: (droits: Droits, secondaire: boolean) => boolean;
+  /** Its label in each menu that lists it, in this table's order. */
+  menus: Partial<Record<Menu, string>>;
+  /** The screen; may return a lazy component (the frame wraps it in Suspense). */
+  rendre?: (ctx: ContexteEcran) => ReactNode;
+  /** Shown under the title while the screen has no content of its own yet. */
+  texteAttente?: string;
+}
+
+const cadre = (titreDefaut: string, contexte: boolean, inferieure: boolean, accueil: boolean) => ({
+  titreDefaut,
+  afficherBarreContextuelle: contexte,
+  afficherBarreInferieure: inferieure,
+  afficherBoutonAccueil: accueil,
+});
+
+/** The module screen reports through effects that depend on these, so they stay stable. */
+function EcranModuleCourant({ c, e }: ContexteEcran) {
+  const rappels = useMemo(
+    () => ({
+      onSale: (sale: boolean) => c.signalerSale(sale),
+      onSousVue: (v: 'liste' | 'formulaire' | 'fiche') => c.signalerSousVue(v),
+      onFormation: () => c.activerFormation(),
+      onDonneesChangees: () => c.donneesChangees(),
+    }),
+    [c],
+  );
+  const module = moduleParId(e.moduleId);
+  if (!module) return null;
+  return (
+    <EcranModule
+      key={`${module.id}:${e.jetonNavigation}`}
+      module={module}
+      utilisateur={c.utilisateur}
+      role={normaliserRole(e.compte?.role)}
+      devise={e.structure.devise}
+      structure={e.structure}
+      formation={e.formation}
+      base={c.base}
+      {...rappels}
+    />
+  );
+}
+
+export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze({
+  accueil: {
+    ...cadre('Tableau de bord', false, true, false),
+    icone: 'accueil',
+    menus: { plus: 'Tableau de bord' },
+    rendre: ({ c, e, telephone }) => (
+      <TableauDeBord
+        telephone={telephone}
+        structure={e.structure}
+        compte={e.compte}
+        comptages={e.comptages}
+        secondaire={e.secondaire}
+        enLigne={e.enLigne}
+        peutEcrire={c.droits.peutEcrire}
+        genererExemples={() => c.genererExemples()}
+        ouvrirAide={() => c.ouvrirEcran('aide')}
+        ouvrirModule={(id) => c.ouvrirModule(id)}
+      />
+    ),
+  },
+  module: {
+    ...cadre('Module métier', false, true, true),
+    icone: 'liste',
+    menus: {},
+    rendre: (ctx) => <EcranModuleCourant {...ctx} />,
+  },
+  parametres: {
+    ...cadre('Paramètres', true, false, true),
+    icone: 'parametres',
+    autorise: (droits, secondaire) => !secondaire && droits.peutGererParametres,
+    menus: { principal: 'Paramètres', plus: 'Paramètres' },
+    rendre: ({ telephone }) => <EcranParametres telephone={telephone} />,
+  },
+  equipe: {
+    ...cadre('Équipe & Wi-Fi local', true, false, true),
+    icone: 'equipe',
+    autorise: (droits, secondaire) => !secondaire && droits.peutGererEquipe,
+    menus: { principal: 'Équipe & Wi-Fi', plus: 'Équipe & Wi-Fi', laterale: 'Équipe' },
+    texteAttente: "Les collaborateurs, les invitations et le partage sur le réseau local de l'atelier se gèrent ici.",
+  },
+  journal: {
+    ...cadre("Journal d'audit SHA-256", true, false, true),
+    icone: 'journal',
+    autorise: (droits, secondaire) => !secondaire && droits.peutVoirAudit,
+    menus: { principal: 'Journal SHA-256', plus: 'Audit SHA-256', laterale: 'Audit' },
+    rendre: ({ c, e }) => (
+      <EcranJournal
+        key={e.jetonNavigation}
+        base={c.base}
+        verification={e.verificationJournal}
+        onVerification={(verificationJournal) => c.magasin.modifier({ verificationJournal })}
+      />
+    ),
+  },
+  formation: {
+    ...cadre('Formation hors ligne', true, false, true),
+    icone: 'formation',
+    menus: { principal: 'Formation', plus: 'Formation', laterale: 'Formation' },
+    texteAttente: "Le parcours de formation et ses quiz s'ouvrent ici.",
+  },
+  aide: {
+    ...cadre('Aide interactive', true, false, true),
+    icone: 'aide',
+    menus: { principal: 'Aide interactive', plus: 'Aide', laterale: 'Aide' },
+    texteAttente: "Le guide pas-à-pas de l'application s'ouvre ici.",
+  },
+  apropos: {
+    ...cadre('À propos', true, false, true),
+    icone: 'info',
+    menus: { principal: 'À propos', plus: 'À propos', laterale: 'À propos' },
+    texteAttente: "Les informations sur l'application s'affichent ici.",
+  },
+});
+
+export function estIdEcran(v: unknown): v is IdEcran {
+  return typeof v === 'string' && Object.hasOwn(ECRANS, v);
+}
+
+/** Screens the role or the secondary mode keeps closed; the refusal is silent. */
+export function ecranAutorise(ecran: IdEcran, droits: Droits, secondaire: boolean): boolean {
+  return ECRANS[ecran].autorise?.(droits, secondaire) ?? true;
+}
+
+export interface EntreeEcran {
+  ecran: IdEcran;
+  libelle: string;
+  icone: NomIcone;
+}
+
+/** The screens a menu lists, in order, keeping only those this role and mode may open. */
+export function entreesMenu(menu: Menu, droits: Droits, secondaire: boolean): EntreeEcran[] {
+  return (Object.entries(ECRANS) as [IdEcran, DefinitionEcran][])
+    .filter(([ecran, def]) => def.menus[menu] !== undefined && ecranAutorise(ecran, droits, secondaire))
+    .map(([ecran, def]) => ({ ecran, libelle: def.menus[menu]!, icone: def.icone }));
+}
