@@ -2,7 +2,7 @@
 // the invitation (message, link, QR code, WhatsApp), check a code, and revoke
 // or restore accounts. The screen's message line is shared with the LAN
 // sharing card above it, so the caller owns it.
-import { useId, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { useEffect, useId, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import type { BaseLocale } from '../../core/base-locale';
 import { libelleRole, type Droits } from '../../core/roles';
 import type { CompteStocke } from '../../core/types-base';
@@ -92,6 +92,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
   // Read synchronously: a double click must not start a second action before the first re-render.
   const enCours = useRef(false);
   const blocInvitation = useRef<HTMLElement>(null);
+  const focaliserInvitation = useRef(false);
   const lienRef = useRef<HTMLElement>(null);
   const messageRef = useRef<HTMLPreElement>(null);
 
@@ -102,6 +103,14 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
   const invitant = typeof p.compte.nom_complet === 'string' && p.compte.nom_complet ? p.compte.nom_complet : p.compte.identifiant;
   const texteInvitation = affichee ? messageInvitation(NOM_APPLICATION, { ...affichee, lien_local: lien }, wifi, invitant) : '';
   const qr = useMemo(() => (lien ? qrCodeSvg(lien, 200) : ''), [lien]);
+
+  // Keyboard users land on a new invitation, ready to copy or send it.
+  useEffect(() => {
+    if (affichee && focaliserInvitation.current) {
+      focaliserInvitation.current = false;
+      blocInvitation.current?.focus();
+    }
+  }, [affichee]);
 
   if (!p.droits.peutGererEquipe) {
     return (
@@ -133,9 +142,8 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
 
   const afficher = (invitation: Invitation | undefined) => {
     if (!invitation) return;
+    focaliserInvitation.current = true;
     setAffichee(invitation);
-    // Keyboard users land on the invitation, ready to copy or send it.
-    requestAnimationFrame(() => blocInvitation.current?.focus());
   };
 
   const creer = async (e: FormEvent) => {
@@ -361,11 +369,11 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
                     <td data-titre="Statut">
                       <PastilleBadge badge={ligne.statut} />
                     </td>
-                    <td data-titre="Actions" className="equipe-actions-ligne">
+                    <td data-titre="Actions">
                       {ligne.maitre ? (
                         <span className="equipe-maitre">Maître</span>
                       ) : (
-                        <>
+                        <div className="equipe-actions-ligne">
                           {ligne.actions.includes('inviter') && (
                             <button key="inviter" type="button" className="bouton" aria-disabled={occupe !== null} onClick={() => void inviter(c)}>
                               Inviter (15 min)<span className="visuellement-cache"> {c.identifiant}</span>
@@ -382,7 +390,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
                             {ligne.actions.includes('revoquer') ? 'Révoquer' : 'Réactiver'}
                             <span className="visuellement-cache"> {c.identifiant}</span>
                           </button>
-                        </>
+                        </div>
                       )}
                     </td>
                   </tr>
