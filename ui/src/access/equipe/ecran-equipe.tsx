@@ -38,6 +38,7 @@ export const TEXTES_EQUIPE = {
     "Ce navigateur refuse l'accès au presse-papiers : le lien est sélectionné ci-dessous, copiez-le avec Ctrl+C ou un appui long.",
   messageNonCopie:
     "Ce navigateur refuse l'accès au presse-papiers : le message est sélectionné ci-dessous, copiez-le avec Ctrl+C ou un appui long.",
+  echecInattendu: "L'opération n'a pas pu aboutir sur cet appareil. Réessayez.",
   whatsappEchec: "WhatsApp n'a pas pu s'ouvrir sur cet appareil. Copiez l'invitation et envoyez-la vous-même.",
   titreCreation: 'Créer un collaborateur & générer son invitation (15 min)',
   boutonCreation: 'Créer collaborateur & invitation 15 min',
@@ -124,7 +125,11 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
 
   const dire = (texte: string, erreur = false) => p.onMessage({ texte, erreur });
 
-  /** Runs one stored action at a time; the result goes to the message line. */
+  /**
+   * Runs one stored action at a time; the result goes to the message line.
+   * Buttons are aria-disabled meanwhile rather than disabled: a disabled
+   * button drops the keyboard focus to the page.
+   */
   const agir = async (action: ActionEquipe, operation: () => Promise<ResultatEquipe>): Promise<ResultatEquipe | null> => {
     if (enCours.current) return null;
     enCours.current = true;
@@ -134,6 +139,9 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
       if (r.ok) p.onEquipeModifiee({ comptes: r.comptes, invitations: r.invitations }, action);
       dire(r.message, !r.ok);
       return r;
+    } catch {
+      dire(TEXTES_EQUIPE.echecInattendu, true);
+      return null;
     } finally {
       enCours.current = false;
       setOccupe(null);
@@ -190,8 +198,6 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
     }
   };
 
-  // Busy buttons are aria-disabled rather than disabled: a disabled button
-  // drops the keyboard focus to the page. agir() ignores them meanwhile.
   const ligneMessage = <LigneMessage message={p.message.texte} erreur={p.message.erreur} onFermer={() => p.onMessage(AUCUN_MESSAGE)} />;
   const champ = (nom: string) => `${id}-${nom}`;
 
