@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor as attendreRtl, within } from '@testing-library/react';
+import axe from 'axe-core';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { BaseLocale } from '../../core/base-locale';
@@ -55,7 +56,12 @@ async function monter({ compte = proprietaire, serveurLan = ARRET } = {}): Promi
       />
     );
   }
-  render(<Hote />);
+  // Inside the workspace the screen sits in the main landmark.
+  render(
+    <main>
+      <Hote />
+    </main>,
+  );
   return { base, actions, serveur: (s) => act(() => changerServeur(s)) };
 }
 
@@ -269,6 +275,14 @@ describe('EcranEquipe — code check and accounts table', () => {
     expect(ancienne).toEqual(premiere);
     expect(screen.getByRole('img', { name: `QR Code invitation ${nouvelle.code}` })).toBeTruthy();
     expect(banc.actions).toEqual(['creation', 'reinvitation']);
+  });
+
+  it('has no accessibility violation with an invitation displayed', async () => {
+    await monter();
+    await creer();
+    // Colours need a layout engine; jsdom has none.
+    const r = await axe.run(document.body, { rules: { 'color-contrast': { enabled: false } } });
+    expect(r.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`)).toEqual([]);
   });
 
   it.each(['gestionnaire', 'operateur', 'lecteur'])('shows a %s nothing but the refusal', async (role) => {
