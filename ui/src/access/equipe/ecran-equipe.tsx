@@ -6,7 +6,7 @@ import { useEffect, useId, useMemo, useRef, useState, type FormEvent, type React
 import type { BaseLocale } from '../../core/base-locale';
 import { libelleRole, type Droits } from '../../core/roles';
 import type { CompteStocke } from '../../core/types-base';
-import { ouvrirWhatsApp } from '../../documents/whatsapp';
+import { ouvrirWhatsApp } from '../../platform/whatsapp';
 import { LigneMessage } from '../../ui/ligne-message';
 import { filtrerPin } from '../identifiants';
 import { NOM_APPLICATION } from '../marque';
