@@ -5,11 +5,11 @@
 
 export const EDITEUR = Object.freeze({
   nom: 'KORVEL',
-  slogan: "Des logiciels d'atelier fiables, pensés pour travailler sans Internet",
+  slogan: "Logiciels d'atelier fiables, même sans Internet",
   /** WhatsApp support number, shown in bold by the help and about screens. */
   assistance: '+242 06 418 27 53',
   /** Contact line under the maker's name on titles. */
-  contact: 'Assistance WhatsApp : +242 06 418 27 53 · assistance@korvel-logiciels.cg',
+  contact: 'Assistance WhatsApp : +242 06 418 27 53',
   portail: 'https://www.korvel-logiciels.cg',
   manager: 'Clarisse Ngoma-Bakala',
   villeSignature: 'Brazzaville',

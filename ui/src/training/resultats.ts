@@ -5,7 +5,8 @@ import { dateDuJour } from '../platform/horloge';
 import { LOGICIEL, SEUIL_REUSSITE } from './editeur';
 import { questionsModule } from './questions';
 
-export interface LigneFormation {
+// A type alias, not an interface: the store's row type has an index signature.
+export type LigneFormation = {
   id: string;
   apprenant_id: string;
   module_id: string;
@@ -15,7 +16,7 @@ export interface LigneFormation {
   reference: string;
   date_reussite?: string;
   date_delivrance?: string;
-}
+};
 
 export const NOMBRE_QUESTIONS = 5;
 export const POINTS_PAR_QUESTION = 4;
