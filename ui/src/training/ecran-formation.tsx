@@ -62,10 +62,11 @@ export function EcranFormation({ base, modules, apprenant, onEntrainer, maintena
     void charger();
   }, [charger]);
 
+  // Focus moves to an evaluation when it opens, not on every answer.
+  const evaluationOuverte = evaluation?.module.id;
   useEffect(() => {
-    if (evaluation) titreEvaluation.current?.focus();
-    // Only when another evaluation opens, not on every answer.
-  }, [evaluation?.module.id]);
+    if (evaluationOuverte) titreEvaluation.current?.focus();
+  }, [evaluationOuverte]);
 
   const reussis = modules.filter((m) => estReussi(lignes.get(m.id))).length;
   const diplome = charge && modules.length > 0 && reussis === modules.length;
