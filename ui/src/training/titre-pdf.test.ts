@@ -85,6 +85,20 @@ describe('certificate PDF', () => {
   });
 });
 
+describe("maker's images", () => {
+  // Printed size in points; 300 dots per inch at that size is the least a print needs.
+  it.each([
+    ['logo-korvel', 120, 60],
+    ['signature-manager', 118, 76],
+    ['cachet-korvel', 94, 94],
+  ])('%s.png is a PNG at print resolution', (nom, largeurPt, hauteurPt) => {
+    const octets = readFileSync(join(MEDIAS, `${nom}.png`));
+    expect(octets.subarray(1, 4).toString()).toBe('PNG');
+    const [largeur, hauteur] = [octets.readUInt32BE(16), octets.readUInt32BE(20)];
+    expect(Math.min((largeur / largeurPt) * 72, (hauteur / hauteurPt) * 72)).toBeGreaterThanOrEqual(300);
+  });
+});
+
 describe('titreFormationPdf', () => {
   it('saves under the title file name without opening it', async () => {
     const enregistrer = vi.fn(async () => ({ ok: true, message: 'Fichier enregistré dans : x' }));
