@@ -1,6 +1,6 @@
 // "Formation" screen: one card per module with its practice count, mark and
 // badge, the evaluation form, the certificate and diploma dialog.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { BaseLocale } from '../core/base-locale';
 import type { DefinitionModule } from '../modules/types';
 import { dateDuJour } from '../platform/horloge';
@@ -50,17 +50,20 @@ export function EcranFormation({ base, modules, apprenant, onEntrainer, maintena
   const [titre, setTitre] = useState<TitreFormation | null>(null);
   const titreEvaluation = useRef<HTMLHeadingElement>(null);
 
-  const charger = useCallback(async () => {
-    const lecture = await lireFormation(base, apprenant, modules);
-    setLignes(lecture.lignes);
-    setFiches(lecture.fichesEntrainement);
-    setCharge(true);
-    if (lecture.erreur) setMessage({ texte: lecture.erreur, erreur: true });
-  }, [base, apprenant, modules]);
-
+  // Rows and counts are read on opening; a late answer for another learner is dropped.
   useEffect(() => {
-    void charger();
-  }, [charger]);
+    let actif = true;
+    void lireFormation(base, apprenant, modules).then((lecture) => {
+      if (!actif) return;
+      setLignes(lecture.lignes);
+      setFiches(lecture.fichesEntrainement);
+      setCharge(true);
+      if (lecture.erreur) setMessage({ texte: lecture.erreur, erreur: true });
+    });
+    return () => {
+      actif = false;
+    };
+  }, [base, apprenant, modules]);
 
   // Focus moves to an evaluation when it opens, not on every answer.
   const evaluationOuverte = evaluation?.module.id;
