@@ -25,6 +25,11 @@ const RANGS = {
 /** Folder-to-folder edges between features, and file-to-file exceptions. */
 export const EXCEPTIONS = [
   {
+    de: 'training',
+    vers: 'documents/pdf/moteur-pdf.ts',
+    raison: 'certificates and diplomas are drawn by the same lazily loaded PDF engine as every document',
+  },
+  {
     de: 'modules',
     vers: 'documents',
     raison: "the module screen offers its records' documents and shares their table alignment preferences",

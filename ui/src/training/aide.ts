@@ -1,5 +1,5 @@
 // What the help centre says about a module, from its definition.
-import type { DefinitionModule } from '../modules/types';
+import type { DefinitionModule } from '../core/modules/types';
 
 /** Step 2 of a module's card: its required fields, else its first four fields. */
 export function champsAide(module: DefinitionModule): string[] {

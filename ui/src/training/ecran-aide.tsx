@@ -1,7 +1,7 @@
 // Offline help centre: first steps, then one tab per module built from its
 // definition. Tabs follow the usual keyboard pattern (arrows, Home, End).
 import { useRef, useState, type KeyboardEvent } from 'react';
-import type { DefinitionModule } from '../modules/types';
+import type { DefinitionModule } from '../core/modules/types';
 import { Icone } from '../ui/icone';
 import { champsAide, documentAide, libelleOnglet } from './aide';
 import { EDITEUR, LOGICIEL } from './editeur';

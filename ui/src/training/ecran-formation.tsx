@@ -2,7 +2,7 @@
 // badge, the evaluation form, the certificate and diploma dialog.
 import { useEffect, useRef, useState } from 'react';
 import type { BaseLocale } from '../core/base-locale';
-import type { DefinitionModule } from '../modules/types';
+import type { DefinitionModule } from '../core/modules/types';
 import { dateDuJour } from '../platform/horloge';
 import { Icone } from '../ui/icone';
 import { LigneMessage } from '../ui/ligne-message';

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { baseDeTest } from '../core/test-outils';
-import { MODULES } from '../modules/liste-modules';
-import type { DefinitionModule } from '../modules/types';
+import { MODULES } from '../core/modules/liste-modules';
+import type { DefinitionModule } from '../core/modules/types';
 import { champsAide } from './aide';
 import { DialogueTitre } from './dialogue-titre';
 import { EcranAide } from './ecran-aide';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { baseDeTest } from '../core/test-outils';
-import { MODULES } from '../modules/liste-modules';
-import type { DefinitionModule } from '../modules/types';
+import { MODULES } from '../core/modules/liste-modules';
+import type { DefinitionModule } from '../core/modules/types';
 import { questionsModule } from './questions';
 import { estReussi, lireLigne, MESSAGE_REPONSES_MANQUANTES, referenceDiplome, type Reponses } from './resultats';
 import { enregistrerEvaluation, lireFormation } from './stockage-formation';

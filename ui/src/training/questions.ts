@@ -1,6 +1,6 @@
 // The five evaluation questions of a module, built from its definition. The
 // options are shown in this order, never shuffled.
-import type { DefinitionModule } from '../modules/types';
+import type { DefinitionModule } from '../core/modules/types';
 
 export interface Question {
   id: string;

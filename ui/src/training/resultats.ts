@@ -1,6 +1,6 @@
 // Training results: reading a stored row, marking an evaluation, references.
 // Pure functions; the store calls live in stockage-formation.ts.
-import type { DefinitionModule } from '../modules/types';
+import type { DefinitionModule } from '../core/modules/types';
 import { dateDuJour } from '../platform/horloge';
 import { LOGICIEL, SEUIL_REUSSITE } from './editeur';
 import { questionsModule } from './questions';

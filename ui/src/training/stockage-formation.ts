@@ -2,7 +2,7 @@
 // counts. Rows are written directly: no record metadata, no journal entry.
 import type { BaseLocale } from '../core/base-locale';
 import type { Fiche } from '../core/types-base';
-import type { DefinitionModule } from '../modules/types';
+import type { DefinitionModule } from '../core/modules/types';
 import { idLigne, lireLigne, noterEvaluation, type DemandeNotation, type LigneFormation, type Notation } from './resultats';
 
 export const MESSAGE_LECTURE_IMPOSSIBLE =

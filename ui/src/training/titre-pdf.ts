@@ -3,7 +3,7 @@
 // The page description is pure data; the engine loads on the first title.
 import type { Content, TDocumentDefinitions } from 'pdfmake/interfaces';
 import { pdfBase64 } from '../documents/pdf/moteur-pdf';
-import { enregistrerFichier, type ResultatFichier } from '../documents/enregistrer-fichier';
+import { enregistrerFichier, type ResultatFichier } from '../platform/enregistrer-fichier';
 import { EDITEUR, LOGICIEL, SEUIL_REUSSITE } from './editeur';
 import { chargerImagesEditeur, type ImagesEditeur } from './medias-editeur';
 
