@@ -1,10 +1,10 @@
 // The workspace screens, each declared once: title, frame flags, icon, who may
 // open it, its labels in the menus, and what it shows. The controller, the
 // frame, both drawers and the side bar all read this table.
-import { useMemo, type ReactNode } from 'react';
+import { lazy, useMemo, type ReactNode } from 'react';
 import type { Droits } from '../core/roles';
 import { normaliserRole } from '../core/roles';
-import { moduleParId } from '../core/modules/liste-modules';
+import { MODULES, moduleParId } from '../core/modules/liste-modules';
 import type { NomIcone } from '../ui/icone';
 import { EcranModule } from '../modules/ecran-module/ecran-module';
 import { TableauDeBord } from '../modules/tableau-de-bord/tableau-de-bord';
@@ -76,6 +76,11 @@ function EcranModuleCourant({ c, e }: ContexteEcran) {
   );
 }
 
+// Training, help and about are seldom opened: their code loads on first use.
+const EcranFormation = lazy(() => import('../training/ecran-formation').then((m) => ({ default: m.EcranFormation })));
+const EcranAide = lazy(() => import('../training/ecran-aide').then((m) => ({ default: m.EcranAide })));
+const EcranAPropos = lazy(() => import('../training/ecran-apropos').then((m) => ({ default: m.EcranAPropos })));
+
 export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze({
   accueil: {
     ...cadre('Tableau de bord', false, true, false),
@@ -134,19 +139,35 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
     ...cadre('Formation hors ligne', true, false, true),
     icone: 'formation',
     menus: { principal: 'Formation', plus: 'Formation', laterale: 'Formation' },
-    texteAttente: "Le parcours de formation et ses quiz s'ouvrent ici.",
+    rendre: ({ c, e }) => (
+      <EcranFormation
+        base={c.base}
+        modules={MODULES}
+        apprenant={(typeof e.compte?.nom_complet === 'string' && e.compte.nom_complet) || c.utilisateur}
+        onEntrainer={(id) => {
+          c.activerFormation();
+          c.ouvrirModule(id);
+        }}
+      />
+    ),
   },
   aide: {
     ...cadre('Aide interactive', true, false, true),
     icone: 'aide',
     menus: { principal: 'Aide interactive', plus: 'Aide', laterale: 'Aide' },
-    texteAttente: "Le guide pas-à-pas de l'application s'ouvre ici.",
+    rendre: ({ c }) => (
+      <EcranAide
+        modules={MODULES}
+        onOuvrirModule={(id) => c.ouvrirModule(id)}
+        onOuvrirFormation={() => c.ouvrirEcran('formation')}
+      />
+    ),
   },
   apropos: {
     ...cadre('À propos', true, false, true),
     icone: 'info',
     menus: { principal: 'À propos', plus: 'À propos', laterale: 'À propos' },
-    texteAttente: "Les informations sur l'application s'affichent ici.",
+    rendre: () => <EcranAPropos />,
   },
 });
 
