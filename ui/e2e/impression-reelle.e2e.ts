@@ -96,8 +96,18 @@ describe.skipIf(!disponible)('impression dans la fenêtre réelle (WebKitGTK)', 
         (v) => v,
       );
       expect(focus).toBe(true);
+
+      // The paper follows the document: the same list turned to portrait prints upright.
+      rmSync(sortie);
+      await app.executer(`document.querySelector('[role="dialog"] [role="radio"][data-testid$="portrait"]').click()`);
+      await app.attendre<boolean>(`return !!document.querySelector('[role="dialog"] .feuille-portrait')`, (v) => v);
+      await app.executer(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.includes('Imprimer')).click()`);
+      await attendreFichier(sortie);
+      const [, l2, h2] = /Page size:\s+([\d.]+) x ([\d.]+)/.exec(execFileSync('pdfinfo', [sortie]).toString())!.map(Number);
+      expect(l2).toBeLessThan(h2);
     } finally {
       await app.fermer();
     }
-  });
+    // Two print jobs in a real window on a shared machine.
+  }, 150_000);
 });
