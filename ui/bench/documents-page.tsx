@@ -8,7 +8,7 @@ import { modeleDocument } from '../src/documents/modele-document';
 import type { DocumentAssemble } from '../src/documents/document';
 import { documentPdfBase64, documentVierge, exporterPdf, preparerImages } from '../src/documents/pdf/export-pdf';
 import { rendreSurPlace } from '../src/documents/pdf/rendu-pdf';
-import { imprimerDocument } from '../src/documents/impression';
+import { imprimerDocument, pageImpression } from '../src/documents/impression';
 import { ApercuA4 } from '../src/documents/apercu/apercu-a4';
 import type { Orientation } from '../src/documents/preferences-documents';
 import '../src/styles.css';
@@ -23,6 +23,16 @@ function liste(n: number, orientation: Orientation, titre = 'État — Commandes
     tissu_fourni: 'Tissu apporté par cliente', quantite: 1 + (i % 3), prix_unitaire: 12500, montant_total: 12500 * (1 + (i % 3)),
   }));
   return modeleDocument({ module: module1, fiches, titre, orientation, genre: 'liste', structure, maintenant: new Date(2026, 11, 1) });
+}
+
+/** Orders whose texts used to break inside their cells: long amounts, dates, hyphenated names. */
+function listeLongue(n: number, orientation: Orientation): DocumentAssemble {
+  const fiches = Array.from({ length: n }, (_, i) => ({
+    id: `long-${i}`, numero_commande: `CMD-2026-${String(i + 1).padStart(5, '0')}`, date_commande: '29/11/2026',
+    date_livraison: '15/12/2026', nom_cliente: `Marie-Noëlle Mbemba-Nkounkou ${i + 1}`, type_tenue: 'Robe de cérémonie/soirée brodée',
+    tissu_fourni: 'Oui', quantite: 3, prix_unitaire: 1234567, montant_total: 3703701 + i, montant_verse: 1350000,
+  }));
+  return modeleDocument({ module: module1, fiches, titre: 'État — Commandes & Tenues', orientation, genre: 'liste', structure, maintenant: new Date(2026, 10, 29) });
 }
 
 const image = () => new Promise<void>((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
@@ -55,8 +65,9 @@ const api = {
     );
     return { ms: performance.now() - t0, octets: Math.floor((b64.length * 3) / 4), tacheMax };
   },
-  ouvrirApercu(n: number, orientation: Orientation) {
-    courant = liste(n, orientation);
+  ouvrirApercu(n: number, orientation: Orientation, long = false) {
+    const fabrique = long ? listeLongue : liste;
+    courant = fabrique(n, orientation);
     racine ??= createRoot(document.getElementById('root')!);
     const rendre = () =>
       racine!.render(
@@ -66,7 +77,7 @@ const api = {
           statut="Prêt."
           nomFichier={`module1-${courant!.orientation}.pdf`}
           onOrientation={(o) => {
-            courant = liste(n, o);
+            courant = fabrique(n, o);
             rendre();
           }}
           onImprimer={() => void imprimerDocument(courant!)}
@@ -88,6 +99,8 @@ const api = {
   exporter: (n: number) => exporterPdf(liste(n, 'portrait'), 'module1-portrait-test', false),
   vierge: () => documentVierge(module1, structure, 'landscape'),
   imprimer: () => imprimerDocument(liste(3, 'portrait', 'Bon <script>&"')),
+  /** The printable page of a long list, as the hidden frame receives it. */
+  pageImprimee: (n: number, orientation: Orientation) => pageImpression(listeLongue(n, orientation)),
 };
 
 declare global {

@@ -90,9 +90,10 @@ describe('documents A4 (Chromium)', () => {
     const resultat = await page.evaluate(() => window.documents.imprimer());
     expect(resultat).toEqual({ ok: true, message: "Aperçu d'impression A4 envoyé vers l'imprimante." });
     const cadre = page.frameLocator('iframe[title]');
-    expect(await cadre.locator('h1').textContent()).toBe('Bon <script>&"');
+    expect(await cadre.locator('h1').textContent()).toBe('BON <SCRIPT>&"');
     expect(await cadre.locator('script').count()).toBe(0);
-    expect(await cadre.locator('.pied').textContent()).toBe('A4 Portrait · Page 1 / 1');
+    // The page number comes from the printer's counter, not from the page's own text.
+    expect(await cadre.locator('.pied').textContent()).toBe('A4 Portrait');
     await expect.poll(() => page.locator('iframe').count(), { timeout: 15_000 }).toBe(0);
     expect(erreurs).toEqual([]);
   });

@@ -82,6 +82,3 @@ export const lignesMentions = (s: Structure): string[] =>
   typeof s.mentionsDroite === 'string' && s.mentionsDroite.trim() !== ''
     ? s.mentionsDroite.split(/\r?\n/)
     : [];
-
-export const signataire = (s: Structure): string =>
-  [s.signataireTitre, s.signataireNom].filter((x) => typeof x === 'string' && x.trim() !== '').join(' ');

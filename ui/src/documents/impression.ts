@@ -1,16 +1,8 @@
 // Printing an assembled document: a self-contained A4 HTML page (every text
 // escaped) printed through a hidden frame with the web view's own dialog.
-import {
-  densiteDe,
-  imagesDocument,
-  lignesMentions,
-  styleCorps,
-  styleEntete,
-  texteOu,
-  type DocumentAssemble,
-  type StyleCelluleDocument,
-} from './document';
-import { formatA4, orientationOuPortrait, profilPage, type Orientation } from './preferences-documents';
+import type { DocumentAssemble, StyleCelluleDocument } from './document';
+import { miseEnPage, motsCellule, type CelluleMiseEnPage, type MiseEnPage } from './mise-en-page';
+import { orientationOuPortrait, profilPage, type Orientation } from './preferences-documents';
 import { paddingDensite } from './preferences-tableau';
 
 export interface ResultatImpression {
@@ -24,14 +16,16 @@ export const MESSAGE_FENETRE_IMPRESSION = "Fenêtre d'impression ouverte.";
 const ENTITES: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 export const echapper = (v: unknown): string => String(v ?? '').replace(/[&<>"']/g, (c) => ENTITES[c]);
 
-const VERTICAL = { top: 'top', middle: 'middle', bottom: 'bottom' } as const;
 const styleTd = (s: StyleCelluleDocument) =>
-  `text-align:${s.h};vertical-align:${VERTICAL[s.v]};padding:${paddingDensite(s.pad)}`;
+  `text-align:${s.h};vertical-align:${s.v};padding:${paddingDensite(s.pad)}`;
 
 function css(orientation: Orientation): string {
   const marge = profilPage(orientation).margeCssMm;
   const paysage = orientation === 'landscape';
-  return `@page{size:A4 ${orientation};margin:${marge}mm}
+  // The page number comes from the printer's own counter, in the page's
+  // bottom margin; an engine that ignores margin boxes prints none rather
+  // than a guessed one.
+  return `@page{size:A4 ${orientation};margin:${marge}mm;@bottom-right{content:"Page " counter(page) " / " counter(pages);font:10.5px Inter,Arial,sans-serif;color:#5A6070}}
 *{box-sizing:border-box;-webkit-print-color-adjust:exact;print-color-adjust:exact}
 html,body{margin:0;background:#fff}
 body{font-family:Inter,Arial,sans-serif;color:#111318}
@@ -41,15 +35,16 @@ body{font-family:Inter,Arial,sans-serif;color:#111318}
 .organisme div+div{font-size:11.5px;font-weight:400;color:#475569}
 .logo{max-height:54px;max-width:110px}
 .meta{font-size:11.5px;color:#334155;text-align:right;white-space:pre-line}
-h1{text-align:center;text-transform:uppercase;font-size:16px;margin:0 0 14px}
+h1{text-align:center;font-size:16px;margin:0 0 14px}
 table{width:100%;border-collapse:collapse;border:1pt solid #64748B;table-layout:auto;font-size:${paysage ? 11 : 12}px}
 thead{display:table-header-group}
 tr{break-inside:avoid;page-break-inside:avoid}
-th,td{overflow-wrap:anywhere;word-break:break-word}
+th,td{overflow-wrap:normal;word-break:normal;hyphens:manual}
+.insecable,.mot{white-space:nowrap}
 th{background:#1D3F91;color:#fff;border:0.75pt solid #93A8D8;font-weight:700}
 td{border:0.75pt solid #94A3B8}
 tbody tr:nth-child(even) td{background:#F8FAFC}
-tr.totaux td{background:#E4E7EC;font-weight:700;vertical-align:middle}
+tr.totaux td{background:#E4E7EC;font-weight:700}
 .signature{width:270px;margin:24px 0 0 auto;text-align:center;font-size:12px;break-inside:avoid;page-break-inside:avoid}
 .signature .fonction{font-weight:700}
 .visuels{display:flex;justify-content:center;align-items:center;gap:12px;margin-top:6px}
@@ -61,71 +56,73 @@ tr.totaux td{background:#E4E7EC;font-weight:700;vertical-align:middle}
 .pied{display:flex;justify-content:space-between;margin-top:20px;padding-top:6px;border-top:1px solid #CBD5E1;font-size:10.5px;color:#5A6070;break-inside:avoid}`;
 }
 
-function tableau(doc: DocumentAssemble): string {
-  const n = doc.entetes.length;
-  if (n === 0) return '';
-  const tete = doc.entetes.map((t, c) => `<th style="${styleTd(styleEntete(doc, c))}">${echapper(t)}</th>`).join('');
-  const corps = doc.lignes
-    .map((ligne, r) => {
-      const cellules = Array.from({ length: n }, (_, c) => `<td style="${styleTd(styleCorps(doc, r, c))}">${echapper(ligne[c] ?? '')}</td>`);
-      return `<tr>${cellules.join('')}</tr>`;
-    })
+/** A cell's text: whole on one line when unbreakable, else words joined so lines end only at spaces. */
+function texteCellule(c: CelluleMiseEnPage): string {
+  if (c.insecable) return echapper(c.texte);
+  return motsCellule(c.texte)
+    .map((m) => (/[-‐/]/.test(m.trim()) ? `<span class="mot">${echapper(m.trimEnd())}</span>${echapper(m.slice(m.trimEnd().length))}` : echapper(m)))
     .join('');
-  const pad = paddingDensite(densiteDe(doc));
-  const totaux = doc.ligneTotaux
-    ? `<tr class="totaux">${Array.from({ length: n }, (_, c) => {
-        const h = doc.alignements?.[c] ?? 'left';
-        return `<td style="text-align:${h};padding:${pad}">${echapper(doc.ligneTotaux?.[c] ?? '')}</td>`;
-      }).join('')}</tr>`
-    : '';
+}
+
+function td(balise: 'td' | 'th', c: CelluleMiseEnPage, largeur?: number): string {
+  const style = styleTd(c) + (largeur !== undefined ? `;width:${largeur}%` : '');
+  return `<${balise}${c.insecable ? ' class="insecable"' : ''} style="${style}">${texteCellule(c)}</${balise}>`;
+}
+
+function tableau(m: MiseEnPage): string {
+  if (m.entetes.length === 0) return '';
+  const tete = m.entetes.map((c, i) => td('th', c, m.largeurs?.[i])).join('');
+  const corps = m.lignes.map((ligne) => `<tr>${ligne.map((c) => td('td', c)).join('')}</tr>`).join('');
+  const totaux = m.totaux ? `<tr class="totaux">${m.totaux.map((c) => td('td', c)).join('')}</tr>` : '';
   return `<table><thead><tr>${tete}</tr></thead><tbody>${corps}${totaux}</tbody></table>`;
 }
 
-function signature(doc: DocumentAssemble): string {
-  const s = doc.structure;
-  const images = imagesDocument(s);
+function signature(m: MiseEnPage): string {
+  const s = m.signature;
+  if (!s) return '';
   const visuels =
-    images.signature || images.cachet
-      ? `<div class="visuels">${images.signature ? `<img class="sig" src="${echapper(images.signature)}" alt="Signature">` : ''}${
-          images.cachet ? `<img class="cachet" src="${echapper(images.cachet)}" alt="Cachet">` : ''
-        }</div><div class="importee">Signature importée</div>`
-      : '<div class="manuscrit">Signature et cachet</div>';
-  const nom = [s.signataireTitre, s.signataireNom].filter((x) => typeof x === 'string' && x.trim()).join(' ');
-  return `<div class="signature"><div>Fait à ${echapper(texteOu(s.villeSignature, '________'))}, le ${echapper(doc.dateDocument)}</div><div class="fonction">${echapper(
-    texteOu(s.signataireFonction, 'Le Responsable'),
-  )}</div>${visuels}${nom ? `<div class="signataire">${echapper(nom)}</div>` : ''}</div>`;
-}
-
-/**
- * Printed pages of the document as the preview counts them; the footer stands
- * once, at the end, so it names the last page.
- */
-export function pagesImprimees(doc: DocumentAssemble): number {
-  const parPage = orientationOuPortrait(doc.orientation) === 'landscape' ? 10 : 16;
-  return Math.max(1, Math.ceil(doc.lignes.length / parPage));
+    s.signature || s.cachet
+      ? `<div class="visuels">${s.signature ? `<img class="sig" src="${echapper(s.signature)}" alt="Signature">` : ''}${
+          s.cachet ? `<img class="cachet" src="${echapper(s.cachet)}" alt="Cachet">` : ''
+        }</div><div class="importee">${s.mention}</div>`
+      : `<div class="manuscrit">${s.mention}</div>`;
+  return `<div class="signature"><div>${echapper(s.fait)}</div><div class="fonction">${echapper(s.fonction)}</div>${visuels}${
+    s.signataire ? `<div class="signataire">${echapper(s.signataire)}</div>` : ''
+  }</div>`;
 }
 
 export function pageImpression(doc: DocumentAssemble): string {
-  const orientation = orientationOuPortrait(doc.orientation);
-  const s = doc.structure;
-  const images = imagesDocument(s);
-  const meta = [...lignesMentions(s)];
-  if (doc.reference) meta.push(`Réf. : ${doc.reference}`);
-  meta.push(`Date : ${doc.dateDocument}`);
-  const niveaux = (Array.isArray(s.niveaux) ? s.niveaux : []).map((l) => `<div>${echapper(l)}</div>`).join('');
-  const pages = pagesImprimees(doc);
+  const m = miseEnPage(doc);
+  const niveaux = m.niveaux.map((l) => `<div>${echapper(l)}</div>`).join('');
   return `<!doctype html>
-<html lang="fr"><head><meta charset="utf-8"><title>${echapper(doc.titre)}</title><style>${css(orientation)}</style></head>
+<html lang="fr"><head><meta charset="utf-8"><title>${echapper(m.titre)}</title><style>${css(m.orientation)}</style></head>
 <body>
 <div class="bande"></div>
-<header class="entete"><div class="organisme"><div>${echapper(s.nomOrganisme)}</div>${niveaux}</div><div>${
-    images.logo ? `<img class="logo" src="${echapper(images.logo)}" alt="Logo">` : ''
-  }</div><div class="meta">${meta.map(echapper).join('\n')}</div></header>
-<h1>${echapper(doc.titre)}</h1>
-${tableau(doc)}
-${doc.signable ? signature(doc) : ''}
-<footer class="pied"><span></span><span><b>${formatA4(orientation)}</b> · Page ${pages} / ${pages}</span></footer>
+<header class="entete"><div class="organisme"><div>${echapper(m.organisme)}</div>${niveaux}</div><div>${
+    m.logo ? `<img class="logo" src="${echapper(m.logo)}" alt="Logo">` : ''
+  }</div><div class="meta">${m.mentions.map(echapper).join('\n')}</div></header>
+<h1>${echapper(m.titreAffiche)}</h1>
+${tableau(m)}
+${signature(m)}
+<footer class="pied"><span></span><span><b>${m.format}</b></span></footer>
 </body></html>`;
+}
+
+type CanalImpression = { postMessage: (m: unknown) => unknown };
+
+/**
+ * Tells the desktop window the orientation of the page it is about to print:
+ * its engine ignores the page rule's size, so the paper is turned there.
+ * Elsewhere (a browser) there is no such channel and nothing to do.
+ */
+function annoncerOrientation(orientation: Orientation): void {
+  try {
+    const canal = (window as unknown as { webkit?: { messageHandlers?: Record<string, CanalImpression | undefined> } }).webkit
+      ?.messageHandlers?.korvelImpression;
+    void canal?.postMessage({ orientation });
+  } catch {
+    // The page still prints, on the paper the dialog proposes.
+  }
 }
 
 /** Prints an HTML page through a hidden frame, else through the window itself. */
@@ -139,6 +136,15 @@ export function imprimerPage(html: string, titre: string, orientation: Orientati
       // No print dialog at all: the message still tells the user what was tried.
     }
     return { ok: true, message: MESSAGE_FENETRE_IMPRESSION };
+  };
+  // The frame takes the focus to print; it must come back to the control
+  // that asked, or keys such as Escape would go to a frame about to vanish.
+  const retour = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+  const rendreFocus = () => {
+    const actif = document.activeElement;
+    if (actif && actif !== document.body && actif !== cadre) return;
+    if (retour?.isConnected && !retour.matches(':disabled')) retour.focus();
+    else (retour?.closest<HTMLElement>('[role="dialog"]') ?? null)?.focus();
   };
   try {
     cadre = document.createElement('iframe');
@@ -159,11 +165,16 @@ export function imprimerPage(html: string, titre: string, orientation: Orientati
         const fenetre = f.contentWindow;
         if (!fenetre) throw new Error('cadre sans fenêtre');
         fenetre.focus();
+        annoncerOrientation(orientation);
         fenetre.print();
       } catch {
         window.print();
       }
-      setTimeout(() => f.remove(), 3000);
+      rendreFocus();
+      setTimeout(() => {
+        f.remove();
+        rendreFocus();
+      }, 3000);
     }, 180);
     return { ok: true, message: MESSAGE_IMPRESSION };
   } catch {

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,10 @@ struct Shell {
   WebKitWebView* vue = nullptr;
   std::string origine;  // pages allowed to call the host
   std::unique_ptr<FileTravaux> travaux;
+  // Orientation the page announced for the next print.
+  GtkPageOrientation orientation_impression = GTK_PAGE_ORIENTATION_PORTRAIT;
+  // Test aid: prints go straight to this PDF file, the dialog accepted unseen.
+  std::string impression_vers_pdf;
 };
 
 std::string mime_seul(const std::string& type) { return type.substr(0, type.find(';')); }
@@ -129,6 +134,127 @@ gboolean decider(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDec
   return FALSE;
 }
 
+// ---- Printing ----
+// WebKitGTK ignores the page rule's size: the page announces the orientation
+// of the document it prints on its own channel, and the paper is turned in
+// the page setup the print dialog opens with.
+constexpr const char* canal_impression = "korvelImpression";
+
+// A4 in the orientation asked, for the dialog and the print job alike; with a
+// file name (test aid), the job writes that PDF file instead of a printer.
+void preparer_operation(WebKitPrintOperation* operation, GtkPageOrientation orientation, const std::string& fichier) {
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  GtkPageSetup* mise_en_page = gtk_page_setup_new();
+  gtk_page_setup_set_paper_size_and_default_margins(mise_en_page, a4);
+  gtk_page_setup_set_orientation(mise_en_page, orientation);
+  webkit_print_operation_set_page_setup(operation, mise_en_page);
+
+  GtkPrintSettings* reglages = webkit_print_operation_get_print_settings(operation);
+  reglages = reglages ? gtk_print_settings_copy(reglages) : gtk_print_settings_new();
+  gtk_print_settings_set_paper_size(reglages, a4);
+  gtk_print_settings_set_orientation(reglages, orientation);
+  if (!fichier.empty()) {
+    if (gchar* uri = g_filename_to_uri(fichier.c_str(), nullptr, nullptr)) {
+      gtk_print_settings_set_printer(reglages, g_dgettext("gtk30", "Print to File"));
+      gtk_print_settings_set(reglages, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+      gtk_print_settings_set(reglages, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+      g_free(uri);
+    }
+  }
+  webkit_print_operation_set_print_settings(operation, reglages);
+  g_object_unref(reglages);
+  g_object_unref(mise_en_page);
+  gtk_paper_size_free(a4);
+}
+
+// Test aid (KORVEL_IMPRESSION_PDF): WebKit ignores window.print() in a page
+// driven by automation, so the frame the page is about to print is printed
+// from a second, undriven view through the same operation and page setup.
+struct ImpressionTest {
+  Shell* shell;
+  GtkPageOrientation orientation;
+  GtkWidget* fenetre = nullptr;
+};
+
+void impression_test_finie(WebKitPrintOperation* operation, gpointer donnees) {
+  auto* t = static_cast<ImpressionTest*>(donnees);
+  gtk_widget_destroy(t->fenetre);
+  g_object_unref(operation);
+  delete t;
+}
+
+void impression_test_chargee(WebKitWebView* vue, WebKitLoadEvent evenement, gpointer donnees) {
+  if (evenement != WEBKIT_LOAD_FINISHED) return;
+  auto* t = static_cast<ImpressionTest*>(donnees);
+  g_signal_handlers_disconnect_by_func(vue, reinterpret_cast<gpointer>(impression_test_chargee), donnees);
+  WebKitPrintOperation* operation = webkit_print_operation_new(vue);
+  preparer_operation(operation, t->orientation, t->shell->impression_vers_pdf);
+  g_signal_connect(operation, "finished", G_CALLBACK(impression_test_finie), t);
+  webkit_print_operation_print(operation);
+}
+
+void impression_test_page(GObject* vue, GAsyncResult* resultat, gpointer donnees) {
+  auto* t = static_cast<ImpressionTest*>(donnees);
+  JSCValue* valeur = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(vue), resultat, nullptr);
+  gchar* html = valeur && jsc_value_is_string(valeur) ? jsc_value_to_string(valeur) : nullptr;
+  if (valeur) g_object_unref(valeur);
+  if (!html) {
+    delete t;
+    return;
+  }
+  t->fenetre = gtk_offscreen_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(t->fenetre), 1100, 800);
+  auto* imprimee = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(webkit_web_view_get_context(t->shell->vue)));
+  gtk_container_add(GTK_CONTAINER(t->fenetre), GTK_WIDGET(imprimee));
+  gtk_widget_show_all(t->fenetre);
+  g_signal_connect(imprimee, "load-changed", G_CALLBACK(impression_test_chargee), t);
+  webkit_web_view_load_html(imprimee, (std::string("<!doctype html>") + html).c_str(), "about:blank");
+  g_free(html);
+}
+
+gboolean orientation_annoncee(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reponse,
+                              gpointer donnees) {
+  auto* shell = static_cast<Shell*>(donnees);
+  const char* uri = webkit_web_view_get_uri(shell->vue);
+  if (uri && std::string_view(uri).rfind(shell->origine, 0) == 0 && jsc_value_is_object(message)) {
+    JSCValue* valeur = jsc_value_object_get_property(message, "orientation");
+    gchar* texte = jsc_value_is_string(valeur) ? jsc_value_to_string(valeur) : nullptr;
+    shell->orientation_impression = texte && std::string_view(texte) == "landscape" ? GTK_PAGE_ORIENTATION_LANDSCAPE
+                                                                                   : GTK_PAGE_ORIENTATION_PORTRAIT;
+    g_free(texte);
+    g_object_unref(valeur);
+    if (!shell->impression_vers_pdf.empty()) {
+      webkit_web_view_evaluate_javascript(
+          shell->vue, "document.querySelector('iframe[data-orientation]')?.contentDocument?.documentElement?.outerHTML",
+          -1, nullptr, nullptr, nullptr, impression_test_page,
+          new ImpressionTest{shell, shell->orientation_impression});
+    }
+  }
+  JSCValue* rien = jsc_value_new_undefined(jsc_value_get_context(message));
+  webkit_script_message_reply_return_value(reponse, rien);
+  g_object_unref(rien);
+  return TRUE;
+}
+
+gboolean impression_demandee(WebKitWebView*, WebKitPrintOperation* operation, gpointer donnees) {
+  auto* shell = static_cast<Shell*>(donnees);
+  preparer_operation(operation, shell->orientation_impression, {});
+  // An announcement serves one print: a later bare window.print() starts from portrait.
+  shell->orientation_impression = GTK_PAGE_ORIENTATION_PORTRAIT;
+  // The default handler runs the dialog for the frame that asked to print.
+  return FALSE;
+}
+
+void installer_impression(Shell& shell) {
+  if (const char* fichier = std::getenv("KORVEL_IMPRESSION_PDF"); fichier && *fichier) shell.impression_vers_pdf = fichier;
+  WebKitUserContentManager* contenu = webkit_web_view_get_user_content_manager(shell.vue);
+  g_signal_connect(contenu, (std::string("script-message-with-reply-received::") + canal_impression).c_str(),
+                   G_CALLBACK(orientation_annoncee), &shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(contenu, canal_impression, nullptr);
+  g_signal_connect(shell.vue, "print", G_CALLBACK(impression_demandee), &shell);
+}
+// ---- End of printing ----
+
 WebKitWebView* vue_pour_automatisation(WebKitAutomationSession*, gpointer donnees) {
   return static_cast<Shell*>(donnees)->vue;
 }
@@ -202,7 +328,7 @@ bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, 
   g_set_application_name(std::string(configuration::nom_produit).c_str());
   if (!gtk_init_check(&argc, &argv)) return false;
 
-  Shell shell{contexte, runtime, options, nullptr, nullptr, {}, nullptr};
+  Shell shell{contexte, runtime, options, nullptr, nullptr, {}, nullptr, GTK_PAGE_ORIENTATION_PORTRAIT, {}};
   shell.origine = options.developpement ? std::string(configuration::source_developpement) : origine_app;
   shell.travaux = std::make_unique<FileTravaux>(4);
 
@@ -242,6 +368,7 @@ bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, 
   webkit_settings_set_enable_developer_extras(reglages, options.developpement);
   webkit_settings_set_javascript_can_access_clipboard(reglages, TRUE);
   g_signal_connect(shell.vue, "decide-policy", G_CALLBACK(decider), &shell);
+  installer_impression(shell);
   if (options.mesurer_affichage) g_signal_connect(shell.vue, "load-changed", G_CALLBACK(chargement_change), &shell);
 
   shell.fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);

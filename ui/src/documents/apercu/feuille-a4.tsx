@@ -1,25 +1,39 @@
-// One A4 sheet of the preview, drawn at its natural size in CSS pixels.
-import { memo, type CSSProperties } from 'react';
-import {
-  alignementTotal,
-  imagesDocument,
-  lignesMentions,
-  styleCorps,
-  styleEntete,
-  texteOu,
-  type DocumentAssemble,
-  type GenreDocument,
-  type StyleCelluleDocument,
-} from '../document';
-import { formatA4, libelleOrientation, orientationOuPortrait } from '../preferences-documents';
+// One A4 sheet of the preview, drawn at its natural size in CSS pixels, from
+// the same laid-out document as the printed page and the PDF.
+import { memo, useMemo, type CSSProperties } from 'react';
+import type { DocumentAssemble, GenreDocument } from '../document';
+import { miseEnPage, motsCellule, textePagination, type CelluleMiseEnPage } from '../mise-en-page';
 import { paddingDensite } from '../preferences-tableau';
 import { dimensionsFeuille, nombrePages, pageDocument } from './pagination';
 
-const styleCellule = (s: StyleCelluleDocument): CSSProperties => ({
+const styleCellule = (s: CelluleMiseEnPage): CSSProperties => ({
   textAlign: s.h,
   verticalAlign: s.v,
   padding: paddingDensite(s.pad),
 });
+
+/** Lines end only at spaces: a word with a hyphen or a slash is kept whole. */
+function Texte({ cellule }: { cellule: CelluleMiseEnPage }) {
+  if (cellule.insecable || !/[-‐/]/.test(cellule.texte)) return <>{cellule.texte}</>;
+  return (
+    <>
+      {motsCellule(cellule.texte).map((m, i) => {
+        const mot = m.trimEnd();
+        return /[-‐/]/.test(mot) ? (
+          <span key={i}>
+            <span className="feuille-mot">{mot}</span>
+            {m.slice(mot.length)}
+          </span>
+        ) : (
+          m
+        );
+      })}
+    </>
+  );
+}
+
+const classe = (c: CelluleMiseEnPage, autre?: string) =>
+  [c.insecable ? 'feuille-insecable' : '', autre ?? ''].filter(Boolean).join(' ') || undefined;
 
 export interface ProprietesFeuille {
   document: DocumentAssemble;
@@ -28,99 +42,97 @@ export interface ProprietesFeuille {
 }
 
 export const FeuilleA4 = memo(function FeuilleA4({ document: doc, genre, page }: ProprietesFeuille) {
-  const orientation = orientationOuPortrait(doc.orientation);
-  const { largeur, hauteur } = dimensionsFeuille(orientation);
-  const { debut, lignes, derniere } = pageDocument(doc, page);
+  const m = useMemo(() => miseEnPage(doc), [doc]);
+  const { largeur, hauteur } = dimensionsFeuille(m.orientation);
+  const p = pageDocument(doc, page);
+  const { debut, derniere } = p;
+  const lignes = m.lignes.slice(debut, debut + p.lignes.length);
   const total = nombrePages(doc);
-  const s = doc.structure;
-  const images = imagesDocument(s);
-  const n = doc.entetes.length;
   const estFiche = genre === 'fiche';
-  const sousTitre =
-    `Format ${libelleOrientation(orientation)} (${orientation === 'landscape' ? '297 × 210 mm' : '210 × 297 mm'})` +
-    (n > 0 ? ` · ${n} colonnes` : '');
-  const signataire = typeof s.signataireNom === 'string' && s.signataireNom.trim() !== ''
-    ? [s.signataireTitre, s.signataireNom].filter((x) => x && x.trim()).join(' ')
-    : '';
 
   return (
     <div
-      className={`feuille-a4 feuille-${orientation}`}
+      className={`feuille-a4 feuille-${m.orientation}`}
       style={{ width: largeur, minHeight: hauteur }}
       data-page={page + 1}
     >
       <div className="feuille-bande" />
       <div className="feuille-entete">
         <div className="feuille-organisme">
-          <div className="feuille-nom">{s.nomOrganisme}</div>
-          {(Array.isArray(s.niveaux) ? s.niveaux : []).map((l, i) => (
+          <div className="feuille-nom">{m.organisme}</div>
+          {m.niveaux.map((l, i) => (
             <div key={i} className="feuille-niveau">{l}</div>
           ))}
         </div>
-        <div className="feuille-logo">{images.logo && <img src={images.logo} alt="Logo" />}</div>
+        <div className="feuille-logo">{m.logo && <img src={m.logo} alt="Logo" />}</div>
         <div className="feuille-meta">
-          {lignesMentions(s).map((l, i) => <div key={`m${i}`}>{l}</div>)}
-          {doc.reference && <div>Réf. : {doc.reference}</div>}
-          <div>Date : {doc.dateDocument}</div>
-          <div>Format : {formatA4(orientation)}</div>
+          {m.mentions.map((l, i) => <div key={`m${i}`}>{l}</div>)}
+          <div>{m.apercu.ligneFormat}</div>
         </div>
       </div>
-      <h2 className="feuille-titre">{doc.titre}</h2>
-      <p className="feuille-sous-titre">{sousTitre}</p>
-      {n > 0 && (
+      <h2 className="feuille-titre">{m.titreAffiche}</h2>
+      <p className="feuille-sous-titre">{m.apercu.sousTitre}</p>
+      {m.entetes.length > 0 && (
         <table className="feuille-tableau">
           <thead>
             <tr>
-              {doc.entetes.map((t, c) => (
-                <th key={c} scope="col" style={styleCellule(styleEntete(doc, c))}>{t}</th>
+              {m.entetes.map((c, i) => (
+                <th
+                  key={i}
+                  scope="col"
+                  className={classe(c)}
+                  style={{ ...styleCellule(c), width: m.largeurs ? `${m.largeurs[i]}%` : undefined }}
+                >
+                  <Texte cellule={c} />
+                </th>
               ))}
             </tr>
           </thead>
           <tbody>
             {lignes.map((ligne, i) => (
               <tr key={debut + i}>
-                {Array.from({ length: n }, (_, c) => (
-                  <td
-                    key={c}
-                    className={estFiche && (c === 0 || c === 2) ? 'feuille-rubrique' : undefined}
-                    style={styleCellule(styleCorps(doc, debut + i, c))}
-                  >
-                    {ligne[c] ?? ''}
+                {ligne.map((c, j) => (
+                  <td key={j} className={classe(c, estFiche && (j === 0 || j === 2) ? 'feuille-rubrique' : undefined)} style={styleCellule(c)}>
+                    <Texte cellule={c} />
                   </td>
                 ))}
               </tr>
             ))}
-            {derniere && doc.ligneTotaux && (
+            {derniere && m.totaux && (
               <tr className="feuille-totaux">
-                {Array.from({ length: n }, (_, c) => (
-                  <td key={c} style={{ textAlign: alignementTotal(doc, c) }}>{doc.ligneTotaux?.[c] ?? ''}</td>
+                {m.totaux.map((c, j) => (
+                  <td key={j} className={classe(c)} style={styleCellule(c)}>
+                    <Texte cellule={c} />
+                  </td>
                 ))}
               </tr>
             )}
           </tbody>
         </table>
       )}
-      {derniere && doc.signable && (
+      {derniere && m.signature && (
         <div className="feuille-signature">
-          <div className="feuille-fait">Fait à {texteOu(s.villeSignature, '________')}, le {doc.dateDocument}</div>
-          <div className="feuille-fonction">{texteOu(s.signataireFonction, 'Le Responsable')}</div>
-          {images.signature || images.cachet ? (
+          <div className="feuille-fait">{m.signature.fait}</div>
+          <div className="feuille-fonction">{m.signature.fonction}</div>
+          {m.signature.signature || m.signature.cachet ? (
             <>
               <div className="feuille-visuels">
-                {images.signature && <img className="feuille-sig" src={images.signature} alt="Signature" />}
-                {images.cachet && <img className="feuille-cachet" src={images.cachet} alt="Cachet" />}
+                {m.signature.signature && <img className="feuille-sig" src={m.signature.signature} alt="Signature" />}
+                {m.signature.cachet && <img className="feuille-cachet" src={m.signature.cachet} alt="Cachet" />}
               </div>
-              <div className="feuille-importee">Signature importée</div>
+              <div className="feuille-importee">{m.signature.mention}</div>
             </>
           ) : (
-            <div className="feuille-manuscrit">Signature et cachet</div>
+            <div className="feuille-manuscrit">{m.signature.mention}</div>
           )}
-          {signataire && <div className="feuille-signataire">{signataire}</div>}
+          {m.signature.signataire && <div className="feuille-signataire">{m.signature.signataire}</div>}
         </div>
       )}
       <div className="feuille-pied">
-        <span>{s.nomOrganisme}</span>
-        <b>{formatA4(orientation)} · Page {page + 1} / {total}</b>
+        <span />
+        <b>
+          {m.format} · {textePagination(page + 1, total)}
+        </b>
       </div>
     </div>
   );

@@ -2,20 +2,9 @@
 // double rule, title, table with repeated header row, signature, footer.
 // Pure data: the engine is loaded only when a file is actually rendered.
 import type { Content, TableCell, TDocumentDefinitions } from 'pdfmake/interfaces';
-import {
-  alignementTotal,
-  densiteDe,
-  imagesDocument,
-  lignesMentions,
-  signataire,
-  styleCorps,
-  styleEntete,
-  texteOu,
-  type DocumentAssemble,
-  type ImagesDocument,
-  type StyleCelluleDocument,
-} from '../document';
-import { formatA4, orientationOuPortrait, profilPage } from '../preferences-documents';
+import type { DocumentAssemble, StyleCelluleDocument } from '../document';
+import { majuscules, miseEnPage, motsCellule, textePagination, type CelluleMiseEnPage, type MiseEnPage } from '../mise-en-page';
+import { profilPage } from '../preferences-documents';
 import { PADDING_PDF_DENSITE, type Densite } from '../preferences-tableau';
 
 export const COULEURS = {
@@ -32,7 +21,7 @@ export const COULEURS = {
   totaux: '#E4E7EC',
 } as const;
 
-export const majuscules = (t: string): string => t.toLocaleUpperCase('fr-FR');
+export { majuscules };
 
 /** Table text size from the orientation and the number of columns. */
 export function taillePoliceTableau(orientation: string, colonnes: number): number {
@@ -54,9 +43,20 @@ export function espacementVertical(v: string | undefined, pad: Densite | undefin
   return pad === 'confort' ? [pas, pas] : [0, 0];
 }
 
-function cellule(texte: string, style: StyleCelluleDocument, extra: Record<string, unknown> = {}): TableCell {
+/**
+ * A cell's text as the engine lays it out: lines end only at spaces, so an
+ * unbreakable cell is one run and a breakable one a run per word.
+ */
+function texteCellule(c: CelluleMiseEnPage): unknown {
+  if (c.insecable) return [{ text: c.texte, noWrap: true }];
+  if (!/[-‐/]/.test(c.texte)) return c.texte;
+  return motsCellule(c.texte).map((m) => ({ text: m, noWrap: true }));
+}
+
+function cellule(c: CelluleMiseEnPage, extra: Record<string, unknown> = {}): TableCell {
+  const style: StyleCelluleDocument = c;
   const [dessus, dessous] = espacementVertical(style.v, style.pad);
-  return { text: texte ?? '', alignment: style.h, margin: [0, dessus, 0, dessous], ...extra } as TableCell;
+  return { text: texteCellule(c), alignment: style.h, margin: [0, dessus, 0, dessous], ...extra } as TableCell;
 }
 
 function bande(largeur: number): Content {
@@ -70,19 +70,12 @@ function bande(largeur: number): Content {
   };
 }
 
-function entete(doc: DocumentAssemble, images: ImagesDocument): Content {
-  const s = doc.structure;
-  const gauche = [texteOu(s.nomOrganisme, ''), ...(Array.isArray(s.niveaux) ? s.niveaux : [])];
-  const droite = [...lignesMentions(s)];
-  if (doc.reference) droite.push(`Réf. : ${doc.reference}`);
-  droite.push(`Date : ${doc.dateDocument}`);
+function entete(m: MiseEnPage): Content {
   return {
     columns: [
-      { width: '*', stack: gauche.map((t) => ({ text: t })), fontSize: 9.5, bold: true, color: COULEURS.bleu },
-      images.logo
-        ? { width: 108, image: images.logo, fit: [96, 54], alignment: 'center' }
-        : { width: 108, text: '' },
-      { width: '*', stack: droite.map((t) => ({ text: t })), alignment: 'right', fontSize: 8.5, color: COULEURS.meta },
+      { width: '*', stack: [m.organisme, ...m.niveaux].map((t) => ({ text: t })), fontSize: 9.5, bold: true, color: COULEURS.bleu },
+      m.logo ? { width: 108, image: m.logo, fit: [96, 54], alignment: 'center' } : { width: 108, text: '' },
+      { width: '*', stack: m.mentions.map((t) => ({ text: t })), alignment: 'right', fontSize: 8.5, color: COULEURS.meta },
     ],
     columnGap: 10,
     margin: [0, 0, 0, 10],
@@ -99,38 +92,33 @@ function doubleFilet(largeur: number): Content {
   };
 }
 
-function tableau(doc: DocumentAssemble, orientation: string): Content | null {
-  const n = doc.entetes.length;
-  if (n === 0) return null;
-  const densite = densiteDe(doc);
-  const padding = paddingTableau(orientation, densite);
-  const largeurs =
-    doc.largeursColonnes && doc.largeursColonnes.length === n
-      ? doc.largeursColonnes.map((p) => `${p}%`)
-      : Array.from({ length: n }, () => '*');
+/**
+ * Column widths: the document's own percentages, else columns of amounts,
+ * dates and numbers sized from their content and the text columns sharing
+ * the rest, so nothing unbreakable is squeezed.
+ */
+export function largeursPdf(m: MiseEnPage): string[] {
+  const n = m.entetes.length;
+  if (m.largeurs) return m.largeurs.map((p) => `${p}%`);
+  if (!m.colonnesInsecables.some((x) => !x)) return Array.from({ length: n }, () => '*');
+  return m.colonnesInsecables.map((x) => (x ? 'auto' : '*'));
+}
 
-  const body: TableCell[][] = [
-    doc.entetes.map((t, c) =>
-      cellule(t, styleEntete(doc, c), { bold: true, color: '#FFFFFF', fillColor: COULEURS.bleu }),
-    ),
-  ];
-  doc.lignes.forEach((ligne, r) => {
+function tableau(m: MiseEnPage): Content | null {
+  const n = m.entetes.length;
+  if (n === 0) return null;
+  const padding = paddingTableau(m.orientation, m.densite);
+  const body: TableCell[][] = [m.entetes.map((c) => cellule(c, { bold: true, color: '#FFFFFF', fillColor: COULEURS.bleu }))];
+  m.lignes.forEach((ligne, r) => {
     const fond = r % 2 === 1 ? { fillColor: COULEURS.zebre } : {};
-    body.push(Array.from({ length: n }, (_, c) => cellule(ligne[c] ?? '', styleCorps(doc, r, c), fond)));
+    body.push(ligne.map((c) => cellule(c, fond)));
   });
-  if (doc.ligneTotaux) {
-    const totaux = doc.ligneTotaux;
-    body.push(
-      Array.from({ length: n }, (_, c) =>
-        cellule(totaux[c] ?? '', { h: alignementTotal(doc, c), v: 'middle', pad: densite }, { bold: true, fillColor: COULEURS.totaux }),
-      ),
-    );
-  }
+  if (m.totaux) body.push(m.totaux.map((c) => cellule(c, { bold: true, fillColor: COULEURS.totaux })));
   const lignesTotal = body.length;
   const exterieurH = (i: number) => i === 0 || i === lignesTotal;
   return {
-    table: { headerRows: 1, dontBreakRows: true, widths: largeurs, body },
-    fontSize: taillePoliceTableau(orientation, n),
+    table: { headerRows: 1, dontBreakRows: true, widths: largeursPdf(m), body },
+    fontSize: taillePoliceTableau(m.orientation, n),
     layout: {
       hLineWidth: (i: number) => (exterieurH(i) || i === 1 ? 0.9 : 0.65),
       vLineWidth: (i: number) => (i === 0 || i === n ? 0.9 : 0.65),
@@ -144,23 +132,23 @@ function tableau(doc: DocumentAssemble, orientation: string): Content | null {
   } as Content;
 }
 
-function blocSignature(doc: DocumentAssemble, images: ImagesDocument): Content {
-  const s = doc.structure;
+function blocSignature(m: MiseEnPage): Content | null {
+  const s = m.signature;
+  if (!s) return null;
   const pile: Content[] = [
-    { text: `Fait à ${texteOu(s.villeSignature, '________')}, le ${doc.dateDocument}`, fontSize: 8.5, color: COULEURS.signature },
-    { text: texteOu(s.signataireFonction, 'Le Responsable'), fontSize: 10, bold: true },
+    { text: s.fait, fontSize: 8.5, color: COULEURS.signature },
+    { text: s.fonction, fontSize: 10, bold: true },
   ];
-  if (images.signature || images.cachet) {
+  if (s.signature || s.cachet) {
     const visuels: Content[] = [];
-    if (images.signature) visuels.push({ width: 'auto', stack: [{ image: images.signature, fit: [105, 64] }] } as Content);
-    if (images.cachet) visuels.push({ width: 'auto', stack: [{ image: images.cachet, fit: [72, 72] }] } as Content);
+    if (s.signature) visuels.push({ width: 'auto', stack: [{ image: s.signature, fit: [105, 64] }] } as Content);
+    if (s.cachet) visuels.push({ width: 'auto', stack: [{ image: s.cachet, fit: [72, 72] }] } as Content);
     pile.push({ columns: [{ width: '*', text: '' }, ...visuels, { width: '*', text: '' }], columnGap: 8, margin: [0, 4, 0, 2] } as Content);
-    pile.push({ text: 'Signature importée', fontSize: 7, italics: true, color: COULEURS.attenueClair });
+    pile.push({ text: s.mention, fontSize: 7, italics: true, color: COULEURS.attenueClair });
   } else {
-    pile.push({ text: 'Signature et cachet', fontSize: 8, color: COULEURS.attenue, margin: [0, 18, 0, 32] });
+    pile.push({ text: s.mention, fontSize: 8, color: COULEURS.attenue, margin: [0, 18, 0, 32] });
   }
-  const nom = signataire(s);
-  if (nom) pile.push({ text: nom, fontSize: 10, bold: true, color: COULEURS.bleu });
+  if (s.signataire) pile.push({ text: s.signataire, fontSize: 10, bold: true, color: COULEURS.bleu });
   return {
     unbreakable: true,
     margin: [0, 22, 0, 0],
@@ -169,24 +157,23 @@ function blocSignature(doc: DocumentAssemble, images: ImagesDocument): Content {
 }
 
 export function definitionPdf(doc: DocumentAssemble): TDocumentDefinitions {
-  const orientation = orientationOuPortrait(doc.orientation);
-  const profil = profilPage(orientation);
-  const images = imagesDocument(doc.structure);
+  const m = miseEnPage(doc);
+  const profil = profilPage(m.orientation);
   const contenu: Content[] = [
     bande(profil.largeurUtilePt),
-    entete(doc, images),
+    entete(m),
     doubleFilet(profil.largeurUtilePt),
-    { text: majuscules(doc.titre), alignment: 'center', fontSize: 13.5, bold: true, color: COULEURS.texte, margin: [0, 0, 0, 12] },
+    { text: m.titreAffiche, alignment: 'center', fontSize: 13.5, bold: true, color: COULEURS.texte, margin: [0, 0, 0, 12] },
   ];
-  const table = tableau(doc, orientation);
+  const table = tableau(m);
   if (table) contenu.push(table);
-  if (doc.signable) contenu.push(blocSignature(doc, images));
-  const format = formatA4(orientation);
+  const signature = blocSignature(m);
+  if (signature) contenu.push(signature);
   return {
     pageSize: 'A4',
-    pageOrientation: orientation,
+    pageOrientation: m.orientation,
     pageMargins: [profil.margePt, profil.margePt, profil.margePt, 42],
-    info: { title: doc.titre, creator: 'KORVEL Vestora', producer: 'KORVEL Vestora' },
+    info: { title: m.titre, creator: 'KORVEL Vestora', producer: 'KORVEL Vestora' },
     defaultStyle: { font: 'Roboto', fontSize: profil.taillePolicePt, color: COULEURS.texte },
     content: contenu,
     footer: (page: number, pages: number) =>
@@ -195,7 +182,7 @@ export function definitionPdf(doc: DocumentAssemble): TDocumentDefinitions {
           // The empty half carries blank runs in the two italic faces so that
           // every file embeds the whole Roboto family, whatever it prints.
           { width: '*', text: [{ text: ' ', italics: true }, { text: ' ', italics: true, bold: true }] },
-          { width: '*', text: `${format} · Page ${page} sur ${pages}`, alignment: 'right', fontSize: 7.5, color: COULEURS.attenue },
+          { width: '*', text: `${m.format} · ${textePagination(page, pages, 'pdf')}`, alignment: 'right', fontSize: 7.5, color: COULEURS.attenue },
         ],
         margin: [profil.margePt, 8, profil.margePt, 16],
       }) as Content,

@@ -79,6 +79,27 @@ describe('PDF of a list report', () => {
     }
   });
 
+  it.each(['portrait', 'landscape'] as const)('keeps amounts, dates and hyphenated words whole in a %s list', async (orientation) => {
+    const fiches = Array.from({ length: 12 }, (_, i) => ({
+      id: `l-${i}`, numero_commande: `CMD-2026-${String(i + 1).padStart(5, '0')}`, date_commande: '29/11/2026',
+      date_livraison: '15/12/2026', nom_cliente: `Marie-Noëlle Mbemba-Nkounkou ${i + 1}`, type_tenue: 'Robe de cérémonie/soirée brodée',
+      tissu_fourni: 'Oui', quantite: 3, prix_unitaire: 1234567, montant_total: 3703701,
+    }));
+    const doc = modeleDocument({
+      module: module1, fiches, titre: 'État — Commandes', orientation, genre: 'liste', structure: identite(), maintenant: new Date(2026, 10, 29),
+    });
+    const t = texte(await rendre(doc, `liste-longue-${orientation}`)).replace(/\u00a0/g, ' ');
+    const compte = (re: RegExp) => t.match(re)?.length ?? 0;
+    expect(compte(/3 703 701 FCFA/g)).toBe(12);
+    expect(compte(/44 444 412 FCFA/g)).toBe(1);
+    // Every row, plus the header date and the signature line.
+    expect(compte(/29\/11\/2026/g)).toBe(14);
+    expect(compte(/CMD-2026-000\d\d/g)).toBe(12);
+    expect(compte(/Marie-Noëlle/g)).toBe(12);
+    expect(compte(/Mbemba-Nkounkou/g)).toBe(12);
+    expect(compte(/cérémonie\/soirée/g)).toBe(12);
+  });
+
   it('prints imported signature and stamp only when switched on; a damaged image is left out', async () => {
     const avec = identite({
       signatureDataUrl: PNG_1PX, cachetDataUrl: PNG_1PX, apposerSignature: true, apposerCachet: true,
