@@ -3,7 +3,7 @@
 import { cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { STRUCTURE_DEFAUT, type Structure } from '../core/structure';
-import { module1 } from '../modules/module1-commandes';
+import { module1 } from '../core/modules/module1-commandes';
 import { FeuilleA4 } from './apercu/feuille-a4';
 import { nombrePages } from './apercu/pagination';
 import type { DocumentAssemble, GenreDocument } from './document';
