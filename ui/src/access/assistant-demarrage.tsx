@@ -6,6 +6,7 @@ import { STRUCTURE_DEFAUT, type Structure } from '../core/structure';
 import { CODE_PAYS_DEFAUT, PAYS, mentionPays, optionPays, paysParCode } from '../core/pays';
 import { MESSAGE_IDENTIFIANT_OBLIGATOIRE, MESSAGE_PIN_SIX_CHIFFRES, estPinValide, filtrerPin } from './identifiants';
 import { NOM_APPLICATION } from './marque';
+import { ecrireJson, effacerCle, lireJson } from '../platform/stockage-local';
 import './acces.css';
 
 export const CLE_BROUILLON_ASSISTANT = 'korvel-assistant-draft-v1';
@@ -32,27 +33,16 @@ export const BROUILLON_INITIAL: Readonly<BrouillonAssistant> = Object.freeze({
   signataireFonction: 'Le Directeur',
 });
 
-function stockageLocal(): Storage | undefined {
-  try {
-    return globalThis.localStorage;
-  } catch {
-    return undefined;
-  }
-}
-
 /** The draft over the initial values, member by member; anything unreadable is ignored. */
 export function lireBrouillon(): BrouillonAssistant {
   const r: BrouillonAssistant = { ...BROUILLON_INITIAL };
-  try {
-    const lu: unknown = JSON.parse(stockageLocal()?.getItem(CLE_BROUILLON_ASSISTANT) ?? 'null');
-    if (typeof lu !== 'object' || lu === null) return r;
+  const lu = lireJson(CLE_BROUILLON_ASSISTANT);
+  if (typeof lu === 'object' && lu !== null) {
     const source = lu as Record<string, unknown>;
     for (const cle of Object.keys(r) as (keyof BrouillonAssistant)[]) {
       const v = source[cle];
       if (typeof v === typeof r[cle]) (r as unknown as Record<string, unknown>)[cle] = v;
     }
-  } catch {
-    /* no draft or not JSON */
   }
   // Only the two steps exist; a country no longer listed falls back to the default.
   r.etape = r.etape === 2 ? 2 : 1;
@@ -60,20 +50,13 @@ export function lireBrouillon(): BrouillonAssistant {
   return r;
 }
 
+/** Quota or private mode only lose the draft: the assistant still works. */
 function ecrireBrouillon(b: BrouillonAssistant): void {
-  try {
-    stockageLocal()?.setItem(CLE_BROUILLON_ASSISTANT, JSON.stringify(b));
-  } catch {
-    /* quota or private mode: the assistant still works */
-  }
+  ecrireJson(CLE_BROUILLON_ASSISTANT, b);
 }
 
 function effacerBrouillon(): void {
-  try {
-    stockageLocal()?.removeItem(CLE_BROUILLON_ASSISTANT);
-  } catch {
-    /* nothing to remove */
-  }
+  effacerCle(CLE_BROUILLON_ASSISTANT);
 }
 
 /** Organisation settings of a new device, from the assistant's fields. */

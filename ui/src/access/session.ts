@@ -3,6 +3,7 @@
 import { useEffect, useRef } from 'react';
 import type { CompteStocke } from '../core/types-base';
 import { DELAI_VERROUILLAGE_MS } from './identifiants';
+import { ecrireTexte, effacerCle, lireTexte } from '../platform/stockage-local';
 
 export const CLE_SESSION = 'korvel-session-uid';
 export const INTERVALLE_CONTROLE_MS = 15_000;
@@ -29,21 +30,9 @@ export function marquerActivite(maintenant: number = Date.now()): void {
   derniereActivite = maintenant;
 }
 
-function stockageSession(): Storage | undefined {
-  try {
-    return globalThis.sessionStorage;
-  } catch {
-    return undefined;
-  }
-}
-
 /** Account id kept for this window, or null. */
 export function lireCleSession(): string | null {
-  try {
-    return stockageSession()?.getItem(CLE_SESSION) ?? null;
-  } catch {
-    return null;
-  }
+  return lireTexte(CLE_SESSION, 'session');
 }
 
 /**
@@ -51,21 +40,13 @@ export function lireCleSession(): string | null {
  * count. A storage refusal only costs the PIN prompt after a reload.
  */
 export function ouvrirSession(compte: Pick<CompteStocke, 'id'>): void {
-  try {
-    stockageSession()?.setItem(CLE_SESSION, compte.id);
-  } catch {
-    /* private mode or quota: the session still opens */
-  }
+  ecrireTexte(CLE_SESSION, compte.id, 'session');
   marquerActivite();
 }
 
 /** Forgets the unlocked account; returns the reason the lock screen shows. */
 export function verrouillerSession(): string {
-  try {
-    stockageSession()?.removeItem(CLE_SESSION);
-  } catch {
-    /* nothing stored */
-  }
+  effacerCle(CLE_SESSION, 'session');
   return RAISON_MANUELLE;
 }
 

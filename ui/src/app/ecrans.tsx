@@ -10,6 +10,7 @@ import { EcranModule } from '../modules/ecran-module/ecran-module';
 import { TableauDeBord } from '../modules/tableau-de-bord/tableau-de-bord';
 import { EcranJournal } from '../exchange/journal-ecran/ecran-journal';
 import { EcranParametres } from './parametres/ecran-parametres';
+import { operationExemples } from './parametres/operations-parametres';
 import type { Controleur } from './controleur/controleur';
 import type { EtatApplication } from './controleur/etat';
 
@@ -95,7 +96,7 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
         secondaire={e.secondaire}
         enLigne={e.enLigne}
         peutEcrire={c.droits.peutEcrire}
-        genererExemples={() => c.genererExemples()}
+        genererExemples={() => operationExemples(c, 'creer')}
         ouvrirAide={() => c.ouvrirEcran('aide')}
         ouvrirModule={(id) => c.ouvrirModule(id)}
       />

@@ -1,6 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from './test-outils';
 import { TABLES_MODULES } from './modules/liste-modules';
+import { chargerExemples, retirerExemples } from './exemples';
+import { MESSAGE_DROIT_ECRITURE, MESSAGE_DROIT_PARAMETRES, droitsDuRole } from './roles';
 
 const ctx = baseDeTest();
 
@@ -49,6 +51,35 @@ describe('exemples', () => {
     expect(await b.effacerExemples('awa')).toBe(14);
     expect(await b.effacerExemples('awa')).toBe(0);
     expect(await dernierDetails()).toBe('EFFACEMENT_EXEMPLES tous_modules nb=0');
+  });
+});
+
+describe('exemples selon le rôle', () => {
+  it.each([
+    ['lecteur', false, MESSAGE_DROIT_ECRITURE, MESSAGE_DROIT_PARAMETRES],
+    ['operateur', false, '15 exemples créés.', MESSAGE_DROIT_PARAMETRES],
+    ['gestionnaire', false, '15 exemples créés.', MESSAGE_DROIT_PARAMETRES],
+    ['proprietaire', true, MESSAGE_DROIT_ECRITURE, MESSAGE_DROIT_PARAMETRES],
+    ['proprietaire', false, '15 exemples créés.', '15 exemples supprimés (vos fiches réelles sont préservées).'],
+  ])('%s (secondaire : %s)', async (role, secondaire, creation, effacement) => {
+    const d = { utilisateur: 'awa', droits: droitsDuRole(role), secondaire };
+    const cree = await chargerExemples(ctx.base, d);
+    expect(cree).toEqual({ ok: creation.endsWith('créés.'), message: creation });
+    const efface = await retirerExemples(ctx.base, d);
+    expect(efface).toEqual({ ok: effacement.includes('supprimés'), message: effacement });
+    // A refusal writes nothing, not even a journal line.
+    const attendues = (cree.ok ? 1 : 0) + (efface.ok ? 1 : 0);
+    expect(await ctx.base.journal.count()).toBe(attendues);
+  });
+
+  it('un échec de la base donne un message et ne lève pas', async () => {
+    const d = { utilisateur: 'awa', droits: droitsDuRole('proprietaire'), secondaire: false };
+    const espion = vi.spyOn(ctx.base, 'transaction').mockRejectedValue(new Error('disque'));
+    expect(await chargerExemples(ctx.base, d)).toEqual({
+      ok: false, message: "Les exemples n'ont pas pu être créés. Aucune fiche n'a été modifiée.",
+    });
+    expect((await retirerExemples(ctx.base, d)).ok).toBe(false);
+    espion.mockRestore();
   });
 });
 

@@ -3,6 +3,8 @@ import type { Fiche } from './types-base';
 import { journaliser } from './journal';
 import { MODULES, TABLES_MODULES, evaluerCalcules } from './modules/liste-modules';
 import { horodatageIso } from '../platform/horloge';
+import type { Resultat } from '../platform/resultat';
+import { MESSAGE_DROIT_ECRITURE, MESSAGE_DROIT_PARAMETRES, type Droits } from './roles';
 
 // Sample records, on request only. Both operations run in one transaction so
 // the records and the audit line always agree.
@@ -54,4 +56,33 @@ export function effacerExemples(base: BaseLocale, utilisateur: string): Promise<
     await journaliser(base, utilisateur, 'EFFACEMENT_EXEMPLES', 'tous_modules', `nb=${total}`);
     return total;
   });
+}
+
+/** Who asks for the samples: the journal name and what the role and the mode allow. */
+export interface DemandeurExemples {
+  utilisateur: string;
+  droits: Droits;
+  secondaire: boolean;
+}
+
+/** Creates the samples for a user allowed to write, on the principal device only. */
+export async function chargerExemples(base: BaseLocale, d: DemandeurExemples): Promise<Resultat> {
+  if (!d.droits.peutEcrire || d.secondaire) return { ok: false, message: MESSAGE_DROIT_ECRITURE };
+  try {
+    const n = await genererExemples(base, d.utilisateur);
+    return { ok: true, message: `${n} exemples créés.` };
+  } catch {
+    return { ok: false, message: "Les exemples n'ont pas pu être créés. Aucune fiche n'a été modifiée." };
+  }
+}
+
+/** Deletes the samples; only the owner on the principal device may. */
+export async function retirerExemples(base: BaseLocale, d: DemandeurExemples): Promise<Resultat> {
+  if (!d.droits.peutGererParametres || d.secondaire) return { ok: false, message: MESSAGE_DROIT_PARAMETRES };
+  try {
+    const n = await effacerExemples(base, d.utilisateur);
+    return { ok: true, message: `${n} exemples supprimés (vos fiches réelles sont préservées).` };
+  } catch {
+    return { ok: false, message: "Les exemples n'ont pas pu être supprimés. Aucune fiche n'a été modifiée." };
+  }
 }

@@ -1,6 +1,9 @@
 // Roles and the rights they open. Derived on every use, never stored, so a
 // role change takes effect at once.
 
+export const MESSAGE_DROIT_PARAMETRES = 'Seul le Propriétaire peut modifier les paramètres de la structure.';
+export const MESSAGE_DROIT_ECRITURE = "Votre rôle ne permet pas d'ajouter ou de supprimer des fiches.";
+
 export type Role = 'proprietaire' | 'gestionnaire' | 'operateur' | 'lecteur';
 
 export interface Droits {

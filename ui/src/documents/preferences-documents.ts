@@ -1,5 +1,6 @@
 // Per-device orientation of each kind of A4 document and the page profile that
 // goes with an orientation. The table preferences live in preferences-tableau.ts.
+import { ecrireJson, effacerCle, lireJson } from '../platform/stockage-local';
 
 export type Orientation = 'portrait' | 'landscape';
 export type TypeDocument = 'fiche' | 'liste' | 'vierge' | 'contrat';
@@ -61,24 +62,9 @@ export function profilPage(o: Orientation | string): Readonly<ProfilPage> {
   return PROFILS[orientationOuPortrait(o)];
 }
 
-function stockage(): Storage | undefined {
-  try {
-    return globalThis.localStorage ?? undefined;
-  } catch {
-    return undefined;
-  }
-}
-
 export function lireOrientations(): Orientations {
   const resultat: Orientations = { ...ORIENTATIONS_DEFAUT };
-  let stocke: unknown;
-  try {
-    const texte = stockage()?.getItem(CLE_ORIENTATIONS);
-    if (!texte) return resultat;
-    stocke = JSON.parse(texte);
-  } catch {
-    return resultat;
-  }
+  const stocke = lireJson(CLE_ORIENTATIONS);
   if (typeof stocke !== 'object' || stocke === null || Array.isArray(stocke)) return resultat;
   const objet = stocke as Record<string, unknown>;
   for (const cle of Object.keys(resultat) as (keyof Orientations)[]) {
@@ -93,19 +79,12 @@ export function orientationDe(type: keyof Orientations): Orientation {
 
 export function enregistrerOrientation(type: TypeDocument, orientation: Orientation): Orientations {
   const valeurs: Orientations = { ...lireOrientations(), [type]: orientation, derniere: orientation };
-  try {
-    stockage()?.setItem(CLE_ORIENTATIONS, JSON.stringify(valeurs));
-  } catch {
-    // Storage full or refused: the screens keep the value in memory.
-  }
+  // Storage full or refused: the screens keep the value in memory.
+  ecrireJson(CLE_ORIENTATIONS, valeurs);
   return valeurs;
 }
 
 export function retablirOrientations(): Orientations {
-  try {
-    stockage()?.removeItem(CLE_ORIENTATIONS);
-  } catch {
-    // Nothing to remove when storage is unavailable.
-  }
+  effacerCle(CLE_ORIENTATIONS);
   return { ...ORIENTATIONS_DEFAUT };
 }

@@ -1,6 +1,7 @@
 // Per-device table preferences of each module: cell alignment and padding for
 // the on-screen table and the list documents. One JSON object in local
 // storage, validated on every read and before every write.
+import { ecrireJson, lireJson } from '../platform/stockage-local';
 
 export type Horizontal = 'left' | 'center' | 'right';
 export type Vertical = 'top' | 'middle' | 'bottom';
@@ -75,14 +76,8 @@ export function validerPreferencesTableau(v: unknown): PreferencesTableau {
 }
 
 function lireTout(): Record<string, unknown> {
-  try {
-    const texte = localStorage.getItem(CLE_PREFERENCES_TABLEAU);
-    if (!texte) return {};
-    const v: unknown = JSON.parse(texte);
-    return estObjet(v) ? v : {};
-  } catch {
-    return {};
-  }
+  const v = lireJson(CLE_PREFERENCES_TABLEAU);
+  return estObjet(v) ? v : {};
 }
 
 export function preferencesTableau(moduleId: string): PreferencesTableau {
@@ -93,11 +88,8 @@ export function enregistrerPreferencesTableau(moduleId: string, preferences: unk
   const valides = validerPreferencesTableau(preferences);
   const tout = lireTout();
   tout[moduleId] = valides;
-  try {
-    localStorage.setItem(CLE_PREFERENCES_TABLEAU, JSON.stringify(tout));
-  } catch {
-    // Storage full or refused: the screen keeps the values in memory.
-  }
+  // Storage full or refused: the screen keeps the values in memory.
+  ecrireJson(CLE_PREFERENCES_TABLEAU, tout);
   return valides;
 }
 

@@ -3,6 +3,7 @@
 // values fall back to the layout's defaults and storage errors are ignored.
 
 import { CLASSE_TELEPHONE } from '../ui/disposition';
+import { ecrireJson, lireJson } from '../platform/stockage-local';
 
 export interface AffichageFormulaire {
   hauteurChampPx: number;
@@ -54,22 +55,6 @@ export function bornerAffichage(source: unknown, telephone: boolean): AffichageF
 
 const cleGenerale = (telephone: boolean) => (telephone ? CLE_AFFICHAGE_TELEPHONE : CLE_AFFICHAGE);
 
-function lireJson(cle: string): unknown {
-  try {
-    const texte = globalThis.localStorage?.getItem(cle);
-    return texte ? JSON.parse(texte) : null;
-  } catch {
-    return null;
-  }
-}
-
-function ecrireJson(cle: string, valeur: unknown): void {
-  try {
-    globalThis.localStorage?.setItem(cle, JSON.stringify(valeur));
-  } catch {
-    /* storage refused: the settings still apply to this page */
-  }
-}
 
 export function lireAffichageFormulaire(
   compteId?: string,

@@ -3,31 +3,9 @@
 
 export type Theme = 'clair' | 'sombre';
 
+import { ecrireTexte as ecrire, lireTexte as lire } from '../platform/stockage-local';
+
 export const CLE_THEME = 'korvel-theme';
-
-function stockage(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
-function lire(cle: string): string | null {
-  try {
-    return stockage()?.getItem(cle) ?? null;
-  } catch {
-    return null;
-  }
-}
-
-function ecrire(cle: string, valeur: string): void {
-  try {
-    stockage()?.setItem(cle, valeur);
-  } catch {
-    /* full or refused: the theme still applies for this page */
-  }
-}
 
 /** The account's theme when stored, else the device theme, else "clair". */
 export function lireTheme(compteId?: string): Theme {

@@ -6,6 +6,7 @@ import { ajusterTitre, type StyleTitre } from './ajuster-titre';
 import { dispositionDe } from '../../ui/disposition';
 import { MODULES } from '../../core/modules/liste-modules';
 import { CLE_SESSION } from '../../access/session';
+import { enregistrerStructure } from '../parametres/operations-parametres';
 
 const ctx = baseDeTest();
 const rendreApplication = rendreurApplication(ctx);
@@ -74,7 +75,7 @@ describe('visibilité selon le rôle', () => {
     act(() => c.ouvrirEcran('journal'));
     expect(c.etat.ecran).toBe('journal');
     // The operations check the right too, not only the menus.
-    expect((await c.enregistrerStructure({ ...c.etat.structure, nomOrganisme: 'X' })).ok).toBe(false);
+    expect((await enregistrerStructure(c, { ...c.etat.structure, nomOrganisme: 'X' })).ok).toBe(false);
     expect(await ctx.base.parametres.get('structure')).toBeUndefined();
     expect(await ctx.base.journal.count()).toBe(0);
   });

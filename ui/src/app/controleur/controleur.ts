@@ -1,10 +1,11 @@
-// The application controller: start-up, navigation, guard, lock and the
-// operations the screens call. State lives in the store; this class only
-// computes the next state and talks to the record store.
+// The application controller: start-up, session and lock, navigation with its
+// guard, and the frame. State lives in the store; this class only computes the
+// next state. The screens' own operations live beside them (settings in
+// parametres/, samples in core/exemples.ts, the journal in exchange/).
 import { MESSAGE_BASE_INDISPONIBLE, type BaseLocale } from '../../core/base-locale';
 import type { CompteStocke } from '../../core/types-base';
 import { droitsDuRole, type Droits } from '../../core/roles';
-import { CLE_STRUCTURE, ecrireStructure, type Structure } from '../../core/structure';
+import type { Structure } from '../../core/structure';
 import { paysParCode } from '../../core/pays';
 import { MODULES, moduleParId } from '../../core/modules/liste-modules';
 import { prechargerFiches } from '../../modules/ecran-module/donnees';
@@ -15,7 +16,7 @@ import {
   type AffichageFormulaire,
 } from '../../modules/affichage-formulaire';
 import { Magasin } from './magasin';
-import { AUCUN_MESSAGE, type EtatApplication, type Message, type SousVue } from './etat';
+import type { EtatApplication, SousVue } from './etat';
 import { ecranAutorise, type IdEcran } from '../ecrans';
 import { emplacementPrecedent, empiler, type Emplacement } from './navigation';
 import { RAISON_VERROU_MANUEL, deciderSession } from './demarrage';
@@ -26,21 +27,10 @@ export const EVENEMENT_RETOUR = 'korvel-back';
 export const EVENEMENT_RETOUR_CALENDRIER = 'korvel-back-cal';
 export const EVENEMENT_RETOUR_MODULE = 'korvel-back-module';
 
-export const MESSAGE_PARAMETRES_DEFAUT = 'Identité et préférences documentaires enregistrées.';
-export const MESSAGE_DROIT_PARAMETRES = 'Seul le Propriétaire peut modifier les paramètres de la structure.';
-export const MESSAGE_DROIT_ECRITURE = "Votre rôle ne permet pas d'ajouter ou de supprimer des fiches.";
-export const MESSAGE_ECHEC_ENREGISTREMENT =
-  "Les paramètres n'ont pas pu être enregistrés sur cet appareil. Réessayez ; vos saisies sont conservées à l'écran.";
-
 /** Account operations that belong to the accounts feature; injected so tests can observe them. */
 export interface OperationsAcces {
   ouvrirSession(compte: CompteStocke): void;
   verrouillerSession(raison: string): void;
-}
-
-export interface Resultat {
-  ok: boolean;
-  message: string;
 }
 
 export const accesParDefaut: OperationsAcces = {
@@ -357,64 +347,6 @@ export class Controleur {
       this.magasin.modifier({ comptages: await compterFiches(this.base) });
     } catch {
       /* counts stay as they were until the next change */
-    }
-  }
-
-  // ---- settings -------------------------------------------------------------
-
-  /** Edits change the current settings at once; only enregistrerStructure stores them. */
-  modifierStructure(changement: Partial<Structure>): void {
-    this.magasin.modifier((e) => ({ structure: { ...e.structure, ...changement } }));
-  }
-
-  definirMessageParametres(message: Message = AUCUN_MESSAGE): void {
-    this.magasin.modifier({ messageParametres: message });
-  }
-
-  /**
-   * Stores the settings and journals MAJ_PARAMETRES in one transaction, so an
-   * entry never claims a change that was not kept (nor the reverse).
-   */
-  async enregistrerStructure(structure: Structure, message = MESSAGE_PARAMETRES_DEFAUT): Promise<Resultat> {
-    if (!this.droits.peutGererParametres || this.etat.secondaire) {
-      this.definirMessageParametres({ texte: MESSAGE_DROIT_PARAMETRES, erreur: true });
-      return { ok: false, message: MESSAGE_DROIT_PARAMETRES };
-    }
-    const base = this.base;
-    try {
-      await base.transaction('rw', base.parametres, base.journal, async () => {
-        await ecrireStructure(base, structure);
-        await base.journaliser(this.utilisateur, 'MAJ_PARAMETRES', CLE_STRUCTURE, structure.nomOrganisme);
-      });
-    } catch {
-      const r = { ok: false, message: MESSAGE_ECHEC_ENREGISTREMENT };
-      this.definirMessageParametres({ texte: r.message, erreur: true });
-      return r;
-    }
-    this.magasin.modifier({ structure, messageParametres: { texte: message, erreur: false } });
-    // With LAN sharing on, a pull-and-publish cycle follows here once it exists.
-    return { ok: true, message };
-  }
-
-  async genererExemples(): Promise<Resultat> {
-    if (!this.droits.peutEcrire || this.etat.secondaire) return { ok: false, message: MESSAGE_DROIT_ECRITURE };
-    try {
-      const n = await this.base.genererExemples(this.utilisateur);
-      await this.recompter();
-      return { ok: true, message: `${n} exemples créés.` };
-    } catch {
-      return { ok: false, message: "Les exemples n'ont pas pu être créés. Aucune fiche n'a été modifiée." };
-    }
-  }
-
-  async effacerExemples(): Promise<Resultat> {
-    if (!this.droits.peutGererParametres || this.etat.secondaire) return { ok: false, message: MESSAGE_DROIT_PARAMETRES };
-    try {
-      const n = await this.base.effacerExemples(this.utilisateur);
-      await this.recompter();
-      return { ok: true, message: `${n} exemples supprimés (vos fiches réelles sont préservées).` };
-    } catch {
-      return { ok: false, message: "Les exemples n'ont pas pu être supprimés. Aucune fiche n'a été modifiée." };
     }
   }
 }

@@ -3,6 +3,7 @@
 import { useId, type FormEvent } from 'react';
 import { PAYS, appliquerPays, optionPays } from '../../core/pays';
 import { useControleur, useEtat } from '../controleur/contexte';
+import { enregistrerStructure, modifierStructure } from './operations-parametres';
 import type { Structure } from '../../core/structure';
 
 export function BlocIdentite() {
@@ -12,11 +13,11 @@ export function BlocIdentite() {
   const champ = (cle: keyof Structure) => ({
     id: `${id}-${cle}`,
     value: String(structure[cle] ?? ''),
-    onChange: (e: { target: { value: string } }) => c.modifierStructure({ [cle]: e.target.value } as Partial<Structure>),
+    onChange: (e: { target: { value: string } }) => modifierStructure(c, { [cle]: e.target.value } as Partial<Structure>),
   });
   const enregistrer = async (e: FormEvent) => {
     e.preventDefault();
-    await c.enregistrerStructure(c.etat.structure);
+    await enregistrerStructure(c, c.etat.structure);
   };
   return (
     <section className="bloc-parametres" id="parametres-identite" aria-labelledby={`${id}-titre`}>
@@ -28,7 +29,7 @@ export function BlocIdentite() {
         <select
           id={`${id}-pays`}
           value={structure.paysCode}
-          onChange={(e) => c.modifierStructure(appliquerPays({}, e.target.value))}
+          onChange={(e) => modifierStructure(c, appliquerPays({}, e.target.value))}
         >
           {PAYS.map((p) => (
             <option key={p.code} value={p.code}>

@@ -1,6 +1,7 @@
 // Logo, signature and stamp printed on documents: import, switch, thumbnail.
 import { useId, useRef, useState } from 'react';
 import { useControleur, useEtat } from '../controleur/contexte';
+import { definirMessageParametres, enregistrerStructure } from './operations-parametres';
 import type { Structure } from '../../core/structure';
 import { lireImage } from './images';
 
@@ -30,11 +31,11 @@ function LigneVisuel({ v }: { v: (typeof VISUELS)[number] }) {
     setLecture(false);
     if (fichier.current) fichier.current.value = '';
     if (!r.ok) {
-      c.definirMessageParametres({ texte: r.message, erreur: true });
+      definirMessageParametres(c, { texte: r.message, erreur: true });
       return;
     }
     const suivante: Structure = { ...c.etat.structure, [v.image]: r.dataUrl, [v.drapeau]: true };
-    await c.enregistrerStructure(suivante, MESSAGE_IMPORT);
+    await enregistrerStructure(c, suivante, MESSAGE_IMPORT);
   };
 
   return (
@@ -56,7 +57,7 @@ function LigneVisuel({ v }: { v: (typeof VISUELS)[number] }) {
           id={`${id}-case`}
           type="checkbox"
           checked={structure[v.drapeau]}
-          onChange={(e) => void c.enregistrerStructure({ ...c.etat.structure, [v.drapeau]: e.target.checked })}
+          onChange={(e) => void enregistrerStructure(c, { ...c.etat.structure, [v.drapeau]: e.target.checked })}
         />
         {v.case}
       </label>
@@ -78,7 +79,7 @@ export function BlocVisuels() {
         type="button"
         className="bouton"
         onClick={() =>
-          void c.enregistrerStructure({ ...c.etat.structure, apposerSignature: false, apposerCachet: false }, MESSAGE_MANUSCRIT)
+          void enregistrerStructure(c, { ...c.etat.structure, apposerSignature: false, apposerCachet: false }, MESSAGE_MANUSCRIT)
         }
       >
         Retour au manuscrit

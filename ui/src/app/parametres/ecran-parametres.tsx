@@ -3,6 +3,7 @@
 import { useId, useState } from 'react';
 import { LigneMessage } from '../../ui/ligne-message';
 import { useControleur, useEtat } from '../controleur/contexte';
+import { definirMessageParametres, operationExemples } from './operations-parametres';
 import { BlocIdentite } from './bloc-identite';
 import { BlocVisuels } from './bloc-visuels';
 import { ReglagesAffichage } from './reglages-affichage';
@@ -17,7 +18,7 @@ function BlocAffichage({ telephone }: { telephone: boolean }) {
     setEnCours(true);
     const r = await action();
     setEnCours(false);
-    c.definirMessageParametres({ texte: r.message, erreur: !r.ok });
+    definirMessageParametres(c, { texte: r.message, erreur: !r.ok });
   };
   return (
     <section className="bloc-parametres" id="parametres-affichage" aria-labelledby={`${id}-titre`}>
@@ -25,10 +26,10 @@ function BlocAffichage({ telephone }: { telephone: boolean }) {
       <ReglagesAffichage telephone={telephone} />
       {/* The encrypted backup buttons take their place here. */}
       <div className="actions-parametres">
-        <button type="button" className="bouton" disabled={enCours} onClick={() => void exemples(() => c.genererExemples())}>
+        <button type="button" className="bouton" disabled={enCours} onClick={() => void exemples(() => operationExemples(c, 'creer'))}>
           Générer des exemples
         </button>
-        <button type="button" className="bouton" disabled={enCours} onClick={() => void exemples(() => c.effacerExemples())}>
+        <button type="button" className="bouton" disabled={enCours} onClick={() => void exemples(() => operationExemples(c, 'effacer'))}>
           Effacer les exemples
         </button>
       </div>
@@ -53,11 +54,11 @@ export function EcranParametres({ telephone }: { telephone: boolean }) {
       <LigneMessage
         message={messageParametres.texte}
         erreur={messageParametres.erreur}
-        onFermer={() => c.definirMessageParametres()}
+        onFermer={() => definirMessageParametres(c)}
       />
       <BlocIdentite />
       <BlocVisuels />
-      <BlocOrientation onMessage={(texte) => c.definirMessageParametres({ texte, erreur: false })} />
+      <BlocOrientation onMessage={(texte) => definirMessageParametres(c, { texte, erreur: false })} />
       <BlocAffichage telephone={telephone} />
     </div>
   );

@@ -5,36 +5,24 @@ import type { Fiche } from '../../core/types-base';
 import { evaluerCalcules } from '../../core/modules/liste-modules';
 import { dateDuJour, validerDate } from '../champs/dates';
 import { estVide } from './presentation-liste';
+import { ecrireJson, effacerCle, lireJson } from '../../platform/stockage-local';
 
 export function cleBrouillon(moduleId: string, formation: boolean): string {
   return `korvel-draft-${moduleId}-${formation ? 'form' : 'op'}`;
 }
 
 export function lireBrouillon(moduleId: string, formation: boolean): Valeurs | null {
-  try {
-    const texte = localStorage.getItem(cleBrouillon(moduleId, formation));
-    if (!texte) return null;
-    const v: unknown = JSON.parse(texte);
-    return typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as Valeurs) : null;
-  } catch {
-    return null;
-  }
+  const v = lireJson(cleBrouillon(moduleId, formation));
+  return typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as Valeurs) : null;
 }
 
+/** A full or refused storage only loses the draft, never the form. */
 export function ecrireBrouillon(moduleId: string, formation: boolean, valeurs: Valeurs): void {
-  try {
-    localStorage.setItem(cleBrouillon(moduleId, formation), JSON.stringify(valeurs));
-  } catch {
-    // A full or refused storage only loses the draft, never the form.
-  }
+  ecrireJson(cleBrouillon(moduleId, formation), valeurs);
 }
 
 export function supprimerBrouillon(moduleId: string, formation: boolean): void {
-  try {
-    localStorage.removeItem(cleBrouillon(moduleId, formation));
-  } catch {
-    // Nothing to do: the draft will be overwritten by the next new form.
-  }
+  effacerCle(cleBrouillon(moduleId, formation));
 }
 
 /** Values of a new record: the draft where it holds something, else each field's default. */
