@@ -152,7 +152,8 @@ describe('tableau de bord', () => {
   it('charge les exemples quand l’atelier est vide, et les fiches de formation ne comptent pas', async () => {
     await ctx.base.enregistrerFiche('commandes_couture', { nom_cliente: 'Essai' }, 'awa', true);
     const c = await rendreApplication('operateur');
-    expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('0');
+    // The dashboard shows before the counts, then the counts come.
+    await waitFor(() => expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('0'), ATTENTE);
     fireEvent.click(screen.getByRole('button', { name: 'Charger des exemples (5 modules)' }));
     await waitFor(() => expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('15'), ATTENTE);
     expect(screen.queryByRole('button', { name: 'Charger des exemples (5 modules)' })).toBeNull();

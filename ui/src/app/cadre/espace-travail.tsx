@@ -52,7 +52,7 @@ function EcranCourant({ disposition }: { disposition: Disposition }) {
           devise={e.structure.devise}
           structure={e.structure}
           formation={e.formation}
-          base={c.base}
+          source={c.source}
           {...rappels}
         />
       );

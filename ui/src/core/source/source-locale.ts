@@ -160,13 +160,17 @@ export class SourceLocale implements SourceFiches {
     return e;
   }
 
-  /** The table's lists: kept ones at once (even while ids are fetched again), else after the one read. */
+  /**
+   * The table's lists: kept ones at once, else after the one read under way
+   * (or the fetch by key of records changed elsewhere, so a count that
+   * follows a change sees it).
+   */
   private async listes(table: string): Promise<Listes> {
     const e = this.etat(table);
     for (;;) {
-      if (e.listes) return e.listes;
-      if (!e.travail) this.lancer(table, e, null);
-      await e.travail;
+      if (e.travail) await e.travail;
+      else if (e.listes) return e.listes;
+      else this.lancer(table, e, null);
     }
   }
 

@@ -7,7 +7,7 @@ import { MODULES } from '../../core/modules/liste-modules';
 import { paysParCode } from '../../core/pays';
 import { libelleRole } from '../../core/roles';
 import { useControleur, useEtat } from '../../app/controleur/contexte';
-import { totalFiches } from '../../core/comptages';
+import { comptagesConnus, totalFiches } from '../../core/comptages';
 import './tableau-de-bord.css';
 
 export function TableauDeBord({ telephone }: { telephone: boolean }) {
@@ -15,11 +15,14 @@ export function TableauDeBord({ telephone }: { telephone: boolean }) {
   const e = useEtat();
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState('');
+  // Until the counts come (the workspace shows before them), no figure and no
+  // sample offer: an empty workshop is not yet known to be empty.
+  const connus = comptagesConnus(e.comptages);
   const total = totalFiches(e.comptages);
   const pays = paysParCode(e.structure.paysCode).nom;
   const nom = String(e.compte?.nom_complet || e.compte?.identifiant || '');
   const role = libelleRole(e.compte?.role);
-  const exemplesPossibles = total === 0 && !e.secondaire && c.droits.peutEcrire;
+  const exemplesPossibles = connus && total === 0 && !e.secondaire && c.droits.peutEcrire;
 
   const chargerExemples = async () => {
     setEnCours(true);
@@ -64,7 +67,9 @@ export function TableauDeBord({ telephone }: { telephone: boolean }) {
       <div className="tdb-cartes">
         <div className="tdb-carte">
           <span className="tdb-carte-libelle">Total enregistrements</span>
-          <strong className="tdb-carte-valeur">{total}</strong>
+          <strong className="tdb-carte-valeur" aria-busy={!connus}>
+            {connus ? total : '…'}
+          </strong>
         </div>
         <div className="tdb-carte">
           <span className="tdb-carte-libelle">Modules intégrés</span>
@@ -80,18 +85,19 @@ export function TableauDeBord({ telephone }: { telephone: boolean }) {
       <h2 className="tdb-sous-titre">Accès rapide aux cinq modules</h2>
       <ul className="tdb-modules">
         {MODULES.map((m) => {
-          const n = e.comptages[m.id] ?? 0;
+          const n = e.comptages[m.id];
+          const compte = n === undefined ? 'comptage en cours' : `${n} ${n > 1 ? 'fiches' : 'fiche'}`;
           return (
             <li key={m.id}>
               <button
                 type="button"
                 className="tdb-module"
-                aria-label={`${telephone ? m.nomCourt : m.nom} (${n} ${n > 1 ? 'fiches' : 'fiche'})`}
+                aria-label={`${telephone ? m.nomCourt : m.nom} (${compte})`}
                 onClick={() => c.ouvrirModule(m.id)}
               >
                 <Icone nom={m.icone} taille={24} />
                 <span className="tdb-module-nom">{telephone ? m.nomCourt : m.nom}</span>
-                <span className="tdb-badge">{n}</span>
+                <span className="tdb-badge">{n ?? '…'}</span>
               </button>
             </li>
           );
