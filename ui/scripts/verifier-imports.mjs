@@ -64,9 +64,7 @@ function resoudre(base) {
 const dossierDe = (chemin) => (chemin.includes('/') ? chemin.split('/')[0] : null);
 
 function exception(de, vers) {
-  return EXCEPTIONS.find(
-    (x) => (x.de === de || x.de === dossierDe(de)) && (x.vers === vers || x.vers === dossierDe(vers)),
-  );
+  return EXCEPTIONS.find((x) => (x.de === de || x.de === dossierDe(de)) && (x.vers === vers || x.vers === dossierDe(vers)));
 }
 
 /** Why `de` may not import `vers` (paths relative to the source folder), or null. */
@@ -93,7 +91,9 @@ export function verifier(racine) {
       const spec = m[1];
       const ligne = texte.slice(0, m.index).split('\n').length;
       if (spec.startsWith('.')) {
-        const cible = relative(racine, resoudre(normalize(join(dirname(fichier), spec)))).split(sep).join('/');
+        const cible = relative(racine, resoudre(normalize(join(dirname(fichier), spec))))
+          .split(sep)
+          .join('/');
         if (cible.startsWith('..')) continue;
         const pourquoi = refus(de, cible);
         if (pourquoi) fautes.push(`src/${de}:${ligne} imports src/${cible}: ${pourquoi}`);
