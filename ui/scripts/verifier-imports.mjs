@@ -1,8 +1,9 @@
 // Fails when an import in src/ runs against the layers: the shell (app/) on top,
 // the features below it, the data layer (core/) below them, and the kit (ui/,
 // platform/) at the bottom. A folder imports only folders below it or its own
-// files; features do not import one another except through the edges listed
-// here, each with its reason. core/ and platform/ never import React.
+// files (core/ only platform/); features do not import one another except
+// through the edges listed here, each with its reason. core/ and platform/
+// never import React.
 //
 //   node scripts/verifier-imports.mjs [folder]     (default: src)
 import { readFileSync, readdirSync, existsSync, statSync } from 'node:fs';
@@ -75,6 +76,8 @@ export function refus(de, vers) {
   if (a === null || a === b) return null;
   if (b === null) return 'only the entry point imports the root files';
   if (!(a in RANGS) || !(b in RANGS)) return `unknown folder ${!(a in RANGS) ? a : b}/: give it a layer`;
+  // The kit's components are React; the data layer stays free of it.
+  if (a === 'core' && b === 'ui') return 'core/ imports only platform/ (ui/ is React)';
   if (RANGS[b] < RANGS[a] || exception(de, vers)) return null;
   if (b === 'app') return 'nothing imports the shell (app/)';
   if (RANGS[a] === RANGS[b]) return `features do not import one another (${a}/ → ${b}/)`;
