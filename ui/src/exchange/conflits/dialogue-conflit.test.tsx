@@ -37,7 +37,7 @@ const titre = () => screen.getByRole('heading').textContent;
 describe('DialogueConflit', () => {
   it('shows the first conflict field by field, counts down, and is disabled while a resolution runs', async () => {
     let finir!: (r: ResultatResolution) => void;
-    const resoudre = vi.fn((_c: Conflit, _choix: ChoixConflit) => new Promise<ResultatResolution>((ok) => (finir = ok)));
+    const resoudre = vi.fn<(c: Conflit, choix: ChoixConflit) => Promise<ResultatResolution>>(() => new Promise((ok) => (finir = ok)));
     render(<Coquille initiaux={[conflit('0123456789abcdef'), conflit('b', 'wifi', 'table_inconnue'), conflit('c')]} resoudre={resoudre} />);
 
     expect(screen.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' })).toBeTruthy();

@@ -22,13 +22,13 @@ export function DialogueConflit({ conflits, onResoudre, onFermer }: ProprietesDi
   const id = useId();
   const conflit = conflits[0];
   const [occupe, setOccupe] = useState(false);
-  const [erreur, setErreur] = useState('');
+  // An error belongs to the conflict it was met on: the next one starts clean.
+  const [echec, setEchec] = useState<{ conflit: Conflit; message: string } | null>(null);
   const enCours = useRef(false);
   const principal = useRef<HTMLButtonElement>(null);
 
-  // A new conflict in front: its own error line, and the keyboard on the main choice.
+  // A new conflict in front: the keyboard goes to the main choice.
   useEffect(() => {
-    setErreur('');
     principal.current?.focus();
   }, [conflit]);
 
@@ -38,12 +38,12 @@ export function DialogueConflit({ conflits, onResoudre, onFermer }: ProprietesDi
     if (enCours.current) return;
     enCours.current = true;
     setOccupe(true);
-    setErreur('');
+    setEchec(null);
     try {
       const r = await onResoudre(conflit, choix);
-      if (r && !r.ok) setErreur(r.message || MESSAGE_ECHEC);
+      if (r && !r.ok) setEchec({ conflit, message: r.message || MESSAGE_ECHEC });
     } catch {
-      setErreur(MESSAGE_ECHEC);
+      setEchec({ conflit, message: MESSAGE_ECHEC });
     } finally {
       enCours.current = false;
       setOccupe(false);
@@ -96,7 +96,7 @@ export function DialogueConflit({ conflits, onResoudre, onFermer }: ProprietesDi
         </table>
       </div>
       <p className="echange-erreur" role="alert">
-        {erreur}
+        {echec?.conflit === conflit ? echec.message : ''}
       </p>
       <div className="dialogue-actions">
         <button type="button" className="bouton" disabled={occupe} onClick={() => void resoudre('distant')}>

@@ -25,6 +25,8 @@ async function exporter() {
 const importer = (texte: string) => importerPaquetSync(texte, { acces: accesEchanges(ctx.base), utilisateur: 'awa' });
 const paquet = (tables: Record<string, unknown>, tombstones: unknown[] = []) => JSON.stringify({ version_format: 1, tables, tombstones });
 
+const sansNom = (f: Record<string, unknown>) => Object.fromEntries(Object.entries(f).filter(([k]) => k !== 'nom'));
+
 describe('fusionnerPaquet', () => {
   const L = fiche('a', { nom: 'Awa', mesures: { tour: 88, bras: [1, 2] } }, 3);
   const cas: [string, unknown, 'ajoutes' | 'remplaces' | 'conflits' | 'ignore'][] = [
@@ -34,7 +36,7 @@ describe('fusionnerPaquet', () => {
     ['equal version, a field differs', { ...L, nom: 'Awa D.' }, 'conflits'],
     ['equal version, differs only in modifie_le and op_uuid', { ...L, modifie_le: 'z', op_uuid: 'autre' }, 'ignore'],
     ['equal version, a field on the received side only', { ...L, telephone: '06' }, 'conflits'],
-    ['equal version, a field on the local side only', (({ nom: _, ...r }) => r)(L), 'conflits'],
+    ['equal version, a field on the local side only', sansNom(L), 'conflits'],
     ['equal version, nested values in another order', { ...L, mesures: { bras: [1, 2], tour: 88 } }, 'ignore'],
     ['equal version, nested array in another order', { ...L, mesures: { tour: 88, bras: [2, 1] } }, 'conflits'],
     ['equal version, a field differing only by type', { ...L, nom: ['Awa'] }, 'conflits'],
