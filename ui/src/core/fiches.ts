@@ -128,6 +128,8 @@ export async function lireFiches(
   return fiches.filter((f) => (f.est_formation === true) === options.formation);
 }
 
+const TRANCHE_ECRITURE = 500;
+
 /**
  * Puts records received from another device exactly as they are: no metadata
  * stamped, no audit entry, tombstones untouched. One transaction per call, so
@@ -136,8 +138,13 @@ export async function lireFiches(
 export async function placerFichesRecues(base: BaseLocale, table: string, fiches: readonly Fiche[]): Promise<void> {
   const t = tableModule(base, table);
   if (fiches.length === 0) return;
-  await base.transaction('rw', t, () => t.bulkPut([...fiches]));
+  // Slices: copying thousands of records into the store in one request would
+  // hold the page for seconds; between slices it paints, the transaction stays open.
+  await base.transaction('rw', t, async () => {
+    for (let i = 0; i < fiches.length; i += TRANCHE_ECRITURE) await t.bulkPut(fiches.slice(i, i + TRANCHE_ECRITURE));
+  });
 }
+
 
 /**
  * Stores the version chosen to settle a conflict, with the metadata the caller

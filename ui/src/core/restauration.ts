@@ -22,7 +22,7 @@ export interface OptionsRestauration {
 
 // Records are put in slices: between two slices the page gets to paint, and
 // the transaction stays open because a request is always pending or just done.
-const TRANCHE = 2000;
+const TRANCHE = 500;
 
 const estObjet = (v: unknown): v is Record<string, unknown> =>
   typeof v === 'object' && v !== null && !Array.isArray(v);

@@ -1,12 +1,14 @@
 import { Cadence } from './cadence';
 
 // JSON reading in slices. A backup file writes every byte of its ciphertext
-// as a number on its own line (about 140 MB of text for 20 000 orders):
+// as a number on its own line (about 130 MB of text for 20 000 orders):
 // JSON.parse would freeze the window for seconds and build an array of
-// millions of numbers. This reader walks the outer containers itself, yields
+// millions of numbers. This reader works on the UTF-8 bytes (a file is never
+// turned into one huge text), walks the outer containers itself, yields
 // between slices, reads the named byte arrays straight into a Uint8Array, and
 // hands every deeper value to JSON.parse. The value is the one JSON.parse
-// would give, and whatever JSON.parse refuses it refuses too.
+// would give, and whatever JSON.parse refuses it refuses too. Scanning bytes
+// is safe: the bytes of a multi-byte UTF-8 character are never ASCII.
 
 export interface OptionsLecture {
   /** Containers nested less deep than this are walked piece by piece (default 1: the outer one). */
@@ -18,7 +20,7 @@ export interface OptionsLecture {
   progression?: (fraction: number) => void;
 }
 
-const BLANCS = new Set([0x20, 0x09, 0x0a, 0x0d]);
+const estBlanc = (c: number | undefined) => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
 const FIN_SCALAIRE = new Set([0x2c, 0x5d, 0x7d, 0x20, 0x09, 0x0a, 0x0d]); // , ] } and blanks
 
 class ErreurJson extends SyntaxError {
@@ -27,12 +29,14 @@ class ErreurJson extends SyntaxError {
   }
 }
 
+const decodeur = new TextDecoder('utf-8', { ignoreBOM: true });
+
 class Lecteur {
   pos = 0;
   private compteur = 0;
 
   constructor(
-    private readonly texte: string,
+    private readonly texte: Uint8Array,
     private readonly options: Required<Pick<OptionsLecture, 'profondeur' | 'cadence'>> & OptionsLecture,
   ) {}
 
@@ -44,11 +48,11 @@ class Lecteur {
 
   blancs(): void {
     const t = this.texte;
-    while (this.pos < t.length && BLANCS.has(t.charCodeAt(this.pos))) this.pos++;
+    while (this.pos < t.length && estBlanc(t[this.pos])) this.pos++;
   }
 
   private attendre(code: number): void {
-    if (this.texte.charCodeAt(this.pos) !== code) throw new ErreurJson(this.pos);
+    if (this.texte[this.pos] !== code) throw new ErreurJson(this.pos);
     this.pos++;
   }
 
@@ -57,10 +61,10 @@ class Lecteur {
     const t = this.texte;
     let i = debut + 1;
     for (;;) {
-      const j = t.indexOf('"', i);
+      const j = t.indexOf(0x22, i);
       if (j < 0) throw new ErreurJson(debut);
       let barres = 0;
-      for (let k = j - 1; t.charCodeAt(k) === 0x5c; k--) barres++;
+      for (let k = j - 1; t[k] === 0x5c; k--) barres++;
       if (barres % 2 === 0) return j + 1;
       i = j + 1;
     }
@@ -69,12 +73,12 @@ class Lecteur {
   /** End (exclusive) of the value starting at `debut`; JSON.parse checks its inside. */
   private finValeur(debut: number): number {
     const t = this.texte;
-    const c = t.charCodeAt(debut);
+    const c = t[debut];
     if (c === 0x22) return this.finChaine(debut);
     if (c === 0x7b || c === 0x5b) {
       let niveau = 0;
       for (let i = debut; i < t.length; i++) {
-        const d = t.charCodeAt(i);
+        const d = t[i];
         if (d === 0x22) i = this.finChaine(i) - 1;
         else if (d === 0x7b || d === 0x5b) niveau++;
         else if ((d === 0x7d || d === 0x5d) && --niveau === 0) return i + 1;
@@ -82,21 +86,25 @@ class Lecteur {
       throw new ErreurJson(debut);
     }
     let i = debut;
-    while (i < t.length && !FIN_SCALAIRE.has(t.charCodeAt(i))) i++;
+    while (i < t.length && !FIN_SCALAIRE.has(t[i])) i++;
     if (i === debut) throw new ErreurJson(debut);
     return i;
   }
 
+  private extrait(debut: number, fin: number): string {
+    return decodeur.decode(this.texte.subarray(debut, fin));
+  }
+
   private brut(): unknown {
     const fin = this.finValeur(this.pos);
-    const valeur: unknown = JSON.parse(this.texte.slice(this.pos, fin));
+    const valeur: unknown = JSON.parse(this.extrait(this.pos, fin));
     this.pos = fin;
     return valeur;
   }
 
   async valeur(niveau: number): Promise<unknown> {
     this.blancs();
-    const c = this.texte.charCodeAt(this.pos);
+    const c = this.texte[this.pos];
     if (niveau < this.options.profondeur && c === 0x7b) return this.objet(niveau);
     if (niveau < this.options.profondeur && c === 0x5b) return this.tableau(niveau);
     await this.peutEtreCeder();
@@ -107,15 +115,15 @@ class Lecteur {
     const objet: Record<string, unknown> = {};
     this.pos++;
     this.blancs();
-    if (this.texte.charCodeAt(this.pos) === 0x7d) {
+    if (this.texte[this.pos] === 0x7d) {
       this.pos++;
       return objet;
     }
     for (;;) {
       this.blancs();
-      if (this.texte.charCodeAt(this.pos) !== 0x22) throw new ErreurJson(this.pos);
+      if (this.texte[this.pos] !== 0x22) throw new ErreurJson(this.pos);
       const fin = this.finChaine(this.pos);
-      const cle = JSON.parse(this.texte.slice(this.pos, fin)) as string;
+      const cle = JSON.parse(this.extrait(this.pos, fin)) as string;
       this.pos = fin;
       this.blancs();
       this.attendre(0x3a);
@@ -124,7 +132,7 @@ class Lecteur {
       // defineProperty: a member named "__proto__" stays a plain member, as with JSON.parse.
       Object.defineProperty(objet, cle, { value: valeur, writable: true, enumerable: true, configurable: true });
       this.blancs();
-      const c = this.texte.charCodeAt(this.pos++);
+      const c = this.texte[this.pos++];
       if (c === 0x7d) return objet;
       if (c !== 0x2c) throw new ErreurJson(this.pos - 1);
     }
@@ -134,14 +142,14 @@ class Lecteur {
     const tableau: unknown[] = [];
     this.pos++;
     this.blancs();
-    if (this.texte.charCodeAt(this.pos) === 0x5d) {
+    if (this.texte[this.pos] === 0x5d) {
       this.pos++;
       return tableau;
     }
     for (;;) {
       tableau.push(await this.valeur(niveau + 1));
       this.blancs();
-      const c = this.texte.charCodeAt(this.pos++);
+      const c = this.texte[this.pos++];
       if (c === 0x5d) return tableau;
       if (c !== 0x2c) throw new ErreurJson(this.pos - 1);
     }
@@ -153,13 +161,13 @@ class Lecteur {
    */
   private async octets(): Promise<Uint8Array | unknown> {
     this.blancs();
-    if (this.texte.charCodeAt(this.pos) !== 0x5b) return this.valeur(1);
+    if (this.texte[this.pos] !== 0x5b) return this.valeur(1);
     const t = this.texte;
     let octets = new Uint8Array(1024);
     let n = 0;
     this.pos++;
     this.blancs();
-    if (t.charCodeAt(this.pos) === 0x5d) {
+    if (t[this.pos] === 0x5d) {
       this.pos++;
       return octets.slice(0, 0);
     }
@@ -171,16 +179,16 @@ class Lecteur {
         this.options.progression?.(pos / t.length);
         await cadence.ceder();
       }
-      while (BLANCS.has(t.charCodeAt(pos))) pos++;
+      while (estBlanc(t[pos])) pos++;
       const debut = pos;
       let valeur = 0;
-      let c = t.charCodeAt(pos);
+      let c = t[pos];
       while (c >= 0x30 && c <= 0x39) {
         valeur = valeur * 10 + (c - 0x30);
-        c = t.charCodeAt(++pos);
+        c = t[++pos];
       }
       const chiffres = pos - debut;
-      if (chiffres === 0 || chiffres > 3 || valeur > 255 || (chiffres > 1 && t.charCodeAt(debut) === 0x30)) {
+      if (chiffres === 0 || chiffres > 3 || valeur > 255 || (chiffres > 1 && t[debut] === 0x30)) {
         this.pos = debut;
         throw new ErreurJson(debut);
       }
@@ -190,8 +198,8 @@ class Lecteur {
         octets = plus;
       }
       octets[n++] = valeur;
-      while (BLANCS.has(t.charCodeAt(pos))) pos++;
-      c = t.charCodeAt(pos++);
+      while (estBlanc(t[pos])) pos++;
+      c = t[pos++];
       if (c === 0x5d) break;
       if (c !== 0x2c) throw new ErreurJson(pos - 1);
     }
@@ -200,11 +208,13 @@ class Lecteur {
   }
 }
 
-export async function lireJsonParTranches(texte: string, options: OptionsLecture = {}): Promise<unknown> {
-  const lecteur = new Lecteur(texte, { profondeur: 1, cadence: new Cadence(), ...options });
+/** A JSON text, or its UTF-8 bytes (a file read as bytes, a decrypted plaintext). */
+export async function lireJsonParTranches(source: string | Uint8Array, options: OptionsLecture = {}): Promise<unknown> {
+  const octets = typeof source === 'string' ? new TextEncoder().encode(source) : source;
+  const lecteur = new Lecteur(octets, { profondeur: 1, cadence: new Cadence(), ...options });
   const valeur = await lecteur.valeur(0);
   lecteur.blancs();
-  if (lecteur.pos !== texte.length) throw new ErreurJson(lecteur.pos);
+  if (lecteur.pos !== octets.length) throw new ErreurJson(lecteur.pos);
   options.progression?.(1);
   return valeur;
 }

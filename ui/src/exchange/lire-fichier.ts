@@ -1,9 +1,12 @@
-/** A chosen file's text (UTF-8). FileReader: every web view has it, Blob.text not always. */
-export function lireTexteFichier(fichier: Blob): Promise<string> {
+// Reading a chosen file. FileReader: every web view has it, Blob.arrayBuffer
+// not always.
+
+/** A chosen file's bytes: large exchange files are read as bytes, never as one huge text. */
+export function lireOctetsFichier(fichier: Blob): Promise<Uint8Array> {
   return new Promise((ok, echec) => {
     const lecteur = new FileReader();
-    lecteur.onload = () => ok(String(lecteur.result ?? ''));
+    lecteur.onload = () => ok(new Uint8Array(lecteur.result as ArrayBuffer));
     lecteur.onerror = () => echec(lecteur.error ?? new Error('Lecture du fichier impossible.'));
-    lecteur.readAsText(fichier, 'utf-8');
+    lecteur.readAsArrayBuffer(fichier);
   });
 }

@@ -2,14 +2,14 @@
 // file chooser limited to JSON files and hands the file's text on.
 import { useRef } from 'react';
 import { Icone } from '../../ui/icone';
-import { lireTexteFichier } from '../lire-fichier';
+import { lireOctetsFichier } from '../lire-fichier';
 import '../echanges.css';
 
 export interface ProprietesBoutonsSauvegarde {
   /** Opens the backup dialog in export mode. */
   onExporter: () => void;
-  /** Opens the backup dialog in restore mode with the chosen file's text. */
-  onRestaurer: (texteFichier: string) => void;
+  /** Opens the backup dialog in restore mode with the chosen file's bytes. */
+  onRestaurer: (fichier: Uint8Array) => void;
   /** The chosen file could not be read. */
   onErreur: (message: string) => void;
   desactive?: boolean;
@@ -26,7 +26,7 @@ export function BoutonsSauvegarde({ onExporter, onRestaurer, onErreur, desactive
     champ.value = '';
     if (!fichier) return;
     try {
-      onRestaurer(await lireTexteFichier(fichier));
+      onRestaurer(await lireOctetsFichier(fichier));
     } catch {
       onErreur(MESSAGE_FICHIER_ILLISIBLE);
     }

@@ -65,31 +65,52 @@ export async function deriverCleSauvegarde(
 const estObjet = (v: unknown): v is Record<string, unknown> =>
   typeof v === 'object' && v !== null && !Array.isArray(v);
 
+/** UTF-8 bytes appended piece by piece into a buffer that doubles when full. */
+class TamponUtf8 {
+  private octets = new Uint8Array(1 << 16);
+  private n = 0;
+  private readonly encodeur = new TextEncoder();
+
+  ajouter(texte: string): void {
+    // A UTF-16 unit never takes more than 3 bytes.
+    if (this.n + texte.length * 3 > this.octets.length) {
+      const plus = new Uint8Array(Math.max(this.octets.length * 2, this.n + texte.length * 3));
+      plus.set(this.octets.subarray(0, this.n));
+      this.octets = plus;
+    }
+    this.n += this.encodeur.encodeInto(texte, this.octets.subarray(this.n)).written;
+  }
+
+  resultat(): Uint8Array {
+    return this.octets.subarray(0, this.n);
+  }
+}
+
 /**
- * Compact JSON of the backup content, the same text JSON.stringify gives, built
- * record by record so the page can paint between slices.
+ * Compact JSON of the backup content as UTF-8, the same text JSON.stringify
+ * gives, encoded record by record so the page can paint between slices.
  */
-export async function jsonCompactParTranches(contenu: Record<string, unknown>, cadence = new Cadence()): Promise<string> {
-  const morceaux: string[] = ['{'];
+export async function jsonCompactParTranches(contenu: Record<string, unknown>, cadence = new Cadence()): Promise<Uint8Array> {
+  const tampon = new TamponUtf8();
+  tampon.ajouter('{');
   let premier = true;
   for (const [cle, valeur] of Object.entries(contenu)) {
-    let texte: string | undefined;
-    if (Array.isArray(valeur)) {
-      const elements: string[] = [];
-      for (const element of valeur) {
-        elements.push(JSON.stringify(element) ?? 'null');
-        if ((elements.length & 127) === 0) await cadence.siBesoin();
-      }
-      texte = `[${elements.join(',')}]`;
+    if (!Array.isArray(valeur)) {
+      const texte = JSON.stringify(valeur);
+      if (texte === undefined) continue;
+      tampon.ajouter(`${premier ? '' : ','}${JSON.stringify(cle)}:${texte}`);
     } else {
-      texte = JSON.stringify(valeur);
+      tampon.ajouter(`${premier ? '' : ','}${JSON.stringify(cle)}:[`);
+      for (let i = 0; i < valeur.length; i++) {
+        tampon.ajouter(`${i > 0 ? ',' : ''}${JSON.stringify(valeur[i]) ?? 'null'}`);
+        if ((i & 63) === 63) await cadence.siBesoin();
+      }
+      tampon.ajouter(']');
     }
-    if (texte === undefined) continue;
-    morceaux.push(`${premier ? '' : ','}${JSON.stringify(cle)}:${texte}`);
     premier = false;
   }
-  morceaux.push('}');
-  return morceaux.join('');
+  tampon.ajouter('}');
+  return tampon.resultat();
 }
 
 export interface OptionsChiffrement {
@@ -107,7 +128,7 @@ export async function chiffrerSauvegarde(
   if (!estObjet(contenu)) throw new Error('Contenu de sauvegarde invalide.');
   if (!phraseAssezLongue(phrase)) throw new Error('La phrase secrète doit contenir au moins 6 caractères.');
   progression?.({ etape: 'Préparation des données…' });
-  const clair = new TextEncoder().encode(await jsonCompactParTranches(contenu, cadence));
+  const clair = await jsonCompactParTranches(contenu, cadence);
   const sel = octetsAleatoires(LONGUEUR_SEL);
   const iv = octetsAleatoires(LONGUEUR_IV);
   progression?.({ etape: 'Dérivation de la clé (PBKDF2)…' });
@@ -151,7 +172,7 @@ export async function dechiffrerSauvegarde(
   progression?.({ etape: 'Déchiffrement AES-256-GCM…' });
   const clair = await globalThis.crypto.subtle.decrypt({ name: 'AES-GCM', iv: iv as BufferSource }, cle, donnees as BufferSource);
   progression?.({ etape: 'Lecture des fiches déchiffrées…', fraction: 0 });
-  const contenu = await lireJsonParTranches(new TextDecoder('utf-8', { fatal: true }).decode(clair), {
+  const contenu = await lireJsonParTranches(new Uint8Array(clair), {
     profondeur: 2,
     cadence,
     progression: (fraction) => progression?.({ etape: 'Lecture des fiches déchiffrées…', fraction }),

@@ -123,10 +123,11 @@ describe('BoutonsSauvegarde', () => {
 
     const fichier = new File(['{"version":1}'], 'vst-sauvegarde-1.korvel.json', { type: 'application/json' });
     fireEvent.change(entree, { target: { files: [fichier] } });
-    await waitFor(() => expect(onRestaurer).toHaveBeenCalledWith('{"version":1}'));
+    await waitFor(() => expect(onRestaurer).toHaveBeenCalledTimes(1));
+    expect(new TextDecoder().decode(onRestaurer.mock.calls[0][0])).toBe('{"version":1}');
     expect(entree.value).toBe('');
 
-    const lecture = vi.spyOn(FileReader.prototype, 'readAsText').mockImplementation(function (this: FileReader) {
+    const lecture = vi.spyOn(FileReader.prototype, 'readAsArrayBuffer').mockImplementation(function (this: FileReader) {
       setTimeout(() => this.onerror?.(new ProgressEvent('error') as ProgressEvent<FileReader>));
     });
     fireEvent.change(entree, { target: { files: [fichier] } });

@@ -81,8 +81,9 @@ export async function exporterSauvegarde(
   };
 }
 
+/** `fichier`: the chosen file's bytes (or its text). */
 export async function restaurerSauvegarde(
-  texteFichier: string,
+  fichier: string | Uint8Array,
   phrase: string,
   deps: Pick<DependancesSauvegarde, 'acces' | 'utilisateur'>,
   progression?: SignalProgression,
@@ -90,7 +91,7 @@ export async function restaurerSauvegarde(
   if (!phraseAssezLongue(phrase)) return { fermer: false, erreur: MESSAGES_SAUVEGARDE.phraseCourte };
   const cadence = new Cadence();
   try {
-    const enveloppe = await lireJsonParTranches(texteFichier, {
+    const enveloppe = await lireJsonParTranches(fichier, {
       membresOctets: MEMBRES_OCTETS,
       cadence,
       progression: (fraction) => progression?.({ etape: 'Lecture du fichier…', fraction }),

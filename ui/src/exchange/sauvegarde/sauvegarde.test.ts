@@ -54,7 +54,7 @@ async function exporter(phrase = PHRASE, iterations = RAPIDE) {
   return Buffer.from(base64, 'base64').toString('utf8');
 }
 
-const restaurer = (texte: string, phrase = PHRASE) =>
+const restaurer = (texte: string | Uint8Array, phrase = PHRASE) =>
   restaurerSauvegarde(texte, phrase, { acces: accesEchanges(ctx.base), utilisateur: 'nadege' });
 
 async function viderTables() {
@@ -158,7 +158,8 @@ describe('restore', () => {
 
   it('reads a missing iterations as 600 000 and refuses absurd counts before deriving anything', async () => {
     const contenu = { caisse_couture: [fiche('n1')] };
-    expect(await restaurer(chiffrerAvecNode(contenu, PHRASE, undefined))).toMatchObject({ ok: true });
+    // As the file chooser hands it: the file's bytes.
+    expect(await restaurer(new TextEncoder().encode(chiffrerAvecNode(contenu, PHRASE, undefined)))).toMatchObject({ ok: true });
     expect(await restaurer(chiffrerAvecNode(contenu, PHRASE, 0))).toMatchObject({ ok: true });
 
     const avant = await instantane(ctx.base);

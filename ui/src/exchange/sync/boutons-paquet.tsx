@@ -6,7 +6,7 @@ import { Avancement } from '../avancement';
 import type { Progression, SignalProgression } from '../cadence';
 import type { Conflit } from '../conflits/conflit';
 import { MESSAGE_PAQUET_INVALIDE } from './operations-sync';
-import { lireTexteFichier } from '../lire-fichier';
+import { lireOctetsFichier } from '../lire-fichier';
 import '../echanges.css';
 
 export interface ResultatBoutonPaquet {
@@ -18,7 +18,8 @@ export interface ResultatBoutonPaquet {
 
 export interface ProprietesBoutonsPaquet {
   exporter: (progression: SignalProgression) => Promise<ResultatBoutonPaquet>;
-  importer: (texte: string, progression: SignalProgression) => Promise<ResultatBoutonPaquet>;
+  /** Imports the chosen file's bytes. */
+  importer: (fichier: Uint8Array, progression: SignalProgression) => Promise<ResultatBoutonPaquet>;
   /** Message for the team screen's message line; after an import, recount and append the conflicts. */
   onResultat: (resultat: ResultatBoutonPaquet) => void;
 }
@@ -47,7 +48,7 @@ export function BoutonsPaquetSync({ exporter, importer, onResultat }: Proprietes
     const fichier = champ.files?.[0];
     champ.value = '';
     if (!fichier) return;
-    void lancer(async (p) => importer(await lireTexteFichier(fichier), p));
+    void lancer(async (p) => importer(await lireOctetsFichier(fichier), p));
   };
 
   const occupe = progression !== null;

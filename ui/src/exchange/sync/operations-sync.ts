@@ -100,8 +100,9 @@ export async function exporterPaquetSync(deps: DependancesSync, progression?: Si
   };
 }
 
+/** `fichier`: the chosen file's bytes (or its text). */
 export async function importerPaquetSync(
-  texte: string,
+  fichier: string | Uint8Array,
   deps: Pick<DependancesSync, 'acces' | 'utilisateur'>,
   progression?: SignalProgression,
 ): Promise<ResultatImportPaquet> {
@@ -109,7 +110,7 @@ export async function importerPaquetSync(
   const cadence = new Cadence();
   try {
     const { tables, tombstones } = lirePaquet(
-      await lireJsonParTranches(texte, {
+      await lireJsonParTranches(fichier, {
         profondeur: 3,
         cadence,
         progression: (fraction) => progression?.({ etape: 'Lecture du paquet…', fraction }),
