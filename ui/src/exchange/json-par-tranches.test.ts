@@ -31,6 +31,12 @@ describe('lireJsonParTranches', () => {
     await expect(lireJsonParTranches(texte, { profondeur: 2, cadence: pressee() })).rejects.toThrow();
   });
 
+  it('reads bytes as their UTF-8 text, a file byte-order mark dropped', async () => {
+    const octets = new TextEncoder().encode('{"nom":"Élodie","liste":[{"a":"ü"}]}');
+    expect(await lireJsonParTranches(octets, { profondeur: 2 })).toEqual({ nom: 'Élodie', liste: [{ a: 'ü' }] });
+    expect(await lireJsonParTranches(new Uint8Array([0xef, 0xbb, 0xbf, ...octets]))).toEqual({ nom: 'Élodie', liste: [{ a: 'ü' }] });
+  });
+
   it('reads named byte arrays into bytes, whatever the layout, and refuses non-bytes', async () => {
     const octets = Array.from({ length: 70_000 }, (_, i) => (i * 7) % 256);
     const texte = JSON.stringify({ version: 1, donnees: octets, sel: [0, 255] }, null, 2);

@@ -212,6 +212,8 @@ class Lecteur {
 export async function lireJsonParTranches(source: string | Uint8Array, options: OptionsLecture = {}): Promise<unknown> {
   const octets = typeof source === 'string' ? new TextEncoder().encode(source) : source;
   const lecteur = new Lecteur(octets, { profondeur: 1, cadence: new Cadence(), ...options });
+  // A file's UTF-8 byte-order mark: reading the file as text drops it too.
+  if (typeof source !== 'string' && octets[0] === 0xef && octets[1] === 0xbb && octets[2] === 0xbf) lecteur.pos = 3;
   const valeur = await lecteur.valeur(0);
   lecteur.blancs();
   if (lecteur.pos !== octets.length) throw new ErreurJson(lecteur.pos);
