@@ -5,7 +5,7 @@
 // when something broke (records lost), never on speed.
 import { createCipheriv, createDecipheriv, pbkdf2Sync, randomBytes } from 'node:crypto';
 import { pathToFileURL, fileURLToPath } from 'node:url';
-import { avecChromium, chromiumAbsent, construire, dossierTemporaire, effacer, executerScenario, ligneResultat, mediane } from './outils.mjs';
+import { avecChromium, chromiumAbsent, construire, dossierTemporaire, effacer, executerScenario, mediane } from './outils.mjs';
 
 const OPTIONS = { commandes: 20_000, autres: 2_000 };
 
@@ -50,7 +50,7 @@ export async function executerBancEchanges() {
     console.log(`  texte clair ${mo(clair.length)} (Chromium : ${mo(m.tailleClair)}), fichier ${mo(m.tailleFichier)} = ${(m.tailleFichier / m.tailleChiffre).toFixed(1)} × le chiffré`);
     console.log(`  Node natif (PBKDF2 600 000 + AES-256-GCM) : chiffrer ${ref.chiffrer.toFixed(0)} ms, déchiffrer ${ref.dechiffrer.toFixed(0)} ms`);
     const ligne = (libelle, mesure, refMs) =>
-      ligneResultat(libelle, `${mesure.ms.toFixed(0)} ms`, `${(mesure.ms / refMs).toFixed(1)}× natif`, undefined, 46);
+      console.log(`  ${libelle.padEnd(48)} ${mesure.ms.toFixed(0).padStart(7)} ms  ${(mesure.ms / refMs).toFixed(1).padStart(5)}× natif`);
     ligne('export (lecture, chiffrement, fichier)', m.export, ref.chiffrer);
     console.log(`    plus longue tâche du fil principal : ${m.export.tacheMaxMs.toFixed(0)} ms`);
     ligne('restauration (lecture, déchiffrement, écriture)', m.restauration, ref.dechiffrer);

@@ -1,7 +1,34 @@
 // Base64 built piece by piece: a file of a hundred megabytes is never held as
 // one text before its encoding, and the caller can yield between pieces.
+// Encoded by table into ASCII bytes, then decoded as text in one native call:
+// String.fromCharCode over typed arrays costs seconds on such sizes.
 
-const TRANCHE = 0x6000; // a multiple of 3: each slice encodes without padding
+const TRANCHE = 3 * 0x40000; // a multiple of 3: each slice encodes without padding
+
+const ALPHABET = new TextEncoder().encode('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/');
+const EGAL = 0x3d;
+const ascii = new TextDecoder();
+
+export function enBase64(o: Uint8Array): string {
+  const sortie = new Uint8Array(Math.ceil(o.length / 3) * 4);
+  const fin = o.length - (o.length % 3);
+  let j = 0;
+  for (let i = 0; i < fin; i += 3) {
+    const v = (o[i] << 16) | (o[i + 1] << 8) | o[i + 2];
+    sortie[j++] = ALPHABET[v >> 18];
+    sortie[j++] = ALPHABET[(v >> 12) & 63];
+    sortie[j++] = ALPHABET[(v >> 6) & 63];
+    sortie[j++] = ALPHABET[v & 63];
+  }
+  if (o.length - fin === 1) {
+    const v = o[fin] << 16;
+    sortie.set([ALPHABET[v >> 18], ALPHABET[(v >> 12) & 63], EGAL, EGAL], j);
+  } else if (o.length - fin === 2) {
+    const v = (o[fin] << 16) | (o[fin + 1] << 8);
+    sortie.set([ALPHABET[v >> 18], ALPHABET[(v >> 12) & 63], ALPHABET[(v >> 6) & 63], EGAL], j);
+  }
+  return ascii.decode(sortie);
+}
 
 export class Base64Progressif {
   private morceaux: string[] = [];
@@ -31,8 +58,4 @@ export class Base64Progressif {
     this.morceaux = [];
     return texte;
   }
-}
-
-function enBase64(octets: Uint8Array): string {
-  return btoa(String.fromCharCode.apply(null, octets as unknown as number[]));
 }

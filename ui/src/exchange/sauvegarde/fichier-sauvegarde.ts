@@ -53,11 +53,16 @@ export async function enveloppeEnBase64(
     ecrire(encodeur.encode(`  "${champ}": [\n`));
     const dernier = octets.length - 1;
     for (let i = 0; i < dernier; i++) {
-      ecrire(LIGNES[octets[i]]);
-      if ((i & 0xffff) === 0xffff && cadence.epuisee) {
-        progression?.((faits + i) / total);
-        await cadence.ceder();
+      // The hot loop of the export: a plain copy of at most 9 bytes beats a call to set().
+      if (n > TAMPON - 16) {
+        vider();
+        if (cadence.epuisee) {
+          progression?.((faits + i) / total);
+          await cadence.ceder();
+        }
       }
+      const ligne = LIGNES[octets[i]];
+      for (let k = 0; k < ligne.length; k++) tampon[n++] = ligne[k];
     }
     ecrire(DERNIERES[octets[dernier]]);
     ecrire(encodeur.encode(`  ]${fin}`));
