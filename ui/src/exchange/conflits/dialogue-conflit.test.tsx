@@ -85,9 +85,11 @@ describe('DialogueConflit', () => {
     expect(screen.getByText('aucun conflit')).toBeTruthy();
   });
 
-  it('Escape postpones like "Reporter"', async () => {
+  it('Escape postpones like "Reporter"; a stray click beside the sheet does not', async () => {
     const onFermer = vi.fn();
     render(<DialogueConflit conflits={[conflit('a')]} onResoudre={vi.fn()} onFermer={onFermer} />);
+    fireEvent.mouseDown(document.querySelector('.dialogue-fond')!);
+    expect(onFermer).not.toHaveBeenCalled();
     fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' });
     await waitFor(() => expect(onFermer).toHaveBeenCalledTimes(1));
   });

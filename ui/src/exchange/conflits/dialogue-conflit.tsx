@@ -1,7 +1,7 @@
 // The conflict dialog: the first pending conflict, field by field, and the
 // choice of the version to keep. Rendered by the shell over any screen while
 // the pending list is not empty.
-import { useEffect, useId, useRef, useState } from 'react';
+import { useEffect, useId, useRef, useState, type MouseEvent } from 'react';
 import { Dialogue } from '../../ui/dialogue';
 import { Icone } from '../../ui/icone';
 import type { ChoixConflit, Conflit, ResultatResolution } from './conflit';
@@ -51,70 +51,77 @@ export function DialogueConflit({ conflits, onResoudre, onFermer }: ProprietesDi
   };
 
   const lignes = lignesComparaison(conflit);
+  // A click beside the sheet must not postpone: a Wi-Fi conflict exists only in
+  // the list, so emptying it by a stray click would lose the change for good.
+  const gardeFond = (e: MouseEvent<HTMLDivElement>) => {
+    if ((e.target as HTMLElement).classList.contains('dialogue-fond')) e.stopPropagation();
+  };
   return (
-    <Dialogue nomAccessible="Résolution de conflit de synchronisation" onFermer={onFermer} occupe={occupe} className="dialogue-conflit">
-      <div className="conflit-entete">
-        <h2 className="dialogue-titre" id={`${id}-titre`}>
-          {titreConflits(conflits.length)}
-        </h2>
-        <button type="button" className="bouton bouton-discret" disabled={occupe} onClick={onFermer}>
-          <Icone nom="fermer" taille={18} />
-          Reporter
-        </button>
-      </div>
-      <p className="conflit-meta">
-        <span>
-          Module : {nomModuleDeTable(conflit.table)} · Fiche <code>{conflit.id.slice(0, 12)}</code>
-        </span>
-        <span className="badge-conflit">{badgeSource(conflit.source)}</span>
-      </p>
-      <p className="conflit-texte">
-        Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous et choisissez la version à
-        conserver : aucune donnée n'est écrasée silencieusement.
-      </p>
-      <div className="conflit-defilement" role="region" aria-labelledby={`${id}-titre`} tabIndex={0}>
-        <table className="conflit-table">
-          <thead>
-            <tr>
-              <th scope="col">Champ</th>
-              <th scope="col">{enteteLocale(conflit)}</th>
-              <th scope="col">{enteteDistante(conflit)}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {lignes.map((l) => (
-              <tr key={l.cle} className={l.differe ? 'conflit-different' : undefined}>
-                <th scope="row">
-                  {l.libelle}
-                  {l.differe && <span className="visuellement-cache"> (différent)</span>}
-                </th>
-                <td>{l.local}</td>
-                <td>{l.distant}</td>
+    <div className="conflit-couche" onMouseDownCapture={gardeFond}>
+      <Dialogue nomAccessible="Résolution de conflit de synchronisation" onFermer={onFermer} occupe={occupe} className="dialogue-conflit">
+        <div className="conflit-entete">
+          <h2 className="dialogue-titre" id={`${id}-titre`}>
+            {titreConflits(conflits.length)}
+          </h2>
+          <button type="button" className="bouton bouton-discret" disabled={occupe} onClick={onFermer}>
+            <Icone nom="fermer" taille={18} />
+            Reporter
+          </button>
+        </div>
+        <p className="conflit-meta">
+          <span>
+            Module : {nomModuleDeTable(conflit.table)} · Fiche <code>{conflit.id.slice(0, 12)}</code>
+          </span>
+          <span className="badge-conflit">{badgeSource(conflit.source)}</span>
+        </p>
+        <p className="conflit-texte">
+          Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous et choisissez la version à
+          conserver : aucune donnée n'est écrasée silencieusement.
+        </p>
+        <div className="conflit-defilement" role="region" aria-labelledby={`${id}-titre`} tabIndex={0}>
+          <table className="conflit-table">
+            <thead>
+              <tr>
+                <th scope="col">Champ</th>
+                <th scope="col">{enteteLocale(conflit)}</th>
+                <th scope="col">{enteteDistante(conflit)}</th>
               </tr>
-            ))}
-          </tbody>
-        </table>
-      </div>
-      <p className="echange-erreur" role="alert">
-        {echec?.conflit === conflit ? echec.message : ''}
-      </p>
-      <div className="dialogue-actions">
-        <button type="button" className="bouton" disabled={occupe} onClick={() => void resoudre('distant')}>
-          <Icone nom="importer" taille={18} />
-          Prendre la version distante
-        </button>
-        <button
-          ref={principal}
-          type="button"
-          className="bouton bouton-principal"
-          disabled={occupe}
-          aria-busy={occupe || undefined}
-          onClick={() => void resoudre('local')}
-        >
-          <Icone nom="check" taille={18} />
-          Garder ma version locale
-        </button>
-      </div>
-    </Dialogue>
+            </thead>
+            <tbody>
+              {lignes.map((l) => (
+                <tr key={l.cle} className={l.differe ? 'conflit-different' : undefined}>
+                  <th scope="row">
+                    {l.libelle}
+                    {l.differe && <span className="visuellement-cache"> (différent)</span>}
+                  </th>
+                  <td>{l.local}</td>
+                  <td>{l.distant}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+        <p className="echange-erreur" role="alert">
+          {echec?.conflit === conflit ? echec.message : ''}
+        </p>
+        <div className="dialogue-actions">
+          <button type="button" className="bouton" disabled={occupe} onClick={() => void resoudre('distant')}>
+            <Icone nom="importer" taille={18} />
+            Prendre la version distante
+          </button>
+          <button
+            ref={principal}
+            type="button"
+            className="bouton bouton-principal"
+            disabled={occupe}
+            aria-busy={occupe || undefined}
+            onClick={() => void resoudre('local')}
+          >
+            <Icone nom="check" taille={18} />
+            Garder ma version locale
+          </button>
+        </div>
+      </Dialogue>
+    </div>
   );
 }
