@@ -27,9 +27,10 @@ export function DialogueConflit({ conflits, onResoudre, onFermer }: ProprietesDi
   const enCours = useRef(false);
   const principal = useRef<HTMLButtonElement>(null);
 
-  // A new conflict in front: the keyboard goes to the main choice.
+  // A new conflict in front: the keyboard goes to the main choice, the sheet
+  // stays scrolled to its title.
   useEffect(() => {
-    principal.current?.focus();
+    principal.current?.focus({ preventScroll: true });
   }, [conflit]);
 
   if (!conflit) return null;
@@ -80,6 +81,11 @@ export function DialogueConflit({ conflits, onResoudre, onFermer }: ProprietesDi
         </p>
         <div className="conflit-defilement" role="region" aria-labelledby={`${id}-titre`} tabIndex={0}>
           <table className="conflit-table">
+          <colgroup>
+            <col className="conflit-col-champ" />
+            <col />
+            <col />
+          </colgroup>
             <thead>
               <tr>
                 <th scope="col">Champ</th>

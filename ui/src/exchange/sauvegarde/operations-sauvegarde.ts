@@ -52,6 +52,20 @@ export async function construireContenuSauvegarde(
   return contenu;
 }
 
+// Its own function: the records read are unreachable once encrypted, so the
+// memory is free again before the file's text is built.
+async function lireEtChiffrer(
+  phrase: string,
+  deps: DependancesSauvegarde,
+  ms: number,
+  cadence: Cadence,
+  progression?: SignalProgression,
+) {
+  progression?.({ etape: 'Lecture des fiches…' });
+  const contenu = await construireContenuSauvegarde(deps.acces, deps.structure, ms);
+  return chiffrerSauvegarde(contenu, phrase, { iterations: deps.iterations, progression, cadence });
+}
+
 export async function exporterSauvegarde(
   phrase: string,
   deps: DependancesSauvegarde,
@@ -62,9 +76,7 @@ export async function exporterSauvegarde(
   const cadence = new Cadence();
   let base64: string;
   try {
-    progression?.({ etape: 'Lecture des fiches…' });
-    const contenu = await construireContenuSauvegarde(deps.acces, deps.structure, ms);
-    const enveloppe = await chiffrerSauvegarde(contenu, phrase, { iterations: deps.iterations, progression, cadence });
+    const enveloppe = await lireEtChiffrer(phrase, deps, ms, cadence, progression);
     base64 = await enveloppeEnBase64(enveloppe, {
       cadence,
       progression: (fraction) => progression?.({ etape: 'Écriture du fichier…', fraction }),
