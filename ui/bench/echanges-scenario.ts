@@ -111,9 +111,11 @@ export async function executerBancEchanges({ commandes, autres }: { commandes: n
     const acces = accesEchanges(base);
 
     let base64 = '';
-    const enregistrerFichier = async (_n: string, _t: string, b: string) => {
-      base64 = b;
-      return { ok: true, message: '' };
+    // As the host bridge does: the arguments serialised into one message.
+    const enregistrerFichier = async (nomFichier: string, _t: string, contenuBase64: string) => {
+      base64 = contenuBase64;
+      const message = JSON.stringify({ commande: 'enregistrer_fichier_local', args: { nomFichier, contenuBase64 } });
+      return { ok: message.length > contenuBase64.length, message: '' };
     };
     const exp = await mesurer(() =>
       exporterSauvegarde(PHRASE, { acces, utilisateur: 'banc', structure: {}, enregistrerFichier, maintenant: () => MAINTENANT }, noter),

@@ -54,7 +54,11 @@ export class Base64Progressif {
   terminer(): string {
     if (this.reste.length > 0) this.morceaux.push(enBase64(this.reste));
     this.reste = new Uint8Array(0);
-    const texte = this.morceaux.join('');
+    // Concatenation keeps the pieces as they are (the engine joins them only
+    // when the text is read), where join() would copy the whole file once more
+    // in one block: the file saver reads it once anyway.
+    let texte = '';
+    for (const morceau of this.morceaux) texte += morceau;
     this.morceaux = [];
     return texte;
   }
