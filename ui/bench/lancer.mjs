@@ -56,6 +56,7 @@ const BANCS = [
   ['./documents.mjs', 'executerBancDocuments', 'Banc documents interrompu :'],
   ['./ecran-module.mjs', 'executerBancEcranModule', "Banc de l'écran de module interrompu :"],
   ['./demarrage.mjs', 'executerBancDemarrage', 'Banc du démarrage interrompu :'],
+  ['./echanges.mjs', 'executerBancEchanges', 'Banc des sauvegardes et paquets interrompu :'],
 ];
 for (const [module, fonction, interrompu] of BANCS) {
   try {

@@ -127,3 +127,40 @@ export async function lireFiches(
   if (options.formation === undefined) return fiches;
   return fiches.filter((f) => (f.est_formation === true) === options.formation);
 }
+
+const TRANCHE_ECRITURE = 500;
+
+/**
+ * Puts records received from another device exactly as they are: no metadata
+ * stamped, no audit entry, tombstones untouched. One transaction per call, so
+ * a table is never left half-merged by a failing put.
+ */
+export async function placerFichesRecues(base: BaseLocale, table: string, fiches: readonly Fiche[]): Promise<void> {
+  const t = tableModule(base, table);
+  if (fiches.length === 0) return;
+  // Slices: copying thousands of records into the store in one request would
+  // hold the page for seconds; between slices it paints, the transaction stays open.
+  await base.transaction('rw', t, async () => {
+    for (let i = 0; i < fiches.length; i += TRANCHE_ECRITURE) await t.bulkPut(fiches.slice(i, i + TRANCHE_ECRITURE));
+  });
+}
+
+
+/**
+ * Stores the version chosen to settle a conflict, with the metadata the caller
+ * computed, and its audit entry in the same transaction. No "CREATION" or
+ * "MODIFICATION" entry and no tombstone change.
+ */
+export async function placerFicheArbitree(
+  base: BaseLocale,
+  table: string,
+  fiche: Fiche,
+  utilisateur: string,
+  action: 'CONFLIT_RESOLU_LOCAL' | 'CONFLIT_RESOLU_DISTANT',
+): Promise<void> {
+  const t = tableModule(base, table);
+  await base.transaction('rw', [t, base.journal], async () => {
+    await t.put(fiche);
+    await journaliser(base, utilisateur, action, `${table}:${fiche.id}`, `version=${fiche.version_enregistrement}`);
+  });
+}

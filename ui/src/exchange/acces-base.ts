@@ -1,0 +1,35 @@
+import type { BaseLocale } from '../core/base-locale';
+import type { Fiche, Tombstone } from '../core/types-base';
+import { lireFiches, placerFicheArbitree, placerFichesRecues } from '../core/fiches';
+import { appliquerTombstones, lireTombstones } from '../core/tombstones';
+import { restaurerDonnees, type OptionsRestauration, type ResultatRestauration } from '../core/restauration';
+
+// Every record-store call of backups, sync packages and conflicts, in one
+// place: the exchange features can be pointed at another source of records
+// by handing them another implementation of this interface.
+
+export interface AccesEchanges {
+  /** Every record of a module table, training records included. */
+  lireTable(table: string): Promise<Fiche[]>;
+  lireTombstones(): Promise<Tombstone[]>;
+  appliquerTombstones(liste: readonly unknown[], utilisateur: string): Promise<number>;
+  placerFichesRecues(table: string, fiches: readonly Fiche[]): Promise<void>;
+  placerFicheArbitree(
+    table: string,
+    fiche: Fiche,
+    utilisateur: string,
+    action: 'CONFLIT_RESOLU_LOCAL' | 'CONFLIT_RESOLU_DISTANT',
+  ): Promise<void>;
+  restaurerDonnees(donnees: unknown, utilisateur: string, options?: OptionsRestauration): Promise<ResultatRestauration>;
+}
+
+export function accesEchanges(base: BaseLocale): AccesEchanges {
+  return {
+    lireTable: (table) => lireFiches(base, table),
+    lireTombstones: () => lireTombstones(base),
+    appliquerTombstones: (liste, utilisateur) => appliquerTombstones(base, liste, utilisateur),
+    placerFichesRecues: (table, fiches) => placerFichesRecues(base, table, fiches),
+    placerFicheArbitree: (table, fiche, utilisateur, action) => placerFicheArbitree(base, table, fiche, utilisateur, action),
+    restaurerDonnees: (donnees, utilisateur, options) => restaurerDonnees(base, donnees, utilisateur, options),
+  };
+}
