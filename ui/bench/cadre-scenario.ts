@@ -1,7 +1,8 @@
-// Recount of the dashboard on a full workshop: the count runs every time the
-// dashboard opens and after every record change.
+// Dashboard counts on a full workshop: the first count reads every module
+// table (those reads are the lists the module screens open on); a recount,
+// after every record change, comes from the kept lists.
 import { BaseLocale } from '../src/core/base-locale';
-import { compterFiches } from '../src/core/comptages';
+import { SourceLocale } from '../src/core/source/source-locale';
 import { MODULES } from '../src/core/modules/liste-modules';
 import { mediane } from './mediane.mjs';
 
@@ -24,15 +25,23 @@ export async function executerBancComptage({ fiches }: { fiches: number }) {
       }));
       await base.table(m.table).bulkPut(lot);
     }
-    const temps: number[] = [];
+    const premiers: number[] = [];
+    const suivants: number[] = [];
     let total = 0;
-    for (let i = 0; i < 7; i++) {
-      const t0 = performance.now();
-      const c = await compterFiches(base);
-      temps.push(performance.now() - t0);
-      total = Object.values(c).reduce((a, b) => a + b, 0);
+    for (let i = 0; i < 3; i++) {
+      const source = new SourceLocale(base);
+      let t0 = performance.now();
+      const r = await source.compter();
+      premiers.push(performance.now() - t0);
+      for (let j = 0; j < 5; j++) {
+        t0 = performance.now();
+        await source.compter();
+        suivants.push(performance.now() - t0);
+      }
+      source.fermer();
+      total = r.ok ? Object.values(r.comptages).reduce((a, b) => a + b, 0) : -1;
     }
-    return { fiches: parModule * MODULES.length, comptageMs: mediane(temps), total };
+    return { fiches: parModule * MODULES.length, premierComptageMs: mediane(premiers), comptageMs: mediane(suivants), total };
   } finally {
     await base.delete();
   }

@@ -1,5 +1,5 @@
-// Frame benchmark, in Debian's Chromium: the dashboard recount on 10 000
-// records (real IndexedDB), and a screen change from a side bar click to the
+// Frame benchmark, in Debian's Chromium: the dashboard counts on 10 000
+// records (real IndexedDB), first read and recount, and a screen change from a side bar click to the
 // updated page in the built interface. Returns true only when something broke.
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -79,7 +79,8 @@ export async function executerBancCadre() {
   if (chromiumAbsent()) return false;
   return avecChromium(async (navigateur) => {
     const c = await comptage(navigateur);
-    ligne(`recomptage du tableau de bord (${c.fiches} fiches)`, `${c.comptageMs.toFixed(0)} ms`, '< 300 ms', c.comptageMs < 300);
+    console.log(`  premier comptage, lecture des ${c.fiches} fiches des cinq tables : ${c.premierComptageMs.toFixed(0)} ms`);
+    ligne(`recomptage du tableau de bord (${c.fiches} fiches)`, `${c.comptageMs.toFixed(1)} ms`, '< 300 ms', c.comptageMs < 300);
     const casse = c.total !== c.fiches - Math.ceil(c.fiches / 5 / 10) * 5;
     const n = await navigation(navigateur);
     if (n) {

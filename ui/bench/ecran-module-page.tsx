@@ -8,10 +8,12 @@ import { BaseLocale } from '../src/core/base-locale';
 import { STRUCTURE_DEFAUT } from '../src/core/structure';
 import type { Fiche } from '../src/core/types-base';
 import { EcranModule, oublierEtatsVues } from '../src/modules/ecran-module/ecran-module';
-import { prechargerFiches } from '../src/modules/ecran-module/donnees';
+import { SourceLocale } from '../src/core/source/source-locale';
 import { champsCommande, moduleCommandes as module1 } from './commandes';
 
 const base = new BaseLocale('banc-ecran-module');
+// One source per page load, as in the application: the first opening reads.
+const source = new SourceLocale(base);
 let racine: Root | undefined;
 
 function commande(i: number): Fiche {
@@ -70,7 +72,7 @@ async function ouvrir(): Promise<number> {
         devise="FCFA"
         structure={STRUCTURE_DEFAUT}
         formation={false}
-        base={base}
+        source={source}
         onSale={() => undefined}
         onSousVue={() => undefined}
         onFormation={() => undefined}
@@ -105,10 +107,10 @@ async function defiler(): Promise<number> {
   return fin - debut;
 }
 
-/** What the workspace does while the dashboard shows: the slices read in the background. */
+/** What the workspace does once the dashboard shows: the source reads the table for the counts. */
 async function precharger(): Promise<number> {
   const debut = performance.now();
-  await prechargerFiches(base, module1);
+  await source.lire(module1.table, false);
   return performance.now() - debut;
 }
 

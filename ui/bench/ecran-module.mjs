@@ -33,8 +33,8 @@ async function mesurer(navigateur, url) {
     await onglet.waitForFunction(() => typeof window.banc === 'object');
     mesures.premiere.push(await onglet.evaluate(() => window.banc.ouvrir()));
   }
-  // The application reads the lists in the background once the dashboard
-  // shows; the first opening after that read.
+  // The application reads the tables for the dashboard counts once the
+  // workspace shows; the first opening after that read.
   for (let i = 0; i < 3; i++) {
     await onglet.reload();
     await onglet.waitForFunction(() => typeof window.banc === 'object');
@@ -69,7 +69,7 @@ async function mesurer(navigateur, url) {
   };
   ligne("1re ouverture après chargement (lecture IDB)", mesures.premiere, 400);
   ligne('1re ouverture après la lecture de fond', mesures.apresFond, 400);
-  console.log(`  lecture de fond par tranches (page libre entre elles) : ${mediane(mesures.fond).toFixed(0)} ms`);
+  console.log(`  lecture de la table par tranches (page libre entre elles) : ${mediane(mesures.fond).toFixed(0)} ms`);
   ligne("ouverture du module jusqu'à l'image", mesures.ouverture, 400);
   ligne('un caractère dans la recherche', mesures.recherche, 100);
   ligne('changement de tri (clic sur un en-tête)', mesures.tri, 100);

@@ -11,6 +11,7 @@ import type { CompteStocke } from '../core/types-base';
 import { basculerActivation } from '../access/equipe/stockage-equipe';
 import { lireJournalEcran, verifierJournalEcran } from '../exchange/journal-ecran/lecture-journal';
 import { EcranModule, oublierEtatsVues } from '../modules/ecran-module/ecran-module';
+import { sourceLocale } from '../core/source/source-locale';
 import { Controleur } from './controleur/controleur';
 import { enregistrerStructure, operationExemples } from './parametres/operations-parametres';
 import type { IdEcran } from './ecrans';
@@ -100,7 +101,7 @@ describe('écran module selon le rôle', () => {
     render(
       <EcranModule
         module={module1} utilisateur="awa" role={normaliserRole(role)} devise="FCFA" structure={STRUCTURE_DEFAUT}
-        formation={false} base={ctx.base} onSale={vi.fn()} onSousVue={vi.fn()} onFormation={vi.fn()} onDonneesChangees={vi.fn()}
+        formation={false} source={sourceLocale(ctx.base)} onSale={vi.fn()} onSousVue={vi.fn()} onFormation={vi.fn()} onDonneesChangees={vi.fn()}
       />,
     );
     await screen.findByText('COM-1');

@@ -73,7 +73,7 @@ function EcranModuleCourant({ c, e }: ContexteEcran) {
       devise={e.structure.devise}
       structure={e.structure}
       formation={e.formation}
-      base={c.base}
+      source={c.source}
       {...rappels}
     />
   );

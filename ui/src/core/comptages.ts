@@ -1,13 +1,9 @@
-// Record counts per module for the dashboard; training records never count.
-import type { BaseLocale } from './base-locale';
-import type { Fiche } from './types-base';
+// Dashboard counts per module id (training records never count; the record
+// source computes them). A module missing from the counts is not counted yet.
 import { MODULES } from './modules/liste-modules';
 
-export async function compterFiches(base: BaseLocale): Promise<Record<string, number>> {
-  const comptes = await Promise.all(
-    MODULES.map((m) => base.table<Fiche, string>(m.table).filter((f) => f.est_formation !== true).count()),
-  );
-  return Object.fromEntries(MODULES.map((m, i) => [m.id, comptes[i]]));
+export function comptagesConnus(comptages: Record<string, number>): boolean {
+  return MODULES.every((m) => typeof comptages[m.id] === 'number');
 }
 
 export function totalFiches(comptages: Record<string, number>): number {

@@ -5,6 +5,7 @@ import { STRUCTURE_DEFAUT } from '../core/structure';
 import { baseDeTest } from '../core/test-outils';
 import { evaluerCalcules, MODULES } from '../core/modules/liste-modules';
 import { EcranModule, oublierEtatsVues, type ProprietesEcranModule } from '../modules/ecran-module/ecran-module';
+import { sourceLocale } from '../core/source/source-locale';
 import type { DocumentAssemble } from './document';
 
 const pdf = vi.hoisted(() => ({
@@ -30,7 +31,7 @@ function rendre(extra: Partial<ProprietesEcranModule> = {}) {
   render(
     <EcranModule
       module={module1} utilisateur="awa" role={'proprietaire' as Role} devise="FCFA" structure={STRUCTURE_DEFAUT}
-      formation={false} base={ctx.base} {...rappels} {...extra}
+      formation={false} source={sourceLocale(ctx.base)} {...rappels} {...extra}
     />,
   );
   return rappels;

@@ -7,6 +7,7 @@ import { dispositionDe } from '../../ui/disposition';
 import { MODULES } from '../../core/modules/liste-modules';
 import { CLE_SESSION } from '../../access/session';
 import { enregistrerStructure } from '../parametres/operations-parametres';
+import { sourceLocale } from '../../core/source/source-locale';
 
 const ctx = baseDeTest();
 const rendreApplication = rendreurApplication(ctx);
@@ -153,7 +154,8 @@ describe('tableau de bord', () => {
   it('charge les exemples quand l’atelier est vide, et les fiches de formation ne comptent pas', async () => {
     await ctx.base.enregistrerFiche('commandes_couture', { nom_cliente: 'Essai' }, 'awa', true);
     const c = await rendreApplication('operateur');
-    expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('0');
+    // The dashboard shows before the counts, then the counts come.
+    await waitFor(() => expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('0'), ATTENTE);
     fireEvent.click(screen.getByRole('button', { name: 'Charger des exemples (5 modules)' }));
     await waitFor(() => expect(screen.getByText('Total enregistrements').nextElementSibling?.textContent).toBe('15'), ATTENTE);
     expect(screen.queryByRole('button', { name: 'Charger des exemples (5 modules)' })).toBeNull();
@@ -162,6 +164,22 @@ describe('tableau de bord', () => {
     expect(acces.querySelector('.tdb-badge')?.textContent).toBe('3');
     fireEvent.click(acces);
     expect([c.etat.ecran, c.etat.moduleId]).toEqual(['module', 'module1']);
+  });
+
+  it('s’affiche sans attendre les comptages, et ne propose les exemples qu’une fois l’atelier compté', async () => {
+    await ctx.base.enregistrerFiche('commandes_couture', { nom_cliente: 'Awa' }, 'awa');
+    const source = sourceLocale(ctx.base);
+    const compter = source.compter.bind(source);
+    let liberer!: () => void;
+    const attente = new Promise<void>((ok) => (liberer = ok));
+    vi.spyOn(source, 'compter').mockImplementation(async (provisoire) => (await attente, compter(provisoire)));
+    await rendreApplication('proprietaire');
+    const total = () => screen.getByText('Total enregistrements').nextElementSibling?.textContent;
+    expect(total()).toBe('…');
+    expect(screen.queryByRole('button', { name: 'Charger des exemples (5 modules)' })).toBeNull();
+    liberer();
+    await waitFor(() => expect(total()).toBe('1'), ATTENTE);
+    expect(screen.queryByRole('button', { name: 'Charger des exemples (5 modules)' })).toBeNull();
   });
 
   it('un lecteur ne voit pas le bouton des exemples', async () => {

@@ -7,8 +7,9 @@ import type { CompteStocke } from '../../core/types-base';
 import { droitsDuRole, type Droits } from '../../core/roles';
 import type { Structure } from '../../core/structure';
 import { paysParCode } from '../../core/pays';
-import { MODULES, moduleParId } from '../../core/modules/liste-modules';
-import { prechargerFiches } from '../../modules/ecran-module/donnees';
+import { moduleParId } from '../../core/modules/liste-modules';
+import { sourceLocale } from '../../core/source/source-locale';
+import type { SourceFiches } from '../../core/source/source';
 import { appliquerTheme, lireTheme, themeInverse } from '../../ui/theme';
 import {
   appliquerAffichageFormulaire,
@@ -21,7 +22,6 @@ import { ecranAutorise, type IdEcran } from '../ecrans';
 import { emplacementPrecedent, empiler, type Emplacement } from './navigation';
 import { RAISON_VERROU_MANUEL, deciderSession } from './demarrage';
 import { lireCleSession, ouvrirSession, verrouillerSession } from '../../access/session';
-import { compterFiches } from '../../core/comptages';
 import { rechargerEquipe } from './etat-equipe';
 
 export const EVENEMENT_RETOUR = 'korvel-back';
@@ -64,10 +64,14 @@ function defilerEnHaut(): void {
 export class Controleur {
   readonly magasin = new Magasin();
   private demarre = false;
+  /** Only the latest recount may set the counts. */
+  private comptage = 0;
 
   constructor(
     readonly base: BaseLocale,
     private readonly acces: OperationsAcces = accesParDefaut,
+    /** Records for the screens and the counts. */
+    readonly source: SourceFiches = sourceLocale(base),
   ) {}
 
   get etat(): EtatApplication {
@@ -96,7 +100,6 @@ export class Controleur {
       const decision = deciderSession(comptes, uidSession);
       const structure = await this.base.lireStructure();
       const invitations = (await this.base.meta.get('invitations_equipe'))?.valeur;
-      const comptages = await compterFiches(this.base);
       this.magasin.modifier({
         comptes,
         compte: decision.compte,
@@ -105,29 +108,31 @@ export class Controleur {
         structure,
         telephoneInvitation: `${paysParCode(structure.paysCode).indicatif} `,
         invitations: Array.isArray(invitations) ? invitations : [],
-        comptages,
       });
       this.appliquerPreferences(decision.compte, this.etat.telephone);
       this.magasin.modifier({ charge: true });
-      this.planifierPrechargement();
+      this.planifierComptage();
     } catch {
       this.magasin.modifier({ erreurDemarrage: MESSAGE_BASE_INDISPONIBLE });
     }
   }
 
   /**
-   * Once the first screen is up, the module lists are read in the background,
-   * one module after the other, so that the first opening of a module does not
-   * wait for the whole table.
+   * The workspace paints without waiting for the counts. Once it has, the
+   * counts start: the source reads each module's table, and those reads are
+   * the lists the module screens then open on. Changes made elsewhere recount.
    */
-  private planifierPrechargement(): void {
-    const lancer = async () => {
-      for (const m of MODULES) await prechargerFiches(this.base, m);
+  private planifierComptage(): void {
+    this.source.abonner(() => void this.recompter());
+    let lance = false;
+    const lancer = () => {
+      if (lance) return;
+      lance = true;
+      void this.recompter();
     };
-    const auRepos = (globalThis as { requestIdleCallback?: (f: () => void, o?: { timeout: number }) => number })
-      .requestIdleCallback;
-    if (auRepos) auRepos(() => void lancer(), { timeout: 2000 });
-    else setTimeout(() => void lancer(), 300);
+    // After the next frame; a page that paints no frame (hidden) still counts.
+    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(lancer, 0));
+    setTimeout(lancer, 100);
   }
 
   /** Loads and applies the theme and form display settings of an account (or the device). */
@@ -335,11 +340,12 @@ export class Controleur {
     // With LAN sharing on, a pull-and-publish cycle follows here once it exists.
   }
 
+  /** A first cheap figure may show while the lists are read; on failure the counts stay as they were. */
   async recompter(): Promise<void> {
-    try {
-      this.magasin.modifier({ comptages: await compterFiches(this.base) });
-    } catch {
-      /* counts stay as they were until the next change */
-    }
+    const n = ++this.comptage;
+    const r = await this.source.compter((provisoires) => {
+      if (n === this.comptage) this.magasin.modifier({ comptages: provisoires });
+    });
+    if (r.ok && n === this.comptage) this.magasin.modifier({ comptages: r.comptages });
   }
 }

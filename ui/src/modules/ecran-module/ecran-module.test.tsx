@@ -6,6 +6,8 @@ import type { Role } from '../../core/roles';
 import { MODULES, evaluerCalcules } from '../../core/modules/liste-modules';
 import { EcranModule, oublierEtatsVues, type ProprietesEcranModule } from './ecran-module';
 import { cleBrouillon } from './formulaire-logique';
+import { sourceLocale } from '../../core/source/source-locale';
+import { compterLecturesIdb } from '../../core/source/compteur-lectures';
 
 const ctx = baseDeTest();
 const [module1, module2] = MODULES;
@@ -14,7 +16,7 @@ function rendre(extra: Partial<ProprietesEcranModule> = {}) {
   const rappels = { onSale: vi.fn(), onSousVue: vi.fn(), onFormation: vi.fn(), onDonneesChangees: vi.fn() };
   const props: ProprietesEcranModule = {
     module: module1, utilisateur: 'awa', role: 'proprietaire' as Role, devise: 'FCFA', structure: STRUCTURE_DEFAUT,
-    formation: false, base: ctx.base, ...rappels, ...extra,
+    formation: false, source: sourceLocale(ctx.base), ...rappels, ...extra,
   };
   const r = render(<EcranModule {...props} />);
   return { ...r, ...rappels, props };
@@ -85,21 +87,31 @@ describe('module screen', () => {
     expect(screen.getByText('1 élément')).toBeTruthy();
   });
 
-  it('keeps the form from saving again, or being edited, while the list reloads after a save', async () => {
+  it('keeps the form from saving again, or being edited, while the save runs, and closes it without reading the table again', async () => {
+    await commandes(30);
     rendre();
-    await remplirCommande();
-    let relire!: () => void;
-    const lecture = new Promise<void>((ok) => (relire = ok));
-    const lireFiches = ctx.base.lireFiches.bind(ctx.base);
-    vi.spyOn(ctx.base, 'lireFiches').mockImplementation(async (...a) => (await lecture, lireFiches(...a)));
-    fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
-    await screen.findByText('Enregistrement créé avec succès.');
-    expect(champsOccupes()).toBe(true);
-    expect(localStorage.getItem(cleBrouillon('module1', false))).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
-    relire();
-    expect(await screen.findByText('1 élément')).toBeTruthy();
-    expect(await ctx.base.table(module1.table).count()).toBe(1);
+    await screen.findByText('30 éléments');
+    fireEvent.click(screen.getByRole('button', { name: 'Ajouter Commande couture' }));
+    await remplirCommande(false);
+    let terminer!: () => void;
+    const fin = new Promise<void>((ok) => (terminer = ok));
+    const enregistrerFiche = ctx.base.enregistrerFiche.bind(ctx.base);
+    vi.spyOn(ctx.base, 'enregistrerFiche').mockImplementation(async (...a) => (await fin, enregistrerFiche(...a)));
+    const lectures = compterLecturesIdb();
+    try {
+      fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+      await waitFor(() => expect(champsOccupes()).toBe(true));
+      fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+      terminer();
+      expect(await screen.findByText('31 éléments', undefined, { timeout: 5000 })).toBeTruthy();
+      expect(screen.getByText('Enregistrement créé avec succès.')).toBeTruthy();
+      expect(localStorage.getItem(cleBrouillon('module1', false))).toBeNull();
+      expect(await ctx.base.table(module1.table).count()).toBe(31);
+      // The store's own look at the record it saves; not the 30 others.
+      expect(lectures.parTable(module1.table)).toBeLessThanOrEqual(1);
+    } finally {
+      lectures.arreter();
+    }
   });
 
   it('makes the form editable again, draft kept, when the write fails', async () => {
@@ -236,6 +248,21 @@ describe('module screen', () => {
     open.mockRestore();
   });
 
+  it('follows records written elsewhere while it is open, the record sheet too', async () => {
+    await commandes(2);
+    rendre();
+    await screen.findByText('2 éléments');
+    const id = await idDe('COM-1');
+    fireEvent.click(screen.getByRole('button', { name: `Ouvrir ${id}` }));
+    expect(screen.getByText('Version 1')).toBeTruthy();
+    await ctx.base.enregistrerFiche(module1.table, { id, nom_cliente: 'Changée dans un autre onglet' }, 'bintou');
+    expect(await screen.findByText('Version 2')).toBeTruthy();
+    expect(screen.getByText('Changée dans un autre onglet')).toBeTruthy();
+    expect(retour()).toBe(true);
+    await ctx.base.restaurerDonnees({ [module1.table]: [] }, 'awa');
+    expect(await screen.findByText('Aucun élément enregistré dans Commandes tenues sur mesure, essayages et livraisons.')).toBeTruthy();
+  });
+
   it('shows records written elsewhere when the module is opened again', async () => {
     await commandes(1);
     const premier = rendre();
@@ -272,8 +299,8 @@ describe('module screen', () => {
   });
 });
 
-async function remplirCommande() {
-  fireEvent.click(await screen.findByRole('button', { name: 'Créer le premier élément' }));
+async function remplirCommande(ouvrir = true) {
+  if (ouvrir) fireEvent.click(await screen.findByRole('button', { name: 'Créer le premier élément' }));
   for (const [champ, valeur] of [[/^Cliente \/ Enfant/, 'Mme Awa'], [/^Nb tenues/, '1'], [/^Prix façon/, '10000'], [/^Acompte versé/, '0']] as const) {
     saisir(champ, valeur);
   }

@@ -3,7 +3,9 @@
 import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { DefinitionModule, Valeurs } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
-import { baseLocale, type BaseLocale } from '../../core/base-locale';
+import { baseLocale } from '../../core/base-locale';
+import { sourceLocale } from '../../core/source/source-locale';
+import type { SourceFiches } from '../../core/source/source';
 import { droitsDuRole, type Role } from '../../core/roles';
 import type { Structure } from '../../core/structure';
 import { Dialogue } from '../../ui/dialogue';
@@ -15,13 +17,12 @@ import {
 } from '../../documents/preferences-tableau';
 import { ouvrirWhatsApp } from '../../platform/whatsapp';
 import { useDocumentsModule } from '../../documents/documents-module';
-import { indicateursAffiches, texteCompte, type Sens } from './liste';
+import { indexDe, indicateursAffiches, texteCompte, type Sens } from './liste';
 import { libelleFiche, texteWhatsAppFiche } from './presentation-liste';
 import {
   ecrireBrouillon, lireBrouillon, supprimerBrouillon, validerFormulaire, valeursCalculees, valeursEdition,
   valeursNouvelleFiche,
 } from './formulaire-logique';
-import { chargerFiches, ecrireFiche, indexDe, supprimerFichesModule } from './donnees';
 import { useTelephone } from '../../ui/disposition';
 import { TableLarge, type CibleAlignement } from './table-large';
 import { TableTelephone } from './table-telephone';
@@ -43,8 +44,8 @@ export interface ProprietesEcranModule {
   onSousVue: (v: SousVue) => void;
   onFormation: () => void;
   onDonneesChangees: () => void;
-  /** The record store; the page's own database when not given. */
-  base?: BaseLocale;
+  /** Where the records come from and go to; the page's own store when not given. */
+  source?: SourceFiches;
 }
 
 interface EtatVue {
@@ -94,9 +95,9 @@ function defilementActuel(): number {
 }
 
 export function EcranModule({
-  module, utilisateur, role, devise, structure, formation, onSale, onSousVue, onFormation, onDonneesChangees, base: baseDonnee,
+  module, utilisateur, role, devise, structure, formation, onSale, onSousVue, onFormation, onDonneesChangees, source: sourceDonnee,
 }: ProprietesEcranModule) {
-  const base = baseDonnee ?? baseLocale();
+  const source = sourceDonnee ?? sourceLocale(baseLocale());
   const droits = droitsDuRole(role);
   const telephone = useTelephone();
 
@@ -124,20 +125,21 @@ export function EcranModule({
 
   const informer = (texte: string, erreur = false) => setMessage({ texte, erreur });
 
-  /** Reads the records; after a write (forcer) never from the lists kept in memory. */
-  const recharger = useCallback(async (forcer = true) => {
+  /**
+   * Takes the records from the source: the list it keeps, already patched
+   * after a write here, so only the first opening waits for a read.
+   */
+  const recharger = useCallback(async () => {
     const g = ++generation.current;
-    try {
-      const liste = await chargerFiches(base, module, formation, forcer);
-      if (g !== generation.current) return;
-      setFiches(liste);
-    } catch (e) {
-      if (g !== generation.current) return;
-      setMessage({ texte: `Lecture des données impossible : ${e instanceof Error ? e.message : String(e)}`, erreur: true });
-    } finally {
-      if (g === generation.current) setChargement(false);
-    }
-  }, [base, module, formation]);
+    const r = await source.lire(module.table, formation);
+    if (g !== generation.current) return;
+    setChargement(false);
+    if (!r.ok) return setMessage({ texte: r.message, erreur: true });
+    const liste = r.fiches as Fiche[];
+    setFiches(liste);
+    // A sheet on screen shows the record as it now stands.
+    setFicheAffichee((f) => (f ? (liste.find((x) => x.id === f.id) ?? f) : f));
+  }, [source, module.table, formation]);
 
   // Opening a module or switching training mode starts again from its list.
   useLayoutEffect(() => {
@@ -157,8 +159,17 @@ export function EcranModule({
     setPreferences(preferencesTableau(module.id));
     setFiches([]);
     setChargement(true);
-    void recharger(false);
+    void recharger();
   }, [module, formation, recharger]);
+
+  // Records changed elsewhere (another tab, a restore, a sync): the list follows.
+  useEffect(
+    () =>
+      source.abonner((table) => {
+        if (table === module.table) void recharger();
+      }),
+    [source, module.table, recharger],
+  );
 
   // The controller hears of changes only: its callbacks may be new on every render.
   const rappels = useRef({ onSale, onSousVue, onDonneesChangees });
@@ -259,7 +270,7 @@ export function EcranModule({
     if (edition) fiche.id = edition.id;
     else delete fiche.id;
     setEnCours(true);
-    const r = await ecrireFiche(base, module, fiche, utilisateur, formation);
+    const r = await source.ecrire(module.table, fiche, { utilisateur, formation, versionBase: edition?.version });
     if (!r.ok) {
       setEnCours(false);
       informer(r.message || 'Enregistrement non appliqué.', true);
@@ -269,8 +280,8 @@ export function EcranModule({
     informer(r.message || (edition ? 'Modifications enregistrées.' : 'Enregistrement créé avec succès.'));
     setSale(false);
     setDialogue(null);
-    // The form stays up while the list reloads: saving stays off until it is
-    // gone, or a second press would write the record again.
+    // The form stays up until the list has the record: saving stays off until
+    // it is gone, or a second press would write the record again.
     await recharger();
     setEnCours(false);
     rappels.current.onDonneesChangees();
@@ -316,7 +327,7 @@ export function EcranModule({
       return informer(REFUS.suppression, true);
     }
     setEnCours(true);
-    const r = await supprimerFichesModule(base, module, ids, utilisateur);
+    const r = await source.supprimer(module.table, ids, { utilisateur });
     setEnCours(false);
     setDialogue(null);
     if (!r.ok) return informer(r.message || 'Suppression non appliquée.', true);
@@ -390,9 +401,11 @@ export function EcranModule({
   const documents = useDocumentsModule({
     module, structure, affichees, selection, preferences, peutEcrire: droits.peutEcrire, formation, telephone,
     message: message?.texte, informer,
+    // A record the other side declines is skipped; a failure stops the import.
     ecrire: async (f) => {
-      await base.enregistrerFiche(module.table, f, utilisateur, formation);
-      return { ok: true };
+      const r = await source.ecrire(module.table, f, { utilisateur, formation });
+      if (!r.ok && !r.refus) throw new Error(r.message);
+      return r;
     },
     apresImport: async () => {
       await recharger();

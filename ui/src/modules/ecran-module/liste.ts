@@ -24,14 +24,9 @@ export function texteRecherche(fiche: Valeurs): string {
   return normaliserRecherche(Object.values(fiche).map(texteDeValeur).join(' '));
 }
 
-/** Newest change first; the order every sort keeps for equal values. */
-export function trierParModification<T extends Valeurs>(fiches: T[]): T[] {
-  return fiches.sort((a, b) => {
-    const x = String(a.modifie_le ?? '');
-    const y = String(b.modifie_le ?? '');
-    return x < y ? 1 : x > y ? -1 : 0;
-  });
-}
+// Newest change first: the order of the lists the record source keeps, which
+// every sort keeps for equal values.
+export { trierParModification } from '../../core/source/listes';
 
 export type GenreTri = 'nombre' | 'date' | 'texte';
 
@@ -152,4 +147,15 @@ export function texteCompte(affichees: readonly Fiche[], peutEcrire: boolean): s
   if (n > 0 && affichees.every((f) => f.est_exemple === true)) t += ' (exemples)';
   if (!peutEcrire) t += ' · Lecture seule';
   return t;
+}
+
+// One index per list the source handed out: its lists are new arrays whenever
+// they change, so an unchanged list keeps its search texts and sort orders.
+const index = new WeakMap<readonly Fiche[], IndexListe>();
+
+/** The search and sort index of a list of records, built once per list. */
+export function indexDe(module: DefinitionModule, fiches: readonly Fiche[]): IndexListe {
+  let i = index.get(fiches);
+  if (!i || i.module !== module) index.set(fiches, (i = new IndexListe(module, fiches)));
+  return i;
 }

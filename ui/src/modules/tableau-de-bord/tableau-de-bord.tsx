@@ -6,7 +6,7 @@ import { LigneMessage } from '../../ui/ligne-message';
 import { MODULES } from '../../core/modules/liste-modules';
 import { paysParCode } from '../../core/pays';
 import { libelleRole } from '../../core/roles';
-import { totalFiches } from '../../core/comptages';
+import { comptagesConnus, totalFiches } from '../../core/comptages';
 import type { Structure } from '../../core/structure';
 import type { CompteStocke } from '../../core/types-base';
 import './tableau-de-bord.css';
@@ -28,11 +28,14 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
   const { telephone, structure, compte, comptages } = p;
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState('');
+  // Until the counts come (the workspace shows before them), no figure and no
+  // sample offer: an empty workshop is not yet known to be empty.
+  const connus = comptagesConnus(comptages);
   const total = totalFiches(comptages);
   const pays = paysParCode(structure.paysCode).nom;
   const nom = String(compte?.nom_complet || compte?.identifiant || '');
   const role = libelleRole(compte?.role);
-  const exemplesPossibles = total === 0 && !p.secondaire && p.peutEcrire;
+  const exemplesPossibles = connus && total === 0 && !p.secondaire && p.peutEcrire;
 
   const chargerExemples = async () => {
     setEnCours(true);
@@ -77,7 +80,9 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
       <div className="tdb-cartes">
         <div className="tdb-carte">
           <span className="tdb-carte-libelle">Total enregistrements</span>
-          <strong className="tdb-carte-valeur">{total}</strong>
+          <strong className="tdb-carte-valeur" aria-busy={!connus}>
+            {connus ? total : '…'}
+          </strong>
         </div>
         <div className="tdb-carte">
           <span className="tdb-carte-libelle">Modules intégrés</span>
@@ -93,18 +98,19 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
       <h2 className="tdb-sous-titre">Accès rapide aux cinq modules</h2>
       <ul className="tdb-modules">
         {MODULES.map((m) => {
-          const n = comptages[m.id] ?? 0;
+          const n = comptages[m.id];
+          const libelleCompte = n === undefined ? 'comptage en cours' : `${n} ${n > 1 ? 'fiches' : 'fiche'}`;
           return (
             <li key={m.id}>
               <button
                 type="button"
                 className="tdb-module"
-                aria-label={`${telephone ? m.nomCourt : m.nom} (${n} ${n > 1 ? 'fiches' : 'fiche'})`}
+                aria-label={`${telephone ? m.nomCourt : m.nom} (${libelleCompte})`}
                 onClick={() => p.ouvrirModule(m.id)}
               >
                 <Icone nom={m.icone} taille={24} />
                 <span className="tdb-module-nom">{telephone ? m.nomCourt : m.nom}</span>
-                <span className="tdb-badge">{n}</span>
+                <span className="tdb-badge">{n ?? '…'}</span>
               </button>
             </li>
           );

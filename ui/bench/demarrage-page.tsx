@@ -1,0 +1,138 @@
+// Page of the start-up benchmark: the real application (controller, frame,
+// dashboard, module screen) on a real IndexedDB holding many orders, with the
+// IndexedDB API wrapped so that every record it hands out is counted. Reports
+// numbers; never judges them.
+import { createRoot } from 'react-dom/client';
+import '../src/styles.css';
+import { compterLecturesIdb } from '../src/core/source/compteur-lectures';
+import { BaseLocale } from '../src/core/base-locale';
+import { App } from '../src/app/app';
+import { Controleur } from '../src/app/controleur/controleur';
+import { CLE_SESSION } from '../src/access/session';
+import { comptagesConnus } from '../src/core/comptages';
+import type { Fiche } from '../src/core/types-base';
+import { champsCommande, moduleCommandes as module1 } from './commandes';
+
+// Before any read: every record IndexedDB delivers from here on is counted.
+const lectures = compterLecturesIdb();
+const NOM_BASE = 'banc-demarrage';
+const base = new BaseLocale(NOM_BASE);
+let controleur: Controleur | undefined;
+
+function commande(i: number): Fiche {
+  const maintenant = new Date(Date.UTC(2026, 0, 1) + i * 60_000).toISOString();
+  return {
+    ...champsCommande(i, 5),
+    id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
+    op_uuid: `10000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
+    version_enregistrement: 1,
+    cree_le: maintenant,
+    modifie_le: maintenant,
+    est_exemple: false,
+    est_formation: false,
+  } as Fiche;
+}
+
+/** Fills the orders table and opens a session for an owner account. */
+async function preparer(n: number): Promise<number> {
+  await base.open();
+  const t = base.table(module1.table);
+  if ((await t.count()) !== n) {
+    await t.clear();
+    for (let debut = 0; debut < n; debut += 2000) {
+      await t.bulkPut(Array.from({ length: Math.min(2000, n - debut) }, (_, k) => commande(debut + k)));
+    }
+  }
+  await base.comptes.put({ id: 'banc', identifiant: 'banc', nom_complet: 'Banc', role: 'proprietaire', actif: true });
+  const total = await t.count();
+  base.close();
+  return total;
+}
+
+/** A bare getAll of the orders table on its own connection: the yardstick of every ratio. */
+async function reference(): Promise<{ ms: number; fiches: number }> {
+  const db = await new Promise<IDBDatabase>((ok, ko) => {
+    const r = indexedDB.open(NOM_BASE);
+    r.onsuccess = () => ok(r.result);
+    r.onerror = () => ko(r.error);
+  });
+  try {
+    const debut = performance.now();
+    const fiches = await new Promise<number>((ok, ko) => {
+      const r = db.transaction(module1.table, 'readonly').objectStore(module1.table).getAll();
+      r.onsuccess = () => ok((r.result as unknown[]).length);
+      r.onerror = () => ko(r.error);
+    });
+    return { ms: performance.now() - debut, fiches };
+  } finally {
+    db.close();
+  }
+}
+
+/** Resolves after the frame that follows `pret()` becoming true has been painted. */
+function apresPeinture(pret: () => boolean): Promise<number> {
+  return new Promise((ok) => {
+    const image = () => {
+      if (!pret()) return requestAnimationFrame(image);
+      // The task queued from inside a frame callback runs once that frame is painted.
+      setTimeout(() => ok(performance.now()), 0);
+    };
+    requestAnimationFrame(image);
+  });
+}
+
+const lignes = () => document.querySelectorAll('tbody tr[data-ligne]').length;
+
+/**
+ * Starts the application as a user does (session open), then opens the
+ * orders list as soon as the workspace shows, as a user who goes straight
+ * to it.
+ */
+async function demarrerPuisOuvrir() {
+  sessionStorage.setItem(CLE_SESSION, 'banc');
+  lectures.remettre();
+  const debut = performance.now();
+  controleur = new Controleur(base);
+  createRoot(document.getElementById('root')!).render(<App controleur={controleur} />);
+  const espace = await apresPeinture(() => document.querySelector('.espace[data-ecran="accueil"]') !== null);
+  const clic = performance.now();
+  controleur.ouvrirModule('module1');
+  const liste = await apresPeinture(() => lignes() > 0);
+  const c = controleur;
+  const lues = lectures.parTable(module1.table);
+  // The counts carry on with the other tables; the orders must not be read again.
+  await new Promise<void>((ok) => {
+    const attendre = () => (comptagesConnus(c.etat.comptages) ? ok() : setTimeout(attendre, 20));
+    attendre();
+  });
+  return {
+    espaceMs: espace - debut,
+    ouvertureMs: liste - clic,
+    listeDepuisDebutMs: liste - debut,
+    luesOuverture: lues,
+    luesFinComptage: lectures.parTable(module1.table),
+    compte: document.querySelector('.entete-module-compte')?.textContent ?? '',
+    comptage: c.etat.comptages.module1,
+  };
+}
+
+/** Edits the first order and saves it unchanged: from the press to the list painted again. */
+async function enregistrer() {
+  const modifier = document.querySelector<HTMLButtonElement>('tbody tr[data-ligne] button[aria-label^="Modifier "]');
+  if (!modifier) throw new Error('bouton Modifier introuvable');
+  modifier.click();
+  await apresPeinture(() => findButton('Mettre à jour') !== undefined);
+  const bouton = findButton('Mettre à jour');
+  if (!bouton) throw new Error('bouton Mettre à jour introuvable');
+  lectures.remettre();
+  const debut = performance.now();
+  bouton.click();
+  const fin = await apresPeinture(() => document.querySelector('input[type="search"]') !== null && lignes() > 0);
+  return { ms: fin - debut, lues: lectures.parTable(module1.table), compte: document.querySelector('.entete-module-compte')?.textContent ?? '' };
+}
+
+function findButton(texte: string): HTMLButtonElement | undefined {
+  return [...document.querySelectorAll<HTMLButtonElement>('button')].find((b) => b.textContent?.trim() === texte);
+}
+
+Object.assign(window, { banc: { preparer, reference, demarrerPuisOuvrir, enregistrer } });

@@ -1,0 +1,88 @@
+// Start-up benchmark in Chromium: the real application on 20 000 orders in a
+// real IndexedDB. Every figure is a ratio to a bare getAll of the orders
+// table in the same run, so machines compare. Counts the records IndexedDB
+// delivers for the orders table: the table is read once. Returns true when
+// something broke, never on speed.
+import { fileURLToPath } from 'node:url';
+import { avecChromium, chromiumAbsent, ligneResultat, mediane, servirPage } from './outils.mjs';
+
+const COMMANDES = 20_000;
+const TOURS = 5;
+
+export async function executerBancDemarrage() {
+  console.log(`Démarrage et première ouverture — ${COMMANDES} commandes, Chromium (IndexedDB réel), médiane de ${TOURS}`);
+  if (chromiumAbsent()) return false;
+  const page = await servirPage('demarrage-page.tsx', 'korvel-banc-demarrage-', 'KORVEL Vestora');
+  try {
+    return await avecChromium((navigateur) => mesurer(navigateur, page.url));
+  } finally {
+    await page.fermer();
+  }
+}
+
+async function mesurer(navigateur, url) {
+  const onglet = await navigateur.newPage({ viewport: { width: 1280, height: 900 } });
+  onglet.on('pageerror', (e) => console.error('  erreur de page :', e.message));
+  const recharger = async () => {
+    await onglet.goto(url);
+    await onglet.waitForFunction(() => typeof window.banc === 'object');
+  };
+  await recharger();
+  const nombre = await onglet.evaluate((n) => window.banc.preparer(n), COMMANDES);
+  if (nombre !== COMMANDES) throw new Error(`${nombre} commandes au lieu de ${COMMANDES}`);
+
+  const m = { reference: [], espace: [], ouverture: [], depuisDebut: [], lues: [], luesFin: [], enregistrement: [], luesEnregistrement: [] };
+  let casse = false;
+  for (let i = 0; i < TOURS; i++) {
+    // Each measure on a freshly loaded page: nothing kept in memory.
+    await recharger();
+    const ref = await onglet.evaluate(() => window.banc.reference());
+    if (ref.fiches !== COMMANDES) casse = true;
+    m.reference.push(ref.ms);
+
+    await recharger();
+    const d = await onglet.evaluate(() => window.banc.demarrerPuisOuvrir());
+    m.espace.push(d.espaceMs);
+    m.ouverture.push(d.ouvertureMs);
+    m.depuisDebut.push(d.listeDepuisDebutMs);
+    m.lues.push(d.luesOuverture);
+    m.luesFin.push(d.luesFinComptage);
+    if (d.compte !== `${COMMANDES} éléments` || d.comptage !== COMMANDES) {
+      console.log(`  LISTE OU COMPTE FAUX : « ${d.compte} », tableau de bord ${d.comptage}`);
+      casse = true;
+    }
+    const e = await onglet.evaluate(() => window.banc.enregistrer());
+    m.enregistrement.push(e.ms);
+    m.luesEnregistrement.push(e.lues);
+    if (e.compte !== `${COMMANDES} éléments`) casse = true;
+  }
+
+  const ref = mediane(m.reference);
+  const ratio = (valeurs, but, libelle) => {
+    const r = mediane(valeurs) / ref;
+    ligneResultat(libelle, `${r.toFixed(2)}× (${mediane(valeurs).toFixed(0)} ms)`, `≤ ${but}×`, r <= but, 52);
+  };
+  console.log(`  référence : getAll nu de la table des commandes ${ref.toFixed(0)} ms`);
+  ratio(m.espace, 0.5, 'espace de travail peint après le démarrage');
+  ratio(m.ouverture, 1.3, 'commandes peintes, liste ouverte aussitôt après');
+  console.log(`  du démarrage aux commandes peintes : ${(mediane(m.depuisDebut) / ref).toFixed(2)}× (${mediane(m.depuisDebut).toFixed(0)} ms)`);
+  const lues = Math.max(...m.lues);
+  const luesFin = Math.max(...m.luesFin);
+  ligneResultat('fiches de commandes livrées par IndexedDB', `${lues}`, `= ${COMMANDES}`, lues === COMMANDES, 52);
+  console.log(`  … et une fois tous les comptages faits : ${luesFin}`);
+  console.log(
+    `  enregistrement dans ${COMMANDES} fiches, jusqu'à la liste repeinte : ${(mediane(m.enregistrement) / ref).toFixed(2)}× ` +
+      `(${mediane(m.enregistrement).toFixed(0)} ms), fiches de commandes relues : ${Math.max(...m.luesEnregistrement)}`,
+  );
+  await onglet.close();
+  return casse;
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  try {
+    process.exit((await executerBancDemarrage()) ? 1 : 0);
+  } catch (e) {
+    console.error('Banc du démarrage interrompu :', e);
+    process.exit(1);
+  }
+}

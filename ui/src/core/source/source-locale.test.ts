@@ -1,0 +1,210 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { baseDeTest } from '../test-outils';
+import { moduleParId } from '../modules/liste-modules';
+import type { Fiche } from '../types-base';
+import { compterLecturesIdb, type CompteurLectures } from './compteur-lectures';
+import { SourceLocale, idsDeLaPartie } from './source-locale';
+import type { ResultatLecture } from './source';
+
+const stock = moduleParId('module4')!;
+const T = stock.table;
+const ctx = baseDeTest();
+let source: SourceLocale;
+let lectures: CompteurLectures;
+
+beforeEach(() => {
+  source = new SourceLocale(ctx.base, 100);
+  lectures = compterLecturesIdb();
+});
+afterEach(() => {
+  source.fermer();
+  lectures.arreter();
+});
+
+/** `n` records put straight into the table, one in ten a training record, ids in key order. */
+async function remplir(n: number) {
+  const fiches = Array.from({ length: n }, (_, i) => ({
+    id: `a-${String(i).padStart(5, '0')}`,
+    op_uuid: `op-${i}`,
+    version_enregistrement: 1,
+    cree_le: new Date(Date.UTC(2026, 0, 1) + i * 1000).toISOString(),
+    modifie_le: new Date(Date.UTC(2026, 0, 1) + i * 1000).toISOString(),
+    est_exemple: false,
+    est_formation: i % 10 === 0,
+    designation: `Article ${i}`,
+  }));
+  for (let i = 0; i < n; i += 40) await ctx.base.table(T).bulkPut(fiches.slice(i, i + 40));
+  lectures.remettre();
+}
+
+const fiches = (r: ResultatLecture) => {
+  if (!r.ok) throw new Error(r.message);
+  return r.fiches;
+};
+const ids = (r: ResultatLecture) => fiches(r).map((f) => f.id);
+/** Lets the store's reports and the fetches by key that follow them run. */
+const calme = () => new Promise((fin) => setTimeout(fin, 30));
+
+describe('lecture : chaque table lue une fois', () => {
+  it('une lecture remplit les deux listes, triées par modification, et les lecteurs simultanés l’attendent', async () => {
+    await remplir(450); // several slices
+    const [reelles, formation, encore] = await Promise.all([source.lire(T, false), source.lire(T, true), source.lire(T, false)]);
+    expect(lectures.parTable(T)).toBe(450);
+    expect(fiches(reelles)).toHaveLength(405);
+    expect(fiches(formation)).toHaveLength(45);
+    expect(fiches(encore)).toBe(fiches(reelles));
+    expect(fiches(reelles)[0].id).toBe('a-00449');
+    expect(fiches(formation).every((f) => f.est_formation)).toBe(true);
+    expect(fiches(await source.lire(T, false))).toBe(fiches(reelles));
+    expect(lectures.parTable(T)).toBe(450);
+  });
+
+  it('compte d’abord à bon marché, puis d’après les listes, sans les fiches de formation', async () => {
+    await remplir(50);
+    const provisoire = vi.fn();
+    const r = await source.compter(provisoire);
+    expect(provisoire).toHaveBeenCalledWith(expect.objectContaining({ module4: 50, module1: 0 }));
+    expect(r).toEqual({ ok: true, comptages: { module1: 0, module2: 0, module3: 0, module4: 45, module5: 0 } });
+    expect(lectures.parTable(T)).toBe(50);
+    // Once every list is kept, counting reads nothing and skips the raw count.
+    provisoire.mockClear();
+    expect(await source.compter(provisoire)).toEqual(r);
+    expect(provisoire).not.toHaveBeenCalled();
+    expect(lectures.parTable(T)).toBe(50);
+  });
+
+  it('donne un message en français quand la table est inconnue ou illisible', async () => {
+    expect(await source.lire('comptes', false)).toEqual({ ok: false, message: 'Table de module inconnue : comptes' });
+    vi.spyOn(ctx.base, 'table').mockImplementation(() => {
+      throw new Error('disque illisible');
+    });
+    expect(await source.lire(T, false)).toEqual({ ok: false, message: 'Lecture des données impossible : disque illisible' });
+    expect(await source.compter()).toEqual({ ok: false, message: 'Comptage des fiches impossible : disque illisible' });
+  });
+});
+
+describe('écritures de cette source : les listes suivent sans relire la table', () => {
+  it('un enregistrement remplace la fiche en tête de sa liste ; une suppression retire les ids', async () => {
+    await remplir(300);
+    const avant = fiches(await source.lire(T, false));
+    const modifiee = avant[50];
+    const r = await source.ecrire(T, { id: modifiee.id, designation: 'Modifié' }, { utilisateur: 'awa', formation: false });
+    expect(r.ok).toBe(true);
+    const nouvelle = await source.ecrire(T, { designation: 'Nouveau' }, { utilisateur: 'awa', formation: false });
+    const exercice = await source.ecrire(T, { designation: 'Exercice' }, { utilisateur: 'awa', formation: true });
+    await calme();
+
+    const apres = fiches(await source.lire(T, false));
+    expect(apres).not.toBe(avant);
+    expect(apres).toHaveLength(avant.length + 1);
+    expect(apres.slice(0, 2).map((f) => f.designation)).toEqual(['Nouveau', 'Modifié']);
+    expect(apres.filter((f) => f.id === modifiee.id)).toHaveLength(1);
+    expect(apres[1].version_enregistrement).toBe(2);
+    expect(fiches(await source.lire(T, true))[0]).toEqual(exercice.ok && exercice.fiche);
+    // Only the store's own read of the record being saved; no whole-table read.
+    expect(lectures.parTable(T)).toBe(300 + 1);
+
+    const sup = await source.supprimer(T, [modifiee.id, nouvelle.ok ? nouvelle.fiche.id : '', 'fantome'], { utilisateur: 'awa' });
+    expect(sup).toEqual({ ok: true, nombre: 3 });
+    await calme();
+    expect(fiches(await source.lire(T, false))).toHaveLength(avant.length - 1);
+    expect(lectures.parTable(T)).toBe(301);
+    expect(await ctx.base.table(T).count()).toBe(300 - 1 + 1);
+  });
+
+  it('une écriture pendant la lecture est reprise à la fin de cette seule lecture', async () => {
+    await remplir(450);
+    const lecture = source.lire(T, false);
+    const ecrite = await source.ecrire(T, { id: 'a-00001', designation: 'Pendant la lecture' }, { utilisateur: 'awa', formation: false });
+    await source.supprimer(T, ['a-00449'], { utilisateur: 'awa' });
+    const liste = fiches(await lecture);
+    expect(liste[0]).toEqual(ecrite.ok && ecrite.fiche);
+    expect(liste.some((f) => f.id === 'a-00449')).toBe(false);
+    expect(liste).toHaveLength(405 - 1);
+    expect(lectures.parTable(T)).toBeLessThanOrEqual(450 + 1);
+  });
+
+  it('un échec rend un message et laisse les listes comme elles étaient', async () => {
+    await remplir(10);
+    const avant = fiches(await source.lire(T, false));
+    vi.spyOn(ctx.base, 'enregistrerFiche').mockRejectedValueOnce(new Error('disque plein'));
+    vi.spyOn(ctx.base, 'supprimerFiches').mockRejectedValueOnce(new Error('disque plein'));
+    expect(await source.ecrire(T, { designation: 'x' }, { utilisateur: 'awa', formation: false })).toEqual({
+      ok: false, message: 'Enregistrement non appliqué : disque plein',
+    });
+    expect(await source.supprimer(T, [avant[0].id], { utilisateur: 'awa' })).toEqual({
+      ok: false, message: 'Suppression non appliquée : disque plein',
+    });
+    expect(await source.ecrire(T, null as never, { utilisateur: 'awa', formation: false })).toEqual({
+      ok: false, message: 'Enregistrement non appliqué : Fiche invalide.',
+    });
+    expect(fiches(await source.lire(T, false))).toBe(avant);
+  });
+});
+
+describe('écritures faites ailleurs', () => {
+  it('une fiche écrite hors de la source est relue par sa clé, et les abonnés l’apprennent', async () => {
+    await remplir(300);
+    await source.lire(T, false);
+    const abonne = vi.fn();
+    source.abonner(abonne);
+    await ctx.base.enregistrerFiche(T, { id: 'a-00003', designation: 'Autre onglet' }, 'bintou');
+    await ctx.base.supprimerFiches(T, ['a-00005'], 'bintou');
+    await vi.waitFor(() => expect(abonne).toHaveBeenCalledWith(T));
+    await calme();
+    const liste = fiches(await source.lire(T, false));
+    expect(liste[0]).toMatchObject({ id: 'a-00003', designation: 'Autre onglet' });
+    expect(liste.some((f) => f.id === 'a-00005')).toBe(false);
+    expect(lectures.parTable(T)).toBeLessThan(300 + 10);
+  });
+
+  it('une restauration ou une écriture en bloc fait relire la table entière au lecteur suivant', async () => {
+    await remplir(100);
+    await source.lire(T, false);
+    const abonne = vi.fn();
+    source.abonner(abonne);
+    await ctx.base.restaurerDonnees({ [T]: [{ id: 'r1', designation: 'Restaurée', modifie_le: '2026-05-01T00:00:00.000Z' }] }, 'awa');
+    expect(abonne).toHaveBeenCalledWith(T);
+    expect(ids(await source.lire(T, false))).toEqual(['r1']);
+    expect(lectures.parTable(T)).toBe(100 + 1);
+  });
+
+  it('une écriture d’ailleurs pendant la lecture est reprise, une restauration la fait recommencer', async () => {
+    await remplir(450);
+    let lecture = source.lire(T, false);
+    await ctx.base.enregistrerFiche(T, { id: 'a-00400', designation: 'Ailleurs' }, 'bintou');
+    expect(fiches(await lecture).find((f) => f.id === 'a-00400')?.designation).toBe('Ailleurs');
+
+    const autre = new SourceLocale(ctx.base, 100);
+    try {
+      lecture = autre.lire(T, false);
+      await ctx.base.restaurerDonnees({ [T]: [{ id: 'r1' }] }, 'awa');
+      expect(ids(await lecture)).toEqual(['r1']);
+    } finally {
+      autre.fermer();
+    }
+  });
+});
+
+describe('idsDeLaPartie', () => {
+  it.each([
+    ['vide', { d: 0 }, []],
+    ['une clé', { from: 'a', to: 'a', d: 1 }, ['a']],
+    ['arbre de clés', { from: 'b', to: 'b', l: { from: 'a', to: 'a' }, r: { from: 'c', to: 'c' }, d: 2 }, ['b', 'c', 'a']],
+    ['plage', { from: 'a', to: 'c', d: 1 }, null],
+    ['table entière', { from: -Infinity, to: [[]], d: 1 }, null],
+  ] as [string, unknown, string[] | null][])('%s', (_nom, arbre, attendu) => {
+    expect(idsDeLaPartie(arbre)).toEqual(attendu);
+  });
+});
+
+// The lists a module screen gets are the same array while nothing changes: the
+// screen keys its search index on it.
+it('garde le même tableau d’une lecture à l’autre tant que rien ne change', async () => {
+  await remplir(5);
+  const a = await source.lire(T, true);
+  await source.ecrire(T, { designation: 'réelle' }, { utilisateur: 'awa', formation: false });
+  expect(fiches(await source.lire(T, true))).toBe(fiches(a));
+  const f: Fiche | undefined = fiches(await source.lire(T, false))[0];
+  expect(f?.designation).toBe('réelle');
+});

@@ -1,0 +1,329 @@
+// The record source of this device: the Dexie store, with the lists of every
+// module table kept in memory.
+//
+// A module table of 20 000 orders takes most of a second to read, so it is
+// read whole once (one read fills both its lists, real and training) and then
+// kept: a write through this source patches the lists with the record the
+// store returns, a delete removes the ids. Writes made elsewhere reach the
+// lists through Dexie's `storagemutated`: known record ids are fetched again
+// by key, anything wider (a restore, a bulk import, a cleared table) drops the
+// lists and the next reader reads the table again.
+import Dexie, { type ObservabilitySet } from 'dexie';
+import type { BaseLocale } from '../base-locale';
+import type { Fiche, FicheEntree } from '../types-base';
+import { MODULES, estTableModule } from '../modules/liste-modules';
+import { nouvelUuid } from '../../platform/aleatoire';
+import { appliquer, separer, type Changement, type Listes } from './listes';
+import {
+  texteErreur, type Comptages, type OptionsEcriture, type ResultatComptage, type ResultatEcriture, type ResultatLecture,
+  type ResultatSuppression, type SourceFiches,
+} from './source';
+
+/** Records per read request: each slice's decoding stays short enough for the page to keep painting. */
+const TRANCHE = 2000;
+
+/** A change to replay once the read under way ends; `relire`: ids written elsewhere, fetched again by key. */
+type Correction = Changement | { relire: readonly string[] };
+
+interface EtatTable {
+  /** The kept lists; null until read, and after a change that needs the whole table again. */
+  listes: Listes | null;
+  /** The read (or the fetch by key) under way; everyone who needs the table waits for this one. */
+  travail: Promise<void> | null;
+  /** Bumped by changes the lists cannot follow: a read that overlapped one is not kept. */
+  generation: number;
+  /** Changes seen while `travail` runs. */
+  corrections: Correction[];
+}
+
+/** A record id as the store takes it; empty counts as none. */
+function texteOuRien(v: unknown): string | undefined {
+  if (v === undefined || v === null || v === '') return undefined;
+  return String(v);
+}
+
+/**
+ * The record ids of a primary-key part of a Dexie change, or null when the
+ * change covers a range (a cleared table, a bulk write). The part may have
+ * come from another tab as a plain object, so the tree is walked by hand.
+ */
+export function idsDeLaPartie(noeud: unknown): string[] | null {
+  const ids: string[] = [];
+  const pile = [noeud];
+  while (pile.length > 0) {
+    const n = pile.pop() as { from?: unknown; to?: unknown; l?: unknown; r?: unknown } | null | undefined;
+    if (!n || !('from' in n)) continue;
+    if (typeof n.from !== 'string' || n.from !== n.to) return null;
+    ids.push(n.from);
+    pile.push(n.l, n.r);
+  }
+  return ids;
+}
+
+export class SourceLocale implements SourceFiches {
+  private readonly tables = new Map<string, EtatTable>();
+  private readonly ecouteurs = new Set<(table: string) => void>();
+  /** Ids this source is writing, per table: Dexie reports these writes like any other. */
+  private readonly enEcriture = new Map<string, Map<string, number>>();
+  private readonly prefixe: string;
+  private readonly surMutation = (parties: ObservabilitySet) => this.mutation(parties);
+
+  /** `tranche`: records per read request (tests use small ones). */
+  constructor(
+    readonly base: BaseLocale,
+    private readonly tranche = TRANCHE,
+  ) {
+    this.prefixe = `idb://${base.name}/`;
+    Dexie.on('storagemutated', this.surMutation);
+  }
+
+  /** Stops following the store's changes (tests; the page's source lives as long as the page). */
+  fermer(): void {
+    Dexie.on.storagemutated.unsubscribe(this.surMutation);
+  }
+
+  async lire(table: string, formation: boolean): Promise<ResultatLecture> {
+    if (!estTableModule(table)) return { ok: false, message: `Table de module inconnue : ${table}` };
+    try {
+      const listes = await this.listes(table);
+      return { ok: true, fiches: formation ? listes.formation : listes.reelles };
+    } catch (e) {
+      return { ok: false, message: `Lecture des données impossible : ${texteErreur(e)}` };
+    }
+  }
+
+  async ecrire(table: string, fiche: FicheEntree, options: OptionsEcriture): Promise<ResultatEcriture> {
+    if (typeof fiche !== 'object' || fiche === null || Array.isArray(fiche)) {
+      return { ok: false, message: 'Enregistrement non appliqué : Fiche invalide.' };
+    }
+    // The id is drawn here rather than by the store, so that Dexie's report
+    // of this very write is recognised as ours.
+    const id = texteOuRien(fiche.id) ?? nouvelUuid();
+    this.marquer(table, [id], 1);
+    try {
+      const stockee = await this.base.enregistrerFiche(table, { ...fiche, id }, options.utilisateur, options.formation);
+      this.changer(table, { fiches: [stockee] });
+      return { ok: true, fiche: stockee };
+    } catch (e) {
+      return { ok: false, message: `Enregistrement non appliqué : ${texteErreur(e)}` };
+    } finally {
+      this.marquer(table, [id], -1);
+    }
+  }
+
+  async supprimer(table: string, ids: readonly string[], options: { utilisateur: string }): Promise<ResultatSuppression> {
+    const cles = ids.map(String);
+    this.marquer(table, cles, 1);
+    try {
+      const nombre = await this.base.supprimerFiches(table, cles, options.utilisateur);
+      this.changer(table, { retires: cles });
+      return { ok: true, nombre };
+    } catch (e) {
+      return { ok: false, message: `Suppression non appliquée : ${texteErreur(e)}` };
+    } finally {
+      this.marquer(table, cles, -1);
+    }
+  }
+
+  async compter(provisoire?: (comptages: Comptages) => void): Promise<ResultatComptage> {
+    const parModule = (valeurs: readonly number[]) => Object.fromEntries(MODULES.map((m, i) => [m.id, valeurs[i]]));
+    try {
+      const connus = MODULES.map((m) => this.tables.get(m.table)?.listes?.reelles.length);
+      if (provisoire && connus.some((n) => n === undefined)) {
+        // A raw count takes milliseconds where the read takes the better part
+        // of a second; it counts training records too, until the lists come.
+        provisoire(parModule(await Promise.all(MODULES.map((m, i) => connus[i] ?? this.base.table(m.table).count()))));
+      }
+      // One table after the other, in module order: a module opened meanwhile
+      // starts its own read at once, and this one then waits for it.
+      const comptes: number[] = [];
+      for (const m of MODULES) comptes.push((await this.listes(m.table)).reelles.length);
+      return { ok: true, comptages: parModule(comptes) };
+    } catch (e) {
+      return { ok: false, message: `Comptage des fiches impossible : ${texteErreur(e)}` };
+    }
+  }
+
+  abonner(ecouteur: (table: string) => void): () => void {
+    this.ecouteurs.add(ecouteur);
+    return () => void this.ecouteurs.delete(ecouteur);
+  }
+
+  // ——— Kept lists ———
+
+  private etat(table: string): EtatTable {
+    let e = this.tables.get(table);
+    if (!e) {
+      e = { listes: null, travail: null, generation: 0, corrections: [] };
+      this.tables.set(table, e);
+    }
+    return e;
+  }
+
+  /**
+   * The table's lists: kept ones at once, else after the one read under way
+   * (or the fetch by key of records changed elsewhere, so a count that
+   * follows a change sees it).
+   */
+  private async listes(table: string): Promise<Listes> {
+    const e = this.etat(table);
+    for (;;) {
+      if (e.travail) await e.travail;
+      else if (e.listes) return e.listes;
+      else this.lancer(table, e, null);
+    }
+  }
+
+  /**
+   * Reads the whole table (`depart` null) or fetches again the ids written
+   * elsewhere on top of `depart`; then replays the changes seen meanwhile.
+   */
+  private lancer(table: string, e: EtatTable, depart: Listes | null): void {
+    const generation = e.generation;
+    const travail = (async () => {
+      let listes = depart;
+      if (!listes) {
+        e.corrections = [];
+        const toutes = await this.lireTable(table, () => e.generation !== generation);
+        if (e.generation !== generation) return;
+        listes = separer(toutes);
+      }
+      const fin = await this.rejouer(table, e, listes, generation);
+      if (fin && e.generation === generation) e.listes = fin;
+    })()
+      .catch((erreur: unknown) => {
+        // A failed read reaches whoever waits for it; a failed fetch by key
+        // leaves lists that may be wrong, so they go and the next reader reads.
+        if (!depart) throw erreur;
+        e.generation++;
+        e.listes = null;
+        e.corrections = [];
+      })
+      .finally(() => {
+        if (e.travail === travail) e.travail = null;
+        if (depart) this.signaler(table);
+      });
+    e.travail = travail;
+  }
+
+  /** Every record of a table, by slices in key order; stops early once `abandon()` holds. */
+  private async lireTable(table: string, abandon: () => boolean): Promise<Fiche[]> {
+    const t = this.base.table<Fiche, string>(table);
+    const toutes: Fiche[] = [];
+    for (let dernier: string | undefined; ; ) {
+      const tranche = await (dernier === undefined ? t.orderBy(':id') : t.where(':id').above(dernier)).limit(this.tranche).toArray();
+      if (abandon()) return toutes;
+      for (const f of tranche) toutes.push(f);
+      if (tranche.length < this.tranche) return toutes;
+      dernier = tranche[tranche.length - 1].id;
+    }
+  }
+
+  /** Applies the corrections in order; ids written elsewhere are fetched by key first. Null when overtaken. */
+  private async rejouer(table: string, e: EtatTable, listes: Listes, generation: number): Promise<Listes | null> {
+    const lues = new Map<string, Fiche | undefined>();
+    for (;;) {
+      const manquantes = new Set<string>();
+      for (const c of e.corrections) if ('relire' in c) for (const id of c.relire) if (!lues.has(id)) manquantes.add(id);
+      if (manquantes.size === 0) break;
+      const ids = [...manquantes];
+      const fiches = await this.base.table<Fiche, string>(table).bulkGet(ids);
+      if (e.generation !== generation) return null;
+      ids.forEach((id, i) => lues.set(id, fiches[i]));
+    }
+    // No wait from here on: nothing can slip in between the replay and keeping its result.
+    let r = listes;
+    for (const c of e.corrections) {
+      if (!('relire' in c)) {
+        r = appliquer(r, c);
+        continue;
+      }
+      r = appliquer(r, { retires: c.relire.filter((id) => !lues.get(id)) });
+      r = appliquer(r, { fiches: c.relire.flatMap((id) => lues.get(id) ?? []) });
+    }
+    e.corrections = [];
+    return r;
+  }
+
+  /** A change this source made: the lists follow at once, and again at the end of a read under way. */
+  private changer(table: string, changement: Changement): void {
+    const e = this.tables.get(table);
+    if (!e) return;
+    if (e.travail) e.corrections.push(changement);
+    if (e.listes) e.listes = appliquer(e.listes, changement);
+  }
+
+  private marquer(table: string, ids: readonly string[], sens: 1 | -1): void {
+    let parId = this.enEcriture.get(table);
+    if (!parId) this.enEcriture.set(table, (parId = new Map()));
+    for (const id of ids) {
+      const n = (parId.get(id) ?? 0) + sens;
+      if (n > 0) parId.set(id, n);
+      else parId.delete(id);
+    }
+  }
+
+  // ——— Changes made elsewhere ———
+
+  private mutation(parties: ObservabilitySet): void {
+    if ('all' in parties) {
+      for (const m of MODULES) this.invalider(m.table);
+      return;
+    }
+    for (const [partie, arbre] of Object.entries(parties)) {
+      if (!partie.startsWith(this.prefixe)) continue;
+      const reste = partie.slice(this.prefixe.length);
+      // The primary-key part, `<table>/`, names the records; index parts add nothing.
+      if (!reste.endsWith('/') || reste.indexOf('/') !== reste.length - 1) continue;
+      const table = reste.slice(0, -1);
+      if (!estTableModule(table)) continue;
+      const ids = idsDeLaPartie(arbre);
+      if (ids === null) {
+        this.invalider(table);
+        continue;
+      }
+      const propres = this.enEcriture.get(table);
+      const ailleurs = ids.filter((id) => !propres?.has(id));
+      if (ailleurs.length > 0) this.relire(table, ailleurs);
+    }
+  }
+
+  private relire(table: string, ids: readonly string[]): void {
+    const e = this.tables.get(table);
+    if (e?.travail) {
+      e.corrections.push({ relire: ids });
+    } else if (e?.listes) {
+      e.corrections = [{ relire: ids }];
+      this.lancer(table, e, e.listes);
+    } else {
+      this.signaler(table);
+    }
+  }
+
+  private invalider(table: string): void {
+    const e = this.etat(table);
+    e.generation++;
+    e.listes = null;
+    e.corrections = [];
+    this.signaler(table);
+  }
+
+  private signaler(table: string): void {
+    for (const ecouteur of [...this.ecouteurs]) {
+      try {
+        ecouteur(table);
+      } catch {
+        // one listener's fault stops neither the others nor the store
+      }
+    }
+  }
+}
+
+const sources = new WeakMap<BaseLocale, SourceLocale>();
+
+/** The one source of a database, shared by the controller and the screens so they share its lists. */
+export function sourceLocale(base: BaseLocale): SourceLocale {
+  let s = sources.get(base);
+  if (!s) sources.set(base, (s = new SourceLocale(base)));
+  return s;
+}

@@ -1,0 +1,55 @@
+// The record source: the one way the screens, the dashboard counts and the CSV
+// import reach business records. The local store implements it on this
+// device; a secondary device will implement it over the principal's snapshot
+// and its mutations. Failures come back as French messages, never as throws.
+import type { Fiche, FicheEntree } from '../types-base';
+
+export type ResultatLecture = { ok: true; fiches: readonly Fiche[] } | { ok: false; message: string };
+
+export type ResultatEcriture =
+  | { ok: true; fiche: Fiche; message?: string }
+  /** `refus`: the other side declined this record (a CSV import goes on); otherwise the write failed. */
+  | { ok: false; message: string; refus?: boolean };
+
+export type ResultatSuppression = { ok: true; nombre: number; message?: string } | { ok: false; message: string };
+
+/** Records per module id that are not training records. */
+export type Comptages = Record<string, number>;
+
+export type ResultatComptage = { ok: true; comptages: Comptages } | { ok: false; message: string };
+
+export interface OptionsEcriture {
+  /** Login identifier written in the journal. */
+  utilisateur: string;
+  /** Training records stay apart from real ones. */
+  formation: boolean;
+  /** Version the edit started from (a secondary device sends it; the local store stamps its own). */
+  versionBase?: number;
+}
+
+export interface SourceFiches {
+  /**
+   * Records of one module table and kind, newest change first. The list is
+   * kept: the same array comes back until the table changes, so it may serve
+   * as a cache key. Treat it as read-only.
+   */
+  lire(table: string, formation: boolean): Promise<ResultatLecture>;
+  /** Creates or updates one record; ok with the record as stored. */
+  ecrire(table: string, fiche: FicheEntree, options: OptionsEcriture): Promise<ResultatEcriture>;
+  /** Deletes records by id; ok with the number of ids given. */
+  supprimer(table: string, ids: readonly string[], options: { utilisateur: string }): Promise<ResultatSuppression>;
+  /**
+   * Real records per module. `provisoire` may first hear a cheaper figure
+   * (training records included) while the lists are still being read.
+   */
+  compter(provisoire?: (comptages: Comptages) => void): Promise<ResultatComptage>;
+  /**
+   * Hears of changes made elsewhere (another tab, a restore, a sync import,
+   * a new snapshot), once the kept lists follow them. The writer of a change
+   * through this source knows of it already and is not called. Returns the
+   * unsubscribe function.
+   */
+  abonner(ecouteur: (table: string) => void): () => void;
+}
+
+export const texteErreur = (e: unknown): string => (e instanceof Error ? e.message : String(e));
