@@ -4,6 +4,7 @@ import { baseDeTest } from '../../core/test-outils';
 import { ecrireStructure, STRUCTURE_DEFAUT } from '../../core/structure';
 import type { CompteStocke } from '../../core/types-base';
 import { ATTENTE, rendreurApplication } from '../test-application';
+import { Controleur } from './controleur';
 
 const ctx = baseDeTest();
 const rendreApplication = rendreurApplication(ctx);
@@ -42,6 +43,16 @@ describe('écran Équipe dans l’application', () => {
     await waitFor(() => expect(c.etat.comptes.map((x) => x.id)).toEqual(['a', 'b']));
     expect(c.etat.invitations).toEqual([invitation]);
     expect(screen.getByRole('rowheader', { name: 'binta' })).toBeTruthy();
+  });
+
+  it.each([
+    ['une liste', [{ code: '123456' }], [{ code: '123456' }]],
+    ['une valeur illisible', { code: '123456' }, []],
+  ])('au démarrage, les invitations stockées sous forme de %s donnent %j', async (_nom, stockee, attendue) => {
+    await ctx.base.meta.put({ cle: 'invitations_equipe', valeur: stockee });
+    const c = new Controleur(ctx.base, { ouvrirSession: () => undefined, verrouillerSession: () => undefined });
+    await c.demarrer(null);
+    expect(c.etat.invitations).toEqual(attendue);
   });
 
   it.each([
