@@ -1,8 +1,9 @@
 // Fails when an import in src/ runs against the layers: the shell (app/) on top,
 // the features below it, the data layer (core/) below them, and the kit (ui/,
 // platform/) at the bottom. A folder imports only folders below it or its own
-// files; features do not import one another except through the edges listed
-// here, each with its reason. core/ and platform/ never import React.
+// files (core/ only platform/); features do not import one another except
+// through the edges listed here, each with its reason. core/ and platform/
+// never import React.
 //
 //   node scripts/verifier-imports.mjs [folder]     (default: src)
 import { readFileSync, readdirSync, existsSync, statSync } from 'node:fs';
@@ -69,9 +70,7 @@ function resoudre(base) {
 const dossierDe = (chemin) => (chemin.includes('/') ? chemin.split('/')[0] : null);
 
 function exception(de, vers) {
-  return EXCEPTIONS.find(
-    (x) => (x.de === de || x.de === dossierDe(de)) && (x.vers === vers || x.vers === dossierDe(vers)),
-  );
+  return EXCEPTIONS.find((x) => (x.de === de || x.de === dossierDe(de)) && (x.vers === vers || x.vers === dossierDe(vers)));
 }
 
 /** Why `de` may not import `vers` (paths relative to the source folder), or null. */
@@ -82,6 +81,8 @@ export function refus(de, vers) {
   if (a === null || a === b) return null;
   if (b === null) return 'only the entry point imports the root files';
   if (!(a in RANGS) || !(b in RANGS)) return `unknown folder ${!(a in RANGS) ? a : b}/: give it a layer`;
+  // The kit's components are React; the data layer stays free of it.
+  if (a === 'core' && b === 'ui') return 'core/ imports only platform/ (ui/ is React)';
   if (RANGS[b] < RANGS[a] || exception(de, vers)) return null;
   if (b === 'app') return 'nothing imports the shell (app/)';
   if (RANGS[a] === RANGS[b]) return `features do not import one another (${a}/ → ${b}/)`;
@@ -98,7 +99,9 @@ export function verifier(racine) {
       const spec = m[1];
       const ligne = texte.slice(0, m.index).split('\n').length;
       if (spec.startsWith('.')) {
-        const cible = relative(racine, resoudre(normalize(join(dirname(fichier), spec)))).split(sep).join('/');
+        const cible = relative(racine, resoudre(normalize(join(dirname(fichier), spec))))
+          .split(sep)
+          .join('/');
         if (cible.startsWith('..')) continue;
         const pourquoi = refus(de, cible);
         if (pourquoi) fautes.push(`src/${de}:${ligne} imports src/${cible}: ${pourquoi}`);

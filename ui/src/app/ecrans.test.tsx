@@ -24,7 +24,11 @@ describe('registre des écrans', () => {
     const reserves: IdEcran[] = ['parametres', 'equipe', 'journal'];
     expect(reserves.filter((e) => ecranAutorise(e, droitsDuRole(role), secondaire))).toEqual(ouverts);
     // The menus follow the same rule: a refused screen is never listed.
-    const listes = new Set((['principal', 'plus', 'laterale'] as const).flatMap((m) => entreesMenu(m, droitsDuRole(role), secondaire)).map((x) => x.ecran));
+    const listes = new Set(
+      (['principal', 'plus', 'laterale'] as const)
+        .flatMap((m) => entreesMenu(m, droitsDuRole(role), secondaire))
+        .map((x) => x.ecran),
+    );
     expect(reserves.filter((e) => listes.has(e))).toEqual(ouverts);
   });
 

@@ -43,10 +43,7 @@ describe('stockage local', () => {
   it.each([
     ['absent', { value: undefined }],
     ['propriété refusée', { get: refuse }],
-    [
-      'chaque appel refusé',
-      { value: { getItem: refuse, setItem: refuse, removeItem: refuse } as unknown as Storage },
-    ],
+    ['chaque appel refusé', { value: { getItem: refuse, setItem: refuse, removeItem: refuse } as unknown as Storage }],
   ])('%s : lectures null, écritures false, rien ne lève', (_, descripteur) => {
     for (const z of ['local', 'session'] as const) {
       remplacer(z, descripteur);

@@ -16,7 +16,8 @@ export function usePiegeFocus(boite: RefObject<HTMLElement | null>, onFermer: ()
     return () => {
       if (precedent && document.contains(precedent)) precedent.focus();
     };
-    // Only on opening and closing.
+    // Only on opening and closing: the box is the same element throughout.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   return (e: KeyboardEvent) => {
