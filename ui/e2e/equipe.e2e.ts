@@ -22,7 +22,11 @@ const env = chromiumSurSite();
 function compte(champs: Record<string, unknown>, pin?: string): Record<string, unknown> {
   if (!pin) return champs;
   const sel = randomBytes(16).toString('hex');
-  return { ...champs, sel_hex: sel, pin_hash_hex: pbkdf2Sync(pin, Buffer.from(sel, 'hex'), 600_000, 32, 'sha256').toString('hex') };
+  return {
+    ...champs,
+    sel_hex: sel,
+    pin_hash_hex: pbkdf2Sync(pin, Buffer.from(sel, 'hex'), 600_000, 32, 'sha256').toString('hex'),
+  };
 }
 
 const PROPRIETAIRE = { id: 'e2e-proprio', identifiant: 'awa', nom_complet: 'Awa Mbemba', role: 'proprietaire', actif: true };
@@ -82,7 +86,11 @@ async function lireQrAffiche(page: Page, code: string): Promise<string | null> {
     const toile = new OffscreenCanvas(bitmap.width, bitmap.height);
     const dessin = toile.getContext('2d')!;
     dessin.drawImage(bitmap, 0, 0);
-    return { largeur: bitmap.width, hauteur: bitmap.height, pixels: Array.from(dessin.getImageData(0, 0, bitmap.width, bitmap.height).data) };
+    return {
+      largeur: bitmap.width,
+      hauteur: bitmap.height,
+      pixels: Array.from(dessin.getImageData(0, 0, bitmap.width, bitmap.height).data),
+    };
   }, png.toString('base64'));
   return jsQR(Uint8ClampedArray.from(image.pixels), image.largeur, image.hauteur)?.data ?? null;
 }
@@ -132,7 +140,9 @@ describe('équipe et invitations (Chromium)', () => {
     await page.keyboard.press('Tab');
     await page.keyboard.press('Enter');
 
-    const cree = message(page).getByText(/^Collaborateur créé \(premier accès protégé\)\. Invitation \d{6} valable 15 minutes prête\.$/);
+    const cree = message(page).getByText(
+      /^Collaborateur créé \(premier accès protégé\)\. Invitation \d{6} valable 15 minutes prête\.$/,
+    );
     await cree.waitFor(ATTENTE);
     const code = /Invitation (\d{6})/.exec((await cree.textContent()) ?? '')![1];
     const lien = `${env.site.url.replace(/\/+$/, '')}/rejoindre-equipe?invite=${code}`;
@@ -141,7 +151,9 @@ describe('équipe et invitations (Chromium)', () => {
 
     // Code, link, message and QR code of the invitation just made.
     const invitation = page.locator('.equipe-invitation');
-    expect(await invitation.getByText("Code d'invitation 15 minutes :").textContent()).toBe(`Code d'invitation 15 minutes : ${code}`);
+    expect(await invitation.getByText("Code d'invitation 15 minutes :").textContent()).toBe(
+      `Code d'invitation 15 minutes : ${code}`,
+    );
     expect(await invitation.getByText('Lien exact :').textContent()).toBe(`Lien exact : ${lien}`);
     const texte = (await invitation.getByLabel("Message d'invitation").textContent()) ?? '';
     expect(texte).toContain('Bonjour *Fatou Diallo*,');
@@ -231,7 +243,9 @@ describe('équipe et invitations (Chromium)', () => {
     await page.getByLabel('Mot de passe *').fill('couture1');
     await page.getByLabel('PIN (6 chiffres) *').fill('654321');
     await page.getByRole('button', { name: 'Créer collaborateur & invitation 15 min' }).click();
-    await message(page).getByText(/^Collaborateur créé/).waitFor(ATTENTE);
+    await message(page)
+      .getByText(/^Collaborateur créé/)
+      .waitFor(ATTENTE);
     await page.getByText('Scanner pour rejoindre').waitFor(ATTENTE);
 
     const largeurs = await page.evaluate(() => ({

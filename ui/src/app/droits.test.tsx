@@ -95,17 +95,33 @@ describe('écran module selon le rôle', () => {
     window.scrollTo = vi.fn() as unknown as typeof window.scrollTo;
     await ctx.base.enregistrerFiche(
       module1.table,
-      evaluerCalcules(module1, { numero_commande: 'COM-1', nom_cliente: 'Mme Awa', quantite: 1, prix_unitaire: 10000, montant_verse: 0 }),
+      evaluerCalcules(module1, {
+        numero_commande: 'COM-1',
+        nom_cliente: 'Mme Awa',
+        quantite: 1,
+        prix_unitaire: 10000,
+        montant_verse: 0,
+      }),
       'awa',
     );
     render(
       <EcranModule
-        module={module1} utilisateur="awa" role={normaliserRole(role)} devise="FCFA" structure={STRUCTURE_DEFAUT}
-        formation={false} source={sourceLocale(ctx.base)} onSale={vi.fn()} onSousVue={vi.fn()} onFormation={vi.fn()} onDonneesChangees={vi.fn()}
+        module={module1}
+        utilisateur="awa"
+        role={normaliserRole(role)}
+        devise="FCFA"
+        structure={STRUCTURE_DEFAUT}
+        formation={false}
+        source={sourceLocale(ctx.base)}
+        onSale={vi.fn()}
+        onSousVue={vi.fn()}
+        onFormation={vi.fn()}
+        onDonneesChangees={vi.fn()}
       />,
     );
     await screen.findByText('COM-1');
-    const present = (nom: string | RegExp, dans: HTMLElement = document.body) => within(dans).queryByRole('button', { name: nom }) !== null;
+    const present = (nom: string | RegExp, dans: HTMLElement = document.body) =>
+      within(dans).queryByRole('button', { name: nom }) !== null;
 
     expect(present(`Ajouter ${module1.objetCentral}`)).toBe(attendu.ecrire);
     expect(present(/^Modifier /)).toBe(attendu.ecrire);

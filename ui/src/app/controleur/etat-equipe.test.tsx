@@ -10,14 +10,23 @@ const ctx = baseDeTest();
 const rendreApplication = rendreurApplication(ctx);
 vi.setConfig({ testTimeout: 30_000 });
 
-const binta: CompteStocke = { id: 'b', identifiant: 'binta', nom_complet: 'Binta Kaya', role: 'operateur', actif: true, premier_acces: true };
+const binta: CompteStocke = {
+  id: 'b',
+  identifiant: 'binta',
+  nom_complet: 'Binta Kaya',
+  role: 'operateur',
+  actif: true,
+  premier_acces: true,
+};
 
 describe('écran Équipe dans l’application', () => {
   it('s’ouvre depuis la barre latérale ; une révocation atteint aussitôt l’écran de verrouillage', async () => {
     await ctx.base.comptes.put(binta);
     await ecrireStructure(ctx.base, { ...STRUCTURE_DEFAUT, paysCode: 'SN' });
     const c = await rendreApplication('proprietaire');
-    fireEvent.click(within(screen.getByRole('navigation', { name: 'Navigation principale' })).getByRole('button', { name: 'Équipe' }));
+    fireEvent.click(
+      within(screen.getByRole('navigation', { name: 'Navigation principale' })).getByRole('button', { name: 'Équipe' }),
+    );
     await screen.findByRole('heading', { level: 1, name: 'Équipe & Wi-Fi local' });
     // The telephone field starts from the organisation's dialling code.
     expect((screen.getByLabelText('N° WhatsApp') as HTMLInputElement).value).toBe('+221 ');
