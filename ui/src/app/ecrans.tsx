@@ -9,10 +9,12 @@ import type { NomIcone } from '../ui/icone';
 import { EcranModule } from '../modules/ecran-module/ecran-module';
 import { TableauDeBord } from '../modules/tableau-de-bord/tableau-de-bord';
 import { EcranJournal } from '../exchange/journal-ecran/ecran-journal';
+import { EcranEquipe } from '../access/equipe/ecran-equipe';
 import { EcranParametres } from './parametres/ecran-parametres';
 import { operationExemples } from './parametres/operations-parametres';
 import type { Controleur } from './controleur/controleur';
 import type { EtatApplication } from './controleur/etat';
+import { definirMessageEquipe, equipeModifiee } from './controleur/etat-equipe';
 
 export type IdEcran = 'accueil' | 'module' | 'parametres' | 'equipe' | 'journal' | 'formation' | 'aide' | 'apropos';
 
@@ -120,7 +122,22 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
     icone: 'equipe',
     autorise: (droits, secondaire) => !secondaire && droits.peutGererEquipe,
     menus: { principal: 'Équipe & Wi-Fi', plus: 'Équipe & Wi-Fi', laterale: 'Équipe' },
-    texteAttente: "Les collaborateurs, les invitations et le partage sur le réseau local de l'atelier se gèrent ici.",
+    // The LAN sharing card and the sync package buttons take their slots once they exist.
+    rendre: ({ c, e }) =>
+      e.compte && (
+        <EcranEquipe
+          base={c.base}
+          compte={e.compte}
+          droits={c.droits}
+          comptes={e.comptes}
+          invitations={e.invitations}
+          telephoneParDefaut={e.telephoneInvitation}
+          serveurLan={e.serveurLan}
+          message={e.messageEquipe}
+          onMessage={(m) => definirMessageEquipe(c, m)}
+          onEquipeModifiee={(etat, action) => equipeModifiee(c, etat, action)}
+        />
+      ),
   },
   journal: {
     ...cadre("Journal d'audit SHA-256", true, false, true),
@@ -131,6 +148,7 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
       <EcranJournal
         key={e.jetonNavigation}
         base={c.base}
+        droits={c.droits}
         verification={e.verificationJournal}
         onVerification={(verificationJournal) => c.magasin.modifier({ verificationJournal })}
       />

@@ -1,7 +1,7 @@
 // The workspace frame: banners, header, menus, bars and the current screen.
 import { Suspense, type ReactNode } from 'react';
 import { useControleur, useEtat } from '../controleur/contexte';
-import { ECRANS } from '../ecrans';
+import { ECRANS, ecranAutorise } from '../ecrans';
 import { GardeNavigation } from '../controleur/garde-navigation';
 import { BandeauFormation, BandeauSecondaire } from './bandeaux';
 import { BarreContextuelle, BarreInferieure, BarreLaterale } from './barres';
@@ -15,6 +15,8 @@ function EcranCourant({ disposition }: { disposition: Disposition }) {
   const c = useControleur();
   const e = useEtat();
   const def = ECRANS[e.ecran];
+  // The gate also holds here: whatever led to a screen, a role that may not open it sees nothing of it.
+  if (!ecranAutorise(e.ecran, c.droits, e.secondaire)) return null;
   const attente = (
     <section className="ecran-attente">
       <h1>{def.titreDefaut}</h1>

@@ -22,6 +22,7 @@ import { ecranAutorise, type IdEcran } from '../ecrans';
 import { emplacementPrecedent, empiler, type Emplacement } from './navigation';
 import { RAISON_VERROU_MANUEL, deciderSession } from './demarrage';
 import { lireCleSession, ouvrirSession, verrouillerSession } from '../../access/session';
+import { rechargerEquipe } from './etat-equipe';
 
 export const EVENEMENT_RETOUR = 'korvel-back';
 export const EVENEMENT_RETOUR_CALENDRIER = 'korvel-back-cal';
@@ -177,14 +178,6 @@ export class Controleur {
     });
   }
 
-  async rechargerComptes(): Promise<void> {
-    try {
-      this.magasin.modifier({ comptes: await this.base.comptes.toArray() });
-    } catch {
-      /* the list on screen stays as it was */
-    }
-  }
-
   // ---- navigation -----------------------------------------------------------
 
   private get emplacement(): Emplacement {
@@ -242,7 +235,7 @@ export class Controleur {
 
   private async rafraichirEcran(ecran: IdEcran): Promise<void> {
     if (ecran === 'accueil') await this.recompter();
-    else if (ecran === 'equipe') await this.rechargerComptes();
+    else if (ecran === 'equipe') await rechargerEquipe(this);
     // journal: the screen reads its entries itself when it opens.
     // parametres: the document orientation preferences reload here once they exist.
   }

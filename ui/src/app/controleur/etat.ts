@@ -63,6 +63,8 @@ export interface EtatApplication {
   serveurLan: EtatServeurLan;
   verificationJournal: ResultatVerification | null;
   messageParametres: Message;
+  /** The team screen's message line, shared with the LAN sharing card. */
+  messageEquipe: Message;
 }
 
 export function etatInitial(): EtatApplication {
@@ -99,6 +101,7 @@ export function etatInitial(): EtatApplication {
     serveurLan: { actif: false, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0 },
     verificationJournal: null,
     messageParametres: AUCUN_MESSAGE,
+    messageEquipe: AUCUN_MESSAGE,
   };
 }
 

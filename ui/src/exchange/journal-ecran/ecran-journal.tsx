@@ -5,33 +5,47 @@ import { useEffect, useState } from 'react';
 import { LigneMessage } from '../../ui/ligne-message';
 import type { BaseLocale } from '../../core/base-locale';
 import type { ResultatVerification } from '../../core/journal';
+import type { Droits } from '../../core/roles';
 import type { EntreeJournal } from '../../core/types-base';
-import { lireJournalEcran, verifierJournalEcran } from './lecture-journal';
+import { MESSAGE_DROIT_AUDIT, lireJournalEcran, verifierJournalEcran } from './lecture-journal';
 import { empreinteCourte, horodatageAffiche, texteVerification } from './format';
 import './ecran-journal.css';
 
 export interface ProprietesEcranJournal {
   base: BaseLocale;
+  droits: Pick<Droits, 'peutVoirAudit'>;
   verification: ResultatVerification | null;
   onVerification: (verification: ResultatVerification) => void;
 }
 
-export function EcranJournal({ base, verification: verificationJournal, onVerification }: ProprietesEcranJournal) {
+export function EcranJournal({ base, droits, verification: verificationJournal, onVerification }: ProprietesEcranJournal) {
   const [journal, setJournal] = useState<EntreeJournal[]>([]);
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState('');
 
+  const autorise = droits.peutVoirAudit;
+
   useEffect(() => {
     let actif = true;
-    void lireJournalEcran(base).then((entrees) => actif && setJournal(entrees));
+    void lireJournalEcran(base, { peutVoirAudit: autorise }).then((entrees) => actif && setJournal(entrees));
     return () => {
       actif = false;
     };
-  }, [base]);
+  }, [base, autorise]);
+
+  if (!autorise) {
+    return (
+      <section className="carte-journal">
+        <p className="journal-resultat journal-anomalie" role="alert">
+          {MESSAGE_DROIT_AUDIT}
+        </p>
+      </section>
+    );
+  }
 
   const verifier = async () => {
     setEnCours(true);
-    const r = await verifierJournalEcran(base);
+    const r = await verifierJournalEcran(base, droits);
     setEnCours(false);
     if (r.ok) onVerification(r.verification);
     setErreur(r.ok ? '' : r.message);
