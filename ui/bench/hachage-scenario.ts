@@ -12,6 +12,8 @@ export interface MesureHachage {
   /** Median of the runs, ms. */
   ms: number;
   hex: string;
+  /** Longest time the page could not run anything else, ms (fallback only). */
+  blocMaxMs?: number;
 }
 
 const SECRET = new TextEncoder().encode('042137');
@@ -29,11 +31,37 @@ async function mesurer(nom: string, tours: number, f: () => Promise<Uint8Array |
   return { nom, ms: mediane(temps), hex };
 }
 
+/**
+ * Longest main-thread block while `f` runs: a heartbeat posts itself through
+ * a message channel (no timer clamp) and keeps the largest gap between beats.
+ */
+async function blocLePlusLong(f: () => Promise<unknown>): Promise<number> {
+  const canal = new MessageChannel();
+  let dernier = performance.now();
+  let max = 0;
+  let actif = true;
+  canal.port1.onmessage = () => {
+    const t = performance.now();
+    max = Math.max(max, t - dernier);
+    dernier = t;
+    if (actif) canal.port2.postMessage(null);
+  };
+  canal.port2.postMessage(null);
+  await f();
+  actif = false;
+  max = Math.max(max, performance.now() - dernier);
+  canal.port1.close();
+  return max;
+}
+
 export async function executerBancHachage(tours = 3): Promise<MesureHachage[]> {
   const c = ITERATIONS_PBKDF2;
+  const secours = await mesurer('secours (SHA-256 déroulé)', tours, () => pbkdf2Secours(SECRET, SEL, c));
+  // Measured on a separate run: the heartbeat itself takes a little time.
+  secours.blocMaxMs = await blocLePlusLong(() => pbkdf2Secours(SECRET, SEL, c));
   return [
     await mesurer('Web Crypto', tours, () => pbkdf2WebCrypto(SECRET, SEL, c)),
-    await mesurer('secours (@noble/hashes, bloc SHA-256)', tours, () => pbkdf2Secours(SECRET, SEL, c)),
+    secours,
     await mesurer('@noble/hashes pbkdf2Async', 1, () => pbkdf2Async(sha256, SECRET, SEL, { c, dkLen: 32 })),
     await mesurer('hash-wasm pbkdf2', 1, () =>
       pbkdf2Wasm({ password: SECRET, salt: SEL, iterations: c, hashLength: 32, hashFunction: createSHA256(), outputType: 'hex' }),
