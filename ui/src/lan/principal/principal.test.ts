@@ -6,7 +6,7 @@ import {
   arreterPartage, demarrerPartage, envoyerSnapshot, lireEtatPartage, revoquerAppareil, statutParDefaut, tirerMutations,
   type StatutServeur,
 } from './hote-lan';
-import { CacheSnapshot, construireSnapshot, type SourcesSnapshot } from './snapshot';
+import { CacheSnapshot, construireSnapshot, serialiserSnapshot, type SourcesSnapshot } from './snapshot';
 import { ApplicateurMutations, filtrerMutation } from './mutations-tirees';
 import { CyclePartage } from './cycle-partage';
 
@@ -91,6 +91,17 @@ describe('snapshot', () => {
     expect(Object.keys(s.tables)).toEqual(['commandes_couture', 'clientes_mesures', 'catalogue_modeles', 'stock_mercerie', 'caisse_couture']);
     expect(s.tables[T].map((f) => f.id)).toEqual(['c0', 'c1', 'c2']);
     expect(s.tables.clientes_mesures).toEqual([]);
+  });
+
+  it('serialises as JSON.stringify does, reusing the text of unchanged records', () => {
+    const src = sources();
+    const bizarre = fiche('w', { texte: 'guillemet " et \\ barre\nligne', nul: null, rien: undefined, liste: [1, { a: 'é' }], montant: 25000.5 });
+    src.tables = { [T]: [bizarre, ...src.tables[T]], clientes_mesures: [fiche('m')] };
+    const s = construireSnapshot(src);
+    expect(serialiserSnapshot(s)).toBe(JSON.stringify(s));
+    const modifiee = { ...bizarre, texte: 'changé' };
+    const s2 = construireSnapshot({ ...src, tables: { ...src.tables, [T]: [modifiee, ...src.tables[T].slice(1)] } });
+    expect(serialiserSnapshot(s2)).toBe(JSON.stringify(s2));
   });
 
   it('is serialised again only after a change was signalled', () => {

@@ -71,6 +71,40 @@ export function construireSnapshot(s: SourcesSnapshot): Snapshot {
   };
 }
 
+// Text of each record already serialised. Kept lists never change a record
+// in place (a change gives a new object), so an object's text stays right for
+// as long as the object lives.
+const textesFiches = new WeakMap<object, string>();
+
+function texteFiche(f: Fiche): string {
+  let t = textesFiches.get(f);
+  if (t === undefined) {
+    t = JSON.stringify(f) ?? 'null';
+    textesFiches.set(f, t);
+  }
+  return t;
+}
+
+/**
+ * JSON.stringify(snapshot), byte for byte, reusing the text of every record
+ * serialised before: after one order changed among 20 000, only that order
+ * is written again.
+ */
+export function serialiserSnapshot(s: Snapshot): string {
+  const parties: string[] = [];
+  for (const [cle, valeur] of Object.entries(s)) {
+    if (cle !== 'tables') {
+      if (valeur !== undefined) parties.push(`${JSON.stringify(cle)}:${JSON.stringify(valeur)}`);
+      continue;
+    }
+    const tables = Object.entries(s.tables).map(
+      ([t, liste]) => `${JSON.stringify(t)}:[${liste.map((f) => (typeof f === 'object' && f !== null ? texteFiche(f) : JSON.stringify(f) ?? 'null')).join(',')}]`,
+    );
+    parties.push(`"tables":{${tables.join(',')}}`);
+  }
+  return `{${parties.join(',')}}`;
+}
+
 /**
  * The snapshot's text, rebuilt only when the change counter moved since the
  * last build. Whoever changes records, accounts, invitations, settings or
@@ -95,7 +129,7 @@ export class CacheSnapshot {
     if (this.version !== this.compteur) {
       // Read the counter first: a change signalled while building is not lost.
       const version = this.compteur;
-      this.garde = JSON.stringify(construireSnapshot(sources()));
+      this.garde = serialiserSnapshot(construireSnapshot(sources()));
       this.version = version;
     }
     return this.garde;
