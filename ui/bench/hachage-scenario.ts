@@ -6,6 +6,7 @@ import { sha256 } from '@noble/hashes/sha2.js';
 import { ITERATIONS_PBKDF2, hexEnOctets, octetsEnHex } from '../src/access/identifiants';
 import { pbkdf2Secours, pbkdf2WebCrypto } from '../src/access/pbkdf2';
 import { mediane } from './mediane.mjs';
+import { blocLePlusLong } from './bloc-principal';
 
 export interface MesureHachage {
   nom: string;
@@ -29,29 +30,6 @@ async function mesurer(nom: string, tours: number, f: () => Promise<Uint8Array |
     hex = typeof r === 'string' ? r : octetsEnHex(r);
   }
   return { nom, ms: mediane(temps), hex };
-}
-
-/**
- * Longest main-thread block while `f` runs: a heartbeat posts itself through
- * a message channel (no timer clamp) and keeps the largest gap between beats.
- */
-async function blocLePlusLong(f: () => Promise<unknown>): Promise<number> {
-  const canal = new MessageChannel();
-  let dernier = performance.now();
-  let max = 0;
-  let actif = true;
-  canal.port1.onmessage = () => {
-    const t = performance.now();
-    max = Math.max(max, t - dernier);
-    dernier = t;
-    if (actif) canal.port2.postMessage(null);
-  };
-  canal.port2.postMessage(null);
-  await f();
-  actif = false;
-  max = Math.max(max, performance.now() - dernier);
-  canal.port1.close();
-  return max;
 }
 
 export async function executerBancHachage(tours = 3): Promise<MesureHachage[]> {

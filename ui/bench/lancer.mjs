@@ -55,6 +55,7 @@ const BANCS = [
   ['./cadre.mjs', 'executerBancCadre', 'Banc du cadre interrompu :'],
   ['./documents.mjs', 'executerBancDocuments', 'Banc documents interrompu :'],
   ['./ecran-module.mjs', 'executerBancEcranModule', "Banc de l'écran de module interrompu :"],
+  ['./lan.mjs', 'executerBancLan', 'Banc du partage Wi-Fi interrompu :'],
 ];
 for (const [module, fonction, interrompu] of BANCS) {
   try {

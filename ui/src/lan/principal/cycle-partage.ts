@@ -16,7 +16,7 @@ export interface DependancesCycle {
   /** Refreshes the module counts after applied mutations. */
   recompter: () => void;
   /** The snapshot text (kept while nothing changed). */
-  texteSnapshot: () => string;
+  texteSnapshot: () => Promise<string>;
   envoyerSnapshot: (texte: string) => Promise<unknown>;
   statut: () => StatutServeur;
   majStatut: (statut: StatutServeur) => void;
@@ -56,7 +56,7 @@ export class CyclePartage {
         this.invitations = null;
       }
       if (appliquees > 0) d.recompter();
-      await d.envoyerSnapshot(d.texteSnapshot());
+      await d.envoyerSnapshot(await d.texteSnapshot());
       return true;
     } catch {
       // The next cycle, two seconds later, tries again with what is kept.

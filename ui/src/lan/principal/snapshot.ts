@@ -2,7 +2,9 @@
 // settings and the real records of the five modules. Built from the lists the
 // page already keeps (never by reading IndexedDB again), and turned into text
 // only when something changed: with sharing on it is pushed every two
-// seconds, and 20 000 orders serialised each time would freeze the window.
+// seconds, and 20 000 orders serialised each time would freeze the window;
+// when it is rebuilt, it is written in slices with the page given back
+// between them.
 import { TABLES_MODULES } from '../../core/modules/liste-modules';
 import type { Structure } from '../../core/structure';
 import type { Fiche, Tombstone } from '../../core/types-base';
@@ -71,35 +73,43 @@ export function construireSnapshot(s: SourcesSnapshot): Snapshot {
   };
 }
 
-// Text of each record already serialised. Kept lists never change a record
-// in place (a change gives a new object), so an object's text stays right for
-// as long as the object lives.
-const textesFiches = new WeakMap<object, string>();
-
-function texteFiche(f: Fiche): string {
-  let t = textesFiches.get(f);
-  if (t === undefined) {
-    t = JSON.stringify(f) ?? 'null';
-    textesFiches.set(f, t);
-  }
-  return t;
+/** Yields to the event loop without the 4 ms clamp of nested timers. */
+export function cederLaMain(): Promise<void> {
+  if (typeof MessageChannel === 'undefined') return new Promise((ok) => setTimeout(ok, 0));
+  return new Promise((ok) => {
+    const canal = new MessageChannel();
+    canal.port1.onmessage = () => {
+      canal.port1.close();
+      ok();
+    };
+    canal.port2.postMessage(null);
+  });
 }
 
+/** Records serialised between two yields: a few milliseconds of work. */
+export const FICHES_PAR_TRANCHE = 1000;
+
 /**
- * JSON.stringify(snapshot), byte for byte, reusing the text of every record
- * serialised before: after one order changed among 20 000, only that order
- * is written again.
+ * JSON.stringify(snapshot), byte for byte, written a slice of records at a
+ * time with the page given back in between: 20 000 orders are about 10 MB of
+ * text, a tenth of a second or more in one go.
  */
-export function serialiserSnapshot(s: Snapshot): string {
+export async function serialiserSnapshot(s: Snapshot, ceder: () => Promise<void> = cederLaMain): Promise<string> {
   const parties: string[] = [];
   for (const [cle, valeur] of Object.entries(s)) {
     if (cle !== 'tables') {
       if (valeur !== undefined) parties.push(`${JSON.stringify(cle)}:${JSON.stringify(valeur)}`);
       continue;
     }
-    const tables = Object.entries(s.tables).map(
-      ([t, liste]) => `${JSON.stringify(t)}:[${liste.map((f) => (typeof f === 'object' && f !== null ? texteFiche(f) : JSON.stringify(f) ?? 'null')).join(',')}]`,
-    );
+    const tables: string[] = [];
+    for (const [t, liste] of Object.entries(s.tables)) {
+      const tranches: string[] = [];
+      for (let debut = 0; debut < liste.length; debut += FICHES_PAR_TRANCHE) {
+        if (debut > 0) await ceder();
+        tranches.push(JSON.stringify(liste.slice(debut, debut + FICHES_PAR_TRANCHE)).slice(1, -1));
+      }
+      tables.push(`${JSON.stringify(t)}:[${tranches.join(',')}]`);
+    }
     parties.push(`"tables":{${tables.join(',')}}`);
   }
   return `{${parties.join(',')}}`;
@@ -125,11 +135,12 @@ export class CacheSnapshot {
     return this.compteur;
   }
 
-  texte(sources: () => SourcesSnapshot): string {
+  async texte(sources: () => SourcesSnapshot, ceder?: () => Promise<void>): Promise<string> {
     if (this.version !== this.compteur) {
-      // Read the counter first: a change signalled while building is not lost.
+      // Read the counter first: a change signalled while building makes the
+      // next call build again.
       const version = this.compteur;
-      this.garde = serialiserSnapshot(construireSnapshot(sources()));
+      this.garde = await serialiserSnapshot(construireSnapshot(sources()), ceder);
       this.version = version;
     }
     return this.garde;
