@@ -16,7 +16,7 @@ export interface DependancesCycle {
   /** Refreshes the module counts after applied mutations. */
   recompter: () => void;
   /** The snapshot text (kept while nothing changed). */
-  texteSnapshot: () => Promise<string>;
+  texteSnapshot: () => string | Promise<string>;
   envoyerSnapshot: (texte: string) => Promise<unknown>;
   statut: () => StatutServeur;
   majStatut: (statut: StatutServeur) => void;

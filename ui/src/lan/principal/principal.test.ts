@@ -6,7 +6,7 @@ import {
   arreterPartage, demarrerPartage, envoyerSnapshot, lireEtatPartage, revoquerAppareil, statutParDefaut, tirerMutations,
   type StatutServeur,
 } from './hote-lan';
-import { CacheSnapshot, FICHES_PAR_TRANCHE, construireSnapshot, serialiserSnapshot, type SourcesSnapshot } from './snapshot';
+import { CacheSnapshot, construireSnapshot, type SourcesSnapshot } from './snapshot';
 import { ApplicateurMutations, filtrerMutation } from './mutations-tirees';
 import { CyclePartage } from './cycle-partage';
 
@@ -93,26 +93,16 @@ describe('snapshot', () => {
     expect(s.tables.clientes_mesures).toEqual([]);
   });
 
-  it('serialises slice by slice exactly as JSON.stringify does', async () => {
-    const src = sources(2 * FICHES_PAR_TRANCHE + 1);
-    const bizarre = fiche('w', { texte: 'guillemet " et \\ barre\nligne', nul: null, rien: undefined, liste: [1, { a: 'é' }], montant: 25000.5 });
-    src.tables = { ...src.tables, [T]: [bizarre, ...src.tables[T]] };
-    const s = construireSnapshot(src);
-    let cessions = 0;
-    expect(await serialiserSnapshot(s, async () => void cessions++)).toBe(JSON.stringify(s));
-    expect(cessions).toBe(2);
-  });
-
-  it('is serialised again only after a change was signalled', async () => {
+  it('is serialised again only after a change was signalled', () => {
     const cache = new CacheSnapshot();
     const lire = vi.fn(() => sources());
-    const premier = await cache.texte(lire);
+    const premier = cache.texte(lire);
     expect(JSON.parse(premier).tables[T]).toHaveLength(3);
-    expect(await cache.texte(lire)).toBe(premier);
+    expect(cache.texte(lire)).toBe(premier);
     expect(lire).toHaveBeenCalledTimes(1);
     cache.signaler();
-    expect(JSON.parse(await cache.texte(() => sources(4))).tables[T]).toHaveLength(4);
-    expect(await cache.texte(lire)).not.toBe(premier);
+    expect(JSON.parse(cache.texte(() => sources(4))).tables[T]).toHaveLength(4);
+    expect(cache.texte(lire)).not.toBe(premier);
     expect(lire).toHaveBeenCalledTimes(1);
   });
 });

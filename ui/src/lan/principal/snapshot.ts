@@ -2,9 +2,7 @@
 // settings and the real records of the five modules. Built from the lists the
 // page already keeps (never by reading IndexedDB again), and turned into text
 // only when something changed: with sharing on it is pushed every two
-// seconds, and 20 000 orders serialised each time would freeze the window;
-// when it is rebuilt, it is written in slices with the page given back
-// between them.
+// seconds, and 20 000 orders serialised each time would freeze the window.
 import { TABLES_MODULES } from '../../core/modules/liste-modules';
 import type { Structure } from '../../core/structure';
 import type { Fiche, Tombstone } from '../../core/types-base';
@@ -73,48 +71,6 @@ export function construireSnapshot(s: SourcesSnapshot): Snapshot {
   };
 }
 
-/** Yields to the event loop without the 4 ms clamp of nested timers. */
-export function cederLaMain(): Promise<void> {
-  if (typeof MessageChannel === 'undefined') return new Promise((ok) => setTimeout(ok, 0));
-  return new Promise((ok) => {
-    const canal = new MessageChannel();
-    canal.port1.onmessage = () => {
-      canal.port1.close();
-      ok();
-    };
-    canal.port2.postMessage(null);
-  });
-}
-
-/** Records serialised between two yields: a few milliseconds of work. */
-export const FICHES_PAR_TRANCHE = 1000;
-
-/**
- * JSON.stringify(snapshot), byte for byte, written a slice of records at a
- * time with the page given back in between: 20 000 orders are about 10 MB of
- * text, a tenth of a second or more in one go.
- */
-export async function serialiserSnapshot(s: Snapshot, ceder: () => Promise<void> = cederLaMain): Promise<string> {
-  const parties: string[] = [];
-  for (const [cle, valeur] of Object.entries(s)) {
-    if (cle !== 'tables') {
-      if (valeur !== undefined) parties.push(`${JSON.stringify(cle)}:${JSON.stringify(valeur)}`);
-      continue;
-    }
-    const tables: string[] = [];
-    for (const [t, liste] of Object.entries(s.tables)) {
-      const tranches: string[] = [];
-      for (let debut = 0; debut < liste.length; debut += FICHES_PAR_TRANCHE) {
-        if (debut > 0) await ceder();
-        tranches.push(JSON.stringify(liste.slice(debut, debut + FICHES_PAR_TRANCHE)).slice(1, -1));
-      }
-      tables.push(`${JSON.stringify(t)}:[${tranches.join(',')}]`);
-    }
-    parties.push(`"tables":{${tables.join(',')}}`);
-  }
-  return `{${parties.join(',')}}`;
-}
-
 /**
  * The snapshot's text, rebuilt only when the change counter moved since the
  * last build. Whoever changes records, accounts, invitations, settings or
@@ -135,13 +91,12 @@ export class CacheSnapshot {
     return this.compteur;
   }
 
-  async texte(sources: () => SourcesSnapshot, ceder?: () => Promise<void>): Promise<string> {
+  texte(sources: () => SourcesSnapshot): string {
     if (this.version !== this.compteur) {
-      // Read the counter first: a change signalled while building makes the
-      // next call build again.
-      const version = this.compteur;
-      this.garde = await serialiserSnapshot(construireSnapshot(sources()), ceder);
-      this.version = version;
+      // One JSON.stringify of the whole: measured faster, and with a shorter
+      // longest block, than writing the records in slices and joining them.
+      this.garde = JSON.stringify(construireSnapshot(sources()));
+      this.version = this.compteur;
     }
     return this.garde;
   }
