@@ -6,12 +6,15 @@ import { sha256 } from '@noble/hashes/sha2.js';
 import { ITERATIONS_PBKDF2, hexEnOctets, octetsEnHex } from '../src/access/identifiants';
 import { pbkdf2Secours, pbkdf2WebCrypto } from '../src/access/pbkdf2';
 import { mediane } from './mediane.mjs';
+import { blocLePlusLong } from './bloc-principal';
 
 export interface MesureHachage {
   nom: string;
   /** Median of the runs, ms. */
   ms: number;
   hex: string;
+  /** Longest time the page could not run anything else, ms (fallback only). */
+  blocMaxMs?: number;
 }
 
 const SECRET = new TextEncoder().encode('042137');
@@ -31,9 +34,12 @@ async function mesurer(nom: string, tours: number, f: () => Promise<Uint8Array |
 
 export async function executerBancHachage(tours = 3): Promise<MesureHachage[]> {
   const c = ITERATIONS_PBKDF2;
+  const secours = await mesurer('secours (SHA-256 déroulé)', tours, () => pbkdf2Secours(SECRET, SEL, c));
+  // Measured on a separate run: the heartbeat itself takes a little time.
+  secours.blocMaxMs = await blocLePlusLong(() => pbkdf2Secours(SECRET, SEL, c));
   return [
     await mesurer('Web Crypto', tours, () => pbkdf2WebCrypto(SECRET, SEL, c)),
-    await mesurer('secours (@noble/hashes, bloc SHA-256)', tours, () => pbkdf2Secours(SECRET, SEL, c)),
+    secours,
     await mesurer('@noble/hashes pbkdf2Async', 1, () => pbkdf2Async(sha256, SECRET, SEL, { c, dkLen: 32 })),
     await mesurer('hash-wasm pbkdf2', 1, () =>
       pbkdf2Wasm({ password: SECRET, salt: SEL, iterations: c, hashLength: 32, hashFunction: createSHA256(), outputType: 'hex' }),

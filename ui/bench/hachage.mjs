@@ -5,7 +5,8 @@ import { pbkdf2Sync } from 'node:crypto';
 import { fileURLToPath } from 'node:url';
 import { avecChromium, chromiumAbsent, construire, dossierTemporaire, effacer, executerScenario, mediane } from './outils.mjs';
 
-const OBJECTIFS = { 'Web Crypto': 1.3, 'secours (@noble/hashes, bloc SHA-256)': 3 };
+const OBJECTIFS = { 'Web Crypto': 1.3, 'secours (SHA-256 déroulé)': 2 };
+const BLOC_MAX_MS = 50;
 
 function natifMs(tours = 3) {
   const temps = [];
@@ -39,6 +40,12 @@ export async function executerBancHachage() {
       console.log(
         `  ${`Chromium ${m.nom}`.padEnd(48)} ${m.ms.toFixed(0).padStart(6)} ms  ${ratio.toFixed(2).padStart(5)}× natif  ${verdict}${juste ? '' : '  HACHAGE FAUX'}`,
       );
+      if (m.blocMaxMs !== undefined) {
+        const atteint = m.blocMaxMs <= BLOC_MAX_MS ? 'atteint' : 'NON ATTEINT';
+        console.log(
+          `  ${'  page bloquée au plus (fil principal)'.padEnd(48)} ${m.blocMaxMs.toFixed(0).padStart(6)} ms  objectif ≤ ${BLOC_MAX_MS} ms  ${atteint}`,
+        );
+      }
     }
     return casse;
   } finally {

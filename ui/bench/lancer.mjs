@@ -57,6 +57,7 @@ const BANCS = [
   ['./ecran-module.mjs', 'executerBancEcranModule', "Banc de l'écran de module interrompu :"],
   ['./demarrage.mjs', 'executerBancDemarrage', 'Banc du démarrage interrompu :'],
   ['./echanges.mjs', 'executerBancEchanges', 'Banc des sauvegardes et paquets interrompu :'],
+  ['./lan.mjs', 'executerBancLan', 'Banc du partage Wi-Fi interrompu :'],
 ];
 for (const [module, fonction, interrompu] of BANCS) {
   try {

@@ -36,6 +36,11 @@ export const EXCEPTIONS = [
     raison: "the module screen offers its records' documents and shares their table alignment preferences",
   },
   {
+    de: 'lan',
+    vers: 'access/identifiants.ts',
+    raison: 'a secondary device checks and derives the login secrets in the format of the accounts it signs in to',
+  },
+  {
     de: 'documents/documents-module.tsx',
     vers: 'modules/csv/actions-csv.ts',
     raison: 'the CSV buttons still sit in the documents hook; they move to modules/csv/ when the module screen is split',

@@ -1,4 +1,5 @@
 import { pbkdf2Sync, webcrypto } from 'node:crypto';
+import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from '../core/test-outils';
 import { STRUCTURE_DEFAUT, lireStructure, type Structure } from '../core/structure';
@@ -13,6 +14,7 @@ import {
   verifierPin,
 } from './identifiants';
 import { pbkdf2Secours, pbkdf2WebCrypto } from './pbkdf2';
+import { CIBLE, genererSource } from '../../scripts/sha256-deroule.mjs';
 
 const SEL = '00ff10a0b1c2d3e4f5061728394a5b6c';
 const natif = (secret: string, selHex: string, iterations: number) =>
@@ -31,6 +33,10 @@ describe('PBKDF2-HMAC-SHA-256', () => {
       expect(octetsEnHex(await pbkdf2WebCrypto(octets(secret), hexEnOctets(SEL), iterations))).toBe(attendu);
       expect(octetsEnHex(await pbkdf2Secours(octets(secret), hexEnOctets(SEL), iterations))).toBe(attendu);
     }
+  });
+
+  it('the unrolled compression on file is what its generator writes', () => {
+    expect(readFileSync(CIBLE, 'utf8')).toBe(genererSource());
   });
 
   it('NFC and NFD spellings give different hashes (no normalisation)', () => {

@@ -2,8 +2,8 @@
 // use. Web Crypto does it natively; pages served over plain HTTP to a phone on
 // the workshop network have no crypto.subtle, so they take the JS fallback.
 import { hmac } from '@noble/hashes/hmac.js';
-import { pbkdf2Async } from '@noble/hashes/pbkdf2.js';
-import { _SHA256, sha256 } from '@noble/hashes/sha2.js';
+import { sha256 } from '@noble/hashes/sha2.js';
+import { IV_SHA256, compresser, iterer } from './sha256-deroule';
 
 const LONGUEUR_SORTIE = 32;
 
@@ -22,20 +22,11 @@ export async function pbkdf2WebCrypto(secret: Uint8Array, sel: Uint8Array, itera
   return new Uint8Array(bits);
 }
 
-// The fallback drives the audited SHA-256 block function of @noble/hashes
-// directly: with the HMAC pads compressed once and each iteration reduced to
-// two block compressions on 32-bit words, it runs about 1.3 times faster than
-// the library's generic PBKDF2 loop. The block function is not public API, so
-// its shape is checked and the generic loop takes over if it ever changes.
-interface BlocSha256 {
-  S: Int32Array;
-  process(vue: DataView, decalage: number): void;
-}
-
-function blocSha256(): BlocSha256 | null {
-  const h = new _SHA256() as unknown as Partial<BlocSha256>;
-  return h.S instanceof Int32Array && h.S.length === 8 && typeof h.process === 'function' ? (h as BlocSha256) : null;
-}
+// The fallback runs the SHA-256 compression written out in full
+// (sha256-deroule.ts, generated): the HMAC pad states are compressed once,
+// and each iteration is two compressions on local variables whose padding
+// words were folded at generation time. The first HMAC, on the salt, goes
+// through the audited library.
 
 /** Yields to the event loop without the 4 ms clamp of nested timers. */
 function cederLaMain(): Promise<void> {
@@ -55,63 +46,56 @@ export interface OptionsSecours {
   tranchMs?: number;
 }
 
+/** Big-endian 32-bit words of `octets` (a multiple of 4 bytes long). */
+function mots(octets: Uint8Array): Int32Array {
+  const vue = new DataView(octets.buffer, octets.byteOffset, octets.byteLength);
+  const m = new Int32Array(octets.length / 4);
+  for (let i = 0; i < m.length; i++) m[i] = vue.getInt32(i * 4);
+  return m;
+}
+
+/** The state after compressing the 64-byte HMAC key block XORed with `pad`. */
+function etatPad(cle: Uint8Array, pad: number): Int32Array {
+  const bloc = new Uint8Array(64);
+  bloc.set(cle);
+  for (let i = 0; i < 64; i++) bloc[i] ^= pad;
+  const etat = Int32Array.from(IV_SHA256);
+  const m = mots(bloc);
+  compresser(etat, m);
+  bloc.fill(0);
+  m.fill(0);
+  return etat;
+}
+
+// Iterations between two looks at the clock: about a millisecond of work on a
+// cheap phone, so a slice overshoots its budget by that much at most.
+const ITERATIONS_PAR_TOUR = 2000;
+
 export async function pbkdf2Secours(
   secret: Uint8Array,
   sel: Uint8Array,
   iterations: number,
   { tranchMs = 12 }: OptionsSecours = {},
 ): Promise<Uint8Array> {
-  const travail = blocSha256();
-  if (!travail) return pbkdf2Async(sha256, secret, sel, { c: iterations, dkLen: LONGUEUR_SORTIE, asyncTick: tranchMs });
-
   const cle = secret.length > 64 ? sha256(secret) : secret;
-  const etatPad = (pad: number): Int32Array => {
-    const bloc = new Uint8Array(64);
-    bloc.set(cle);
-    for (let i = 0; i < 64; i++) bloc[i] ^= pad;
-    const h = blocSha256()!;
-    h.process(new DataView(bloc.buffer), 0);
-    return Int32Array.from(h.S);
-  };
-  const interne = etatPad(0x36);
-  const externe = etatPad(0x5c);
+  const pads = new Int32Array(16);
+  pads.set(etatPad(cle, 0x36), 0);
+  pads.set(etatPad(cle, 0x5c), 8);
 
-  // U1 = HMAC(secret, sel || INT(1)) through the library's public HMAC.
+  // U1 = HMAC(secret, sel || INT(1)).
   const premier = new Uint8Array(sel.length + 4);
   premier.set(sel);
   premier[sel.length + 3] = 1;
-  const u1 = new DataView(hmac(sha256, secret, premier).buffer);
-
-  // Every later message is 32 bytes after a 64-byte pad block: one block with
-  // the 0x80 marker at byte 32 and the bit length (96 × 8) at the end.
-  const bloc = new Uint8Array(64);
-  const vue = new DataView(bloc.buffer);
-  bloc[32] = 0x80;
-  vue.setUint32(60, (64 + 32) * 8);
-
-  const U = new Int32Array(8);
-  const T = new Int32Array(8);
-  for (let i = 0; i < 8; i++) T[i] = U[i] = u1.getInt32(i * 4);
-  const S = travail.S;
+  const U = mots(hmac(sha256, secret, premier));
+  const T = Int32Array.from(U);
 
   let fait = 1;
   while (fait < iterations) {
     const debut = performance.now();
-    // Check the clock every 2 000 iterations (about 1 ms of work).
     while (fait < iterations && performance.now() - debut < tranchMs) {
-      const fin = Math.min(iterations, fait + 2000);
-      for (; fait < fin; fait++) {
-        for (let i = 0; i < 8; i++) vue.setInt32(i * 4, U[i]);
-        S.set(interne);
-        travail.process(vue, 0);
-        for (let i = 0; i < 8; i++) vue.setInt32(i * 4, S[i]);
-        S.set(externe);
-        travail.process(vue, 0);
-        for (let i = 0; i < 8; i++) {
-          U[i] = S[i];
-          T[i] ^= S[i];
-        }
-      }
+      const n = Math.min(iterations - fait, ITERATIONS_PAR_TOUR);
+      iterer(pads, U, T, n);
+      fait += n;
     }
     if (fait < iterations) await cederLaMain();
   }
@@ -119,10 +103,9 @@ export async function pbkdf2Secours(
   const sortie = new Uint8Array(LONGUEUR_SORTIE);
   const vueSortie = new DataView(sortie.buffer);
   for (let i = 0; i < 8; i++) vueSortie.setInt32(i * 4, T[i]);
-  bloc.fill(0);
+  pads.fill(0);
   U.fill(0);
   T.fill(0);
-  S.fill(0);
   return sortie;
 }
 

@@ -1,0 +1,2 @@
+export declare const CIBLE: string;
+export declare function genererSource(): string;

@@ -1,0 +1,98 @@
+// Changes pulled from the LAN server and written into the principal's store.
+// Whatever the server let through, only the five module tables are touched,
+// and a pulled record never sets what the store stamps itself (version,
+// times, training flag): the store keeps those as for a local change.
+// The host forgets mutations once pulled, so the page keeps them until each
+// is written, in order, and remembers their op_uuid: a cycle that fails
+// half-way resumes where it stopped, applying nothing twice and skipping none.
+import { estTableModule } from '../../core/modules/liste-modules';
+import type { FicheEntree } from '../../core/types-base';
+
+export const UTILISATEUR_PAR_DEFAUT = 'collab_wifi';
+
+/** Stamped by the store on every write; a pulled record's values are dropped. */
+export const CHAMPS_TAMPONNES = ['version_enregistrement', 'cree_le', 'modifie_le', 'est_formation'] as const;
+
+export type MutationTiree =
+  | { op_uuid: string; type: 'upsert'; table: string; record: FicheEntree & { id: string }; utilisateur: string }
+  | { op_uuid: string; type: 'delete'; table: string; id: string; utilisateur: string };
+
+const texte = (v: unknown): string => (typeof v === 'string' ? v : '');
+const estObjet = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/** The mutation as the store may apply it, or null when it must be skipped. */
+export function filtrerMutation(m: unknown): MutationTiree | null {
+  if (!estObjet(m) || !estTableModule(m.table)) return null;
+  const utilisateur = texte(m.utilisateur).trim() || UTILISATEUR_PAR_DEFAUT;
+  if (m.type === 'upsert') {
+    if (!estObjet(m.record) || !texte(m.record.id)) return null;
+    const record: Record<string, unknown> = { ...m.record };
+    for (const champ of CHAMPS_TAMPONNES) delete record[champ];
+    // The operation's id travels in the record: the store treats a second
+    // write with the same op_uuid as a replay.
+    const op = texte(m.op_uuid) || texte(record.op_uuid);
+    if (op) record.op_uuid = op;
+    else delete record.op_uuid;
+    return { op_uuid: op, type: 'upsert', table: m.table, record: record as FicheEntree & { id: string }, utilisateur };
+  }
+  if (m.type === 'delete' && texte(m.id)) {
+    return { op_uuid: texte(m.op_uuid), type: 'delete', table: m.table, id: texte(m.id), utilisateur };
+  }
+  return null;
+}
+
+export interface EcrituresStore {
+  enregistrer(table: string, record: FicheEntree, utilisateur: string): Promise<unknown>;
+  supprimer(table: string, ids: string[], utilisateur: string): Promise<unknown>;
+}
+
+/** How many applied op_uuids are remembered: far more than a cycle ever pulls. */
+const MEMOIRE_OPS = 5000;
+
+export class ApplicateurMutations {
+  private file: MutationTiree[] = [];
+  private readonly faites = new Set<string>();
+
+  constructor(private readonly store: EcrituresStore) {}
+
+  /** Mutations pulled but not yet written. */
+  get enAttente(): number {
+    return this.file.length;
+  }
+
+  /** Keeps the usable mutations after those still waiting; one already applied or waiting is dropped. */
+  recevoir(mutations: readonly unknown[]): void {
+    const attendues = new Set(this.file.map((m) => m.op_uuid).filter(Boolean));
+    for (const brute of mutations) {
+      const m = filtrerMutation(brute);
+      if (!m) continue;
+      if (m.op_uuid && (this.faites.has(m.op_uuid) || attendues.has(m.op_uuid))) continue;
+      if (m.op_uuid) attendues.add(m.op_uuid);
+      this.file.push(m);
+    }
+  }
+
+  /**
+   * Writes the waiting mutations in order. The first failure stops the run
+   * and is thrown; it and the later ones wait for the next cycle. Returns
+   * the number written.
+   */
+  async appliquer(): Promise<number> {
+    let n = 0;
+    while (this.file.length > 0) {
+      const m = this.file[0];
+      if (m.type === 'upsert') await this.store.enregistrer(m.table, m.record, m.utilisateur);
+      else await this.store.supprimer(m.table, [m.id], m.utilisateur);
+      this.file.shift();
+      this.retenir(m.op_uuid);
+      n++;
+    }
+    return n;
+  }
+
+  private retenir(op: string): void {
+    if (!op) return;
+    this.faites.add(op);
+    if (this.faites.size > MEMOIRE_OPS) this.faites.delete(this.faites.values().next().value as string);
+  }
+}

@@ -1,0 +1,220 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { baseDeTest } from '../../core/test-outils';
+import { STRUCTURE_DEFAUT } from '../../core/structure';
+import type { Fiche } from '../../core/types-base';
+import {
+  arreterPartage, demarrerPartage, envoyerSnapshot, lireEtatPartage, revoquerAppareil, statutParDefaut, tirerMutations,
+  type StatutServeur,
+} from './hote-lan';
+import { CacheSnapshot, construireSnapshot, type SourcesSnapshot } from './snapshot';
+import { ApplicateurMutations, filtrerMutation } from './mutations-tirees';
+import { CyclePartage } from './cycle-partage';
+
+const T = 'commandes_couture';
+const fiche = (id: string, champs: Record<string, unknown> = {}) =>
+  ({ id, op_uuid: `op-${id}`, version_enregistrement: 1, cree_le: 'c', modifie_le: 'm', est_exemple: false, est_formation: false, ...champs }) as Fiche;
+
+function poserHote(invoke: (commande: string, args: Record<string, unknown>) => unknown) {
+  const appels: [string, Record<string, unknown>][] = [];
+  (globalThis as Record<string, unknown>).__KORVEL_HOST__ = {
+    invoke: async (c: string, a: Record<string, unknown>) => {
+      appels.push([c, a]);
+      return invoke(c, a);
+    },
+  };
+  return appels;
+}
+
+afterEach(() => {
+  delete (globalThis as Record<string, unknown>).__KORVEL_HOST__;
+});
+
+describe('host command wrappers', () => {
+  it('without the host bridge, answer what "no sharing" means', async () => {
+    expect(await demarrerPartage('{}')).toEqual({ ...statutParDefaut(), url_base: location.origin });
+    expect(await arreterPartage()).toEqual({ ok: true });
+    expect(await lireEtatPartage()).toEqual({ actif: false, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0 });
+    expect(await envoyerSnapshot('{}')).toEqual({ ok: false, revision: 0 });
+    expect(await tirerMutations()).toMatchObject({ mutations: [], sessions: [], revision: 0 });
+    expect(await revoquerAppareil('t')).toEqual({ ok: true });
+  });
+
+  it('parse the JSON text the host answers and pass the snapshot as one text', async () => {
+    const session = { token: 'tk', identifiant: 'awa', nom_complet: 'Awa', role: 'operateur', device_label: 'iPhone / iPad', derniere_activite_ms: 1 };
+    const appels = poserHote((c) => {
+      if (c === 'demarrer_serveur_wifi') return JSON.stringify({ actif: true, ip: '192.168.1.20', port: 47821, url_base: 'http://192.168.1.20:47821', sessions: [], revision: 1 });
+      if (c === 'maj_snapshot_wifi') return '{"ok":true,"revision":2}';
+      if (c === 'tirer_mutations_wifi') return JSON.stringify({ mutations: [{ type: 'delete' }], comptes_maj: null, invitations_maj: [], sessions: [session, { x: 1 }], revision: 5 });
+      return null;
+    });
+    expect(await demarrerPartage({ a: 1 })).toMatchObject({ actif: true, port: 47821, url_base: 'http://192.168.1.20:47821' });
+    expect(await envoyerSnapshot('{"b":2}')).toEqual({ ok: true, revision: 2 });
+    expect(await tirerMutations()).toEqual({ mutations: [{ type: 'delete' }], comptes_maj: null, invitations_maj: [], sessions: [session], revision: 5 });
+    expect(appels.slice(0, 2)).toEqual([
+      ['demarrer_serveur_wifi', { port: 47820, snapshotJson: '{"a":1}' }],
+      ['maj_snapshot_wifi', { snapshotJson: '{"b":2}' }],
+    ]);
+  });
+
+  it("bring the host's message to the caller, except the status read", async () => {
+    poserHote(() => {
+      throw new Error('Port 47820 à 47829 indisponibles.');
+    });
+    await expect(demarrerPartage('{}')).rejects.toThrow('Port 47820 à 47829 indisponibles.');
+    await expect(tirerMutations()).rejects.toThrow('indisponibles');
+    expect(await lireEtatPartage()).toEqual(statutParDefaut());
+  });
+});
+
+describe('snapshot', () => {
+  const sources = (n = 3): SourcesSnapshot => ({
+    application: { nom: 'KORVEL Vestora', version: '1.0.1', identifiantPaquet: 'com.korvel.vestora' },
+    structure: { ...STRUCTURE_DEFAUT, nomOrganisme: 'Atelier' },
+    comptes: [{ id: 'p', sel_hex: 'aa', pin_hash_hex: 'bb' }],
+    invitations: [
+      { code: '123456', expire_le: '2026-12-13T10:15:00.000Z' },
+      { code: '654321', expire_le: 'x', expire_le_ms: 42 },
+    ],
+    tables: { [T]: [...Array.from({ length: n }, (_, i) => fiche(`c${i}`)), fiche('f', { est_formation: true })], autre: [fiche('z')] },
+    tombstones: [{ table: T, id: 'old', deleted_at: 'd', deleted_by: 'awa' }],
+  });
+
+  it('carries the identity, settings, accounts with hashes, invitations with their expiry, real records only', () => {
+    const s = construireSnapshot(sources());
+    expect(Object.keys(s)).toEqual(['app_nom', 'app_version', 'identifiant_paquet', 'structure', 'comptes', 'invitations', 'tables', 'tombstones']);
+    expect(s).toMatchObject({ app_nom: 'KORVEL Vestora', app_version: '1.0.1', identifiant_paquet: 'com.korvel.vestora' });
+    expect(s.comptes).toEqual([{ id: 'p', sel_hex: 'aa', pin_hash_hex: 'bb' }]);
+    expect(s.invitations).toEqual([
+      { code: '123456', expire_le: '2026-12-13T10:15:00.000Z', expire_le_ms: Date.parse('2026-12-13T10:15:00.000Z') },
+      { code: '654321', expire_le: 'x', expire_le_ms: 42 },
+    ]);
+    expect(Object.keys(s.tables)).toEqual(['commandes_couture', 'clientes_mesures', 'catalogue_modeles', 'stock_mercerie', 'caisse_couture']);
+    expect(s.tables[T].map((f) => f.id)).toEqual(['c0', 'c1', 'c2']);
+    expect(s.tables.clientes_mesures).toEqual([]);
+  });
+
+  it('is serialised again only after a change was signalled', () => {
+    const cache = new CacheSnapshot();
+    const lire = vi.fn(() => sources());
+    const premier = cache.texte(lire);
+    expect(JSON.parse(premier).tables[T]).toHaveLength(3);
+    expect(cache.texte(lire)).toBe(premier);
+    expect(lire).toHaveBeenCalledTimes(1);
+    cache.signaler();
+    expect(JSON.parse(cache.texte(() => sources(4))).tables[T]).toHaveLength(4);
+    expect(cache.texte(lire)).not.toBe(premier);
+    expect(lire).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('pulled mutations', () => {
+  it.each([
+    ['a table that is not a module', { type: 'upsert', table: 'comptes', record: { id: 'p', role: 'proprietaire' } }, null],
+    ['training results', { type: 'delete', table: 'formation', id: 'x' }, null],
+    ['an upsert without record id', { type: 'upsert', table: T, record: { client: 'x' } }, null],
+    ['a delete without id', { type: 'delete', table: T }, null],
+    ['an unknown type', { type: 'vider', table: T, id: 'a' }, null],
+    ['not an object', 'upsert', null],
+    [
+      'an upsert: stamped fields dropped, op_uuid of the operation, default user',
+      { op_uuid: 'op-9', type: 'upsert', table: T, record: { id: 'a', client: 'Awa', est_formation: true, version_enregistrement: 99, cree_le: 'x', modifie_le: 'y', op_uuid: 'autre', est_exemple: true } },
+      { op_uuid: 'op-9', type: 'upsert', table: T, record: { id: 'a', client: 'Awa', op_uuid: 'op-9', est_exemple: true }, utilisateur: 'collab_wifi' },
+    ],
+    ['a delete', { op_uuid: 'op-3', type: 'delete', table: T, id: 'a', utilisateur: 'awa' }, { op_uuid: 'op-3', type: 'delete', table: T, id: 'a', utilisateur: 'awa' }],
+  ])('%s', (_, brute, attendu) => {
+    expect(filtrerMutation(brute)).toEqual(attendu);
+  });
+
+  const ctx = baseDeTest();
+
+  it('a cycle that fails half-way resumes without applying twice or skipping', async () => {
+    const { base } = ctx;
+    await base.enregistrerFiche(T, { id: 'a', client: 'Awa' }, 'proprietaire');
+    let panne = true;
+    const applicateur = new ApplicateurMutations({
+      enregistrer: (t, r, u) => base.enregistrerFiche(t, r, u),
+      supprimer: async (t, ids, u) => {
+        if (panne) throw new Error('disque plein');
+        return base.supprimerFiches(t, ids, u);
+      },
+    });
+    const pulled = [
+      { op_uuid: 'o1', type: 'upsert', table: T, record: { id: 'b', client: 'Bintou', est_formation: true }, utilisateur: 'awa' },
+      { op_uuid: 'o2', type: 'delete', table: T, id: 'a', utilisateur: 'awa' },
+      { op_uuid: 'o3', type: 'upsert', table: T, record: { id: 'b', client: 'Bintou Keita', version_enregistrement: 50 }, utilisateur: 'awa' },
+    ];
+    applicateur.recevoir(pulled);
+    await expect(applicateur.appliquer()).rejects.toThrow('disque plein');
+    expect(applicateur.enAttente).toBe(2);
+
+    panne = false;
+    // The host may hand the same operations again (a retry after a lost answer).
+    applicateur.recevoir([pulled[0], pulled[2], { op_uuid: 'o4', type: 'upsert', table: T, record: { id: 'c' }, utilisateur: 'awa' }]);
+    expect(await applicateur.appliquer()).toBe(3);
+    applicateur.recevoir(pulled);
+    expect(await applicateur.appliquer()).toBe(0);
+
+    expect(await base.table(T).get('a')).toBeUndefined();
+    expect(await base.table(T).get('b')).toMatchObject({ client: 'Bintou Keita', version_enregistrement: 2, est_formation: false, op_uuid: 'o3' });
+    const journal = (await base.lireJournalRecent()).reverse().map((e) => `${e.utilisateur} ${e.action} ${e.cible}`);
+    expect(journal).toEqual([
+      `proprietaire CREATION ${T}:a`,
+      `awa CREATION ${T}:b`,
+      `awa SUPPRESSION_GROUPEE ${T}`,
+      `awa MODIFICATION ${T}:b`,
+      `awa CREATION ${T}:c`,
+    ]);
+  });
+});
+
+describe('pull cycle', () => {
+  function cycle(surcharges: Partial<ConstructorParameters<typeof CyclePartage>[0]> = {}) {
+    let statut: StatutServeur = { ...statutParDefaut(), actif: true };
+    const envoyes: string[] = [];
+    const comptes: unknown[][] = [];
+    const c = new CyclePartage({
+      tirer: async () => ({ mutations: [], comptes_maj: null, invitations_maj: null, sessions: [], revision: 3 }),
+      applicateur: new ApplicateurMutations({ enregistrer: async () => {}, supprimer: async () => {} }),
+      enregistrerComptes: async (l) => void comptes.push(l),
+      enregistrerInvitations: async () => {},
+      recompter: () => {},
+      texteSnapshot: async () => '{"tables":{}}',
+      envoyerSnapshot: async (t) => void envoyes.push(t),
+      statut: () => statut,
+      majStatut: (s) => (statut = s),
+      ...surcharges,
+    });
+    return { c, envoyes, comptes, statut: () => statut, arreter: () => (statut = statutParDefaut()) };
+  }
+
+  it('never runs two at once, and not while sharing is off', async () => {
+    let liberer = () => {};
+    const { c, envoyes, statut, arreter } = cycle({
+      tirer: () => new Promise((ok) => (liberer = () => ok({ mutations: [], comptes_maj: null, invitations_maj: null, revision: 8 }))),
+    });
+    const premier = c.tirerEtAppliquer();
+    expect(await c.tirerEtAppliquer()).toBe(false);
+    liberer();
+    expect(await premier).toBe(true);
+    expect(envoyes).toEqual(['{"tables":{}}']);
+    expect(statut().revision).toBe(8);
+    arreter();
+    expect(await c.tirerEtAppliquer()).toBe(false);
+  });
+
+  it('keeps accounts changed by the server when storing them failed, and stores them next time', async () => {
+    let tirages = 0;
+    let panne = true;
+    const { c, comptes } = cycle({
+      tirer: async () => ({ mutations: [], comptes_maj: tirages++ === 0 ? [{ id: 'awa', premier_acces: false }] : null, invitations_maj: null }),
+      enregistrerComptes: async (l) => {
+        if (panne) throw new Error('écriture refusée');
+        comptes.push(l);
+      },
+    });
+    expect(await c.tirerEtAppliquer()).toBe(false);
+    panne = false;
+    expect(await c.tirerEtAppliquer()).toBe(true);
+    expect(comptes).toEqual([[{ id: 'awa', premier_acces: false }]]);
+  });
+});
