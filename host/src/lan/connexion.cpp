@@ -72,8 +72,9 @@ void servir_connexion(asio::ip::tcp::socket& socket, const ServeurPartage& parta
     socket.non_blocking(true, ec);
     if (ec) return;
     Flux flux(socket, *partage.reglages);
-    const auto requete = lire_requete([&](char* tampon, std::size_t n) { return flux.lire(tampon, n); });
+    auto requete = lire_requete([&](char* tampon, std::size_t n) { return flux.lire(tampon, n); });
     if (!requete) return;  // incomplete, oversized or unreadable: no answer
+    if (const auto pair = socket.remote_endpoint(ec); !ec) requete->adresse = pair.address().to_string();
     const auto reponse = repondre(*requete, *partage.verrou, *partage.etat, *partage.reglages, partage.cache.get());
     // A failed write is not retried.
     if (!flux.ecrire(ecrire_reponse(reponse, requete->methode == "HEAD"))) return;

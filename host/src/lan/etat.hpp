@@ -16,6 +16,7 @@
 #include <boost/json.hpp>
 
 #include "assets/ressources.hpp"
+#include "lan/tentatives.hpp"
 
 namespace korvel {
 
@@ -37,6 +38,8 @@ struct WifiState {
   std::uint16_t port = 47820;
   bool comptes_modifies = false;
   bool invitations_modifiees = false;
+  // Failed sign-ins and joins; memory only, a restart forgets them.
+  LimiteurTentatives tentatives;
 };
 
 // How the server runs. The defaults are the product's; tests shorten the
