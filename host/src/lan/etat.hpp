@@ -49,7 +49,12 @@ struct ReglagesServeur {
   std::chrono::milliseconds delai_lecture{5000};  // each read and each write of a connection
   // Whole request, so a peer trickling one byte every few seconds still lets go.
   std::chrono::milliseconds delai_requete{30000};
-  std::size_t connexions_max = 64;  // connection threads alive at once
+  // The request head, so idle peers give their place back quickly.
+  std::chrono::milliseconds delai_entete{10000};
+  // Open connections at once; at the bound new peers wait in the backlog.
+  std::size_t connexions_max = 1024;
+  // Open connections of one address: more are closed at once.
+  std::size_t connexions_par_adresse = 32;
   std::string adresse_ecoute = "0.0.0.0";
   std::uint16_t port_par_defaut = 47820;
   std::vector<std::string> sondes = {"192.168.1.1",  "192.168.0.1", "192.168.137.1", "192.168.43.1",
