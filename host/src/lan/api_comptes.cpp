@@ -187,6 +187,7 @@ ReponseHttp route_connexion(ContexteApi& c) {
   }
 
   const std::string jeton = generer_jeton();
+  elaguer_sessions(c.etat, c.maintenant);
   c.etat.sessions.push_back(nouvelle_session(*compte, sha256_hexa(jeton), device_label, c.maintenant));
   enregistrer_etat_wifi(c.etat, c.reglages);
   return reponse_json(200, boost::json::object{{"ok", true},
