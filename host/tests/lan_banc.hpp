@@ -34,11 +34,18 @@ using essai::compresser;
 // A socket on 127.0.0.1 with generous time-outs, closed on destruction.
 class Client {
  public:
-  explicit Client(std::uint16_t port) {
+  // `source`: another loopback address (127.x.y.z) to stand for another device.
+  explicit Client(std::uint16_t port, const char* source = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     timeval delai{10, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
+    if (source) {
+      sockaddr_in locale{};
+      locale.sin_family = AF_INET;
+      ::inet_pton(AF_INET, source, &locale.sin_addr);
+      ::bind(fd_, reinterpret_cast<sockaddr*>(&locale), sizeof locale);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -59,6 +66,11 @@ class Client {
     return true;
   }
   void fermer_ecriture() { ::shutdown(fd_, SHUT_WR); }
+  // True once the server has closed its side (nothing waiting to be read).
+  bool ferme_par_le_serveur() {
+    char c;
+    return ::recv(fd_, &c, 1, MSG_DONTWAIT) == 0;
+  }
   // Everything until the server closes (or 10 s of silence).
   std::string tout_lire() {
     std::string recu;
@@ -228,8 +240,8 @@ class ServeurLan : public ::testing::Test {
   // Runs a host command; the JSON text it answers, parsed (null when it answers nothing).
   boost::json::value commande(const char* nom, boost::json::object args = {}) {
     TableCommandes table;
-    enregistrer_commandes_wifi(table);
-    auto r = table.executer(nom, args, rt_);
+    enregistrer_commandes_wifi(table, rt_);
+    auto r = table.executer(nom, args);
     EXPECT_TRUE(r.ok()) << nom << " : " << r.erreur();
     if (!r.ok() || !r.valeur().is_string()) return nullptr;
     return boost::json::parse(r.valeur().get_string());

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -41,13 +42,13 @@ struct Occupant {
 };
 
 TEST(LanServeurSansReseau, StatutAvantDemarrage) {
-  TableCommandes table;
-  enregistrer_commandes_wifi(table);
   WifiRuntime rt;
-  EXPECT_EQ(table.executer("etat_serveur_wifi", {}, rt).valeur().as_string(),
+  TableCommandes table;
+  enregistrer_commandes_wifi(table, rt);
+  EXPECT_EQ(table.executer("etat_serveur_wifi", {}).valeur().as_string(),
             R"({"actif":false,"ip":"127.0.0.1","port":47820,"url_base":"","sessions":[],"revision":0})");
-  EXPECT_EQ(table.executer("demarrer_serveur_wifi", {{"port", 70000}}, rt).erreur(), "Argument manquant ou invalide : port");
-  EXPECT_EQ(table.executer("revoquer_session_wifi", {}, rt).erreur(), "Argument manquant ou invalide : token");
+  EXPECT_EQ(table.executer("demarrer_serveur_wifi", {{"port", 70000}}).erreur(), "Argument manquant ou invalide : port");
+  EXPECT_EQ(table.executer("revoquer_session_wifi", {}).erreur(), "Argument manquant ou invalide : token");
   EXPECT_FALSE(rt.en_marche->load());
 }
 
@@ -203,6 +204,7 @@ TEST_F(LanServeur, AucuneExceptionNeRetientLeVerrou) {
 TEST_F(LanServeur, Afflux) {
   arreter_serveur(rt_);
   rt_.reglages->connexions_max = 4;
+  rt_.reglages->delai_entete = 1000ms;
   rt_.reglages->delai_lecture = 300ms;
   rt_.reglages->delai_requete = 1000ms;
   ASSERT_TRUE(redemarrer(port_).ok());
@@ -237,6 +239,43 @@ TEST_F(LanServeur, Afflux) {
   observateur.join();
   EXPECT_LE(maximum.load(), 4u);
   EXPECT_GE(maximum.load(), 1u);
+}
+
+// Idle and trickling peers hold no thread: a normal request is still answered.
+TEST_F(LanServeur, PairsInactifsEtLentsNeBloquentPersonne) {
+  arreter_serveur(rt_);
+  rt_.reglages->delai_lecture = 5s;
+  rt_.reglages->delai_requete = 30s;
+  rt_.reglages->delai_entete = 10s;
+  ASSERT_TRUE(redemarrer(port_).ok());
+
+  std::vector<std::unique_ptr<Client>> inactifs, lents;
+  for (int i = 0; i < 500; ++i) {
+    const auto source = "127.0.1." + std::to_string(1 + i % 20);
+    inactifs.push_back(std::make_unique<Client>(port_, source.c_str()));
+  }
+  for (int i = 0; i < 64; ++i) {
+    const auto source = "127.0.2." + std::to_string(1 + i % 4);
+    lents.push_back(std::make_unique<Client>(port_, source.c_str()));
+    lents.back()->envoyer("GET / HTTP/1.1\r\n");
+  }
+  ASSERT_TRUE(finit_par([&] { return connexions_en_cours(rt_) == 564; }));
+  for (int tour = 0; tour < 5; ++tour) {
+    for (auto& l : lents) l->envoyer("X");
+    const auto r = get("/api/wifi/info");
+    EXPECT_EQ(r.statut, 200) << tour;
+  }
+  EXPECT_GE(connexions_en_cours(rt_), 564u);  // none of them was let go to make room
+}
+
+TEST_F(LanServeur, UneAdresseNePrendPasToutesLesPlaces) {
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 40; ++i) clients.push_back(std::make_unique<Client>(port_, "127.0.3.1"));
+  ASSERT_TRUE(finit_par([&] {
+    return std::count_if(clients.begin(), clients.end(), [](auto& c) { return c->ferme_par_le_serveur(); }) == 8;
+  }));
+  EXPECT_EQ(connexions_en_cours(rt_), 32u);
+  EXPECT_EQ(get("/api/wifi/info").statut, 200);  // another address still gets in
 }
 
 TEST_F(LanServeur, ProgrammesOuvertsNHeritentPasDesSockets) {

@@ -8,18 +8,21 @@
 
 #include <boost/json.hpp>
 
+#include "app/commandes.hpp"
+
 namespace korvel {
 
 // The member's text, or "" when it is missing or not a text.
 std::string_view texte_de(const boost::json::object& objet, std::string_view cle);
 // True only for a boolean true.
 bool vrai_de(const boost::json::object& objet, std::string_view cle);
-// A non-negative whole number, however the parser stored it.
-std::optional<std::uint64_t> entier_non_signe(const boost::json::value* valeur);
+// A non-negative whole number, however the parser stored it (entier_non_signe).
 std::optional<std::uint64_t> entier_non_signe_de(const boost::json::object& objet, std::string_view cle);
 
-// Body of a request: anything but a JSON object counts as an empty object.
-boost::json::object objet_ou_vide(std::string_view corps);
+// Body of a request: anything but a JSON object counts as an empty object,
+// except a body nested deeper than the parser reads, which is refused
+// (nothing) rather than taken for an empty one.
+std::optional<boost::json::object> objet_ou_vide(std::string_view corps);
 
 std::string_view rogner(std::string_view s);
 std::string minuscules(std::string_view s);  // ASCII letters only
