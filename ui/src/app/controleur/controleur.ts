@@ -20,6 +20,7 @@ import { ecranAutorise, type IdEcran } from '../ecrans';
 import { emplacementPrecedent, empiler, type Emplacement } from './navigation';
 import { RAISON_VERROU_MANUEL, deciderSession } from './demarrage';
 import { lireCleSession, ouvrirSession, verrouillerSession } from '../../access/session';
+import { EVENEMENT_ABANDON_FORMULAIRE } from '../../modules/ecran-module/formulaire-logique';
 import { compterFiches } from '../../core/comptages';
 
 export const EVENEMENT_RETOUR = 'korvel-back';
@@ -212,6 +213,7 @@ export class Controleur {
 
   quitterSansEnregistrer(): void {
     const action = this.etat.navigationEnAttente;
+    window.dispatchEvent(new Event(EVENEMENT_ABANDON_FORMULAIRE));
     this.magasin.modifier({ navigationEnAttente: null, formulaireModifie: false });
     action?.();
   }

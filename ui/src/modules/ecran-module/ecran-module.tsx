@@ -18,7 +18,7 @@ import { useDocumentsModule } from '../../documents/documents-module';
 import { indicateursAffiches, texteCompte, type Sens } from './liste';
 import { libelleFiche, texteWhatsAppFiche } from './presentation-liste';
 import {
-  ecrireBrouillon, lireBrouillon, supprimerBrouillon, validerFormulaire, valeursCalculees, valeursEdition,
+  EVENEMENT_ABANDON_FORMULAIRE, ecrireBrouillon, lireBrouillon, supprimerBrouillon, validerFormulaire, valeursCalculees, valeursEdition,
   valeursNouvelleFiche,
 } from './formulaire-logique';
 import { chargerFiches, ecrireFiche, indexDe, supprimerFichesModule } from './donnees';
@@ -123,6 +123,7 @@ export function EcranModule({
   const idsChamps = useId();
 
   const informer = (texte: string, erreur = false) => setMessage({ texte, erreur });
+  const nomFiche = (f: Fiche) => libelleFiche(f) || `cette fiche (${module.objetCentral})`;
 
   /** Reads the records; after a write (forcer) never from the lists kept in memory. */
   const recharger = useCallback(async (forcer = true) => {
@@ -205,6 +206,7 @@ export function EcranModule({
   // ——— Form ———
   const nouveau = () => {
     if (!droits.peutEcrire) return informer(REFUS.creation, true);
+    setMessage(null);
     memoriserDefilement();
     setValeurs(valeursNouvelleFiche(module, lireBrouillon(module.id, formation)));
     setEdition(null);
@@ -216,6 +218,7 @@ export function EcranModule({
 
   const modifier = (f: Fiche) => {
     if (!droits.peutEcrire) return informer(REFUS.modification, true);
+    setMessage(null);
     if (sousVue === 'liste') memoriserDefilement();
     setValeurs(valeursEdition(module, f));
     const v = Number(f.version_enregistrement);
@@ -278,6 +281,18 @@ export function EcranModule({
     return true;
   };
 
+  // Abandoning a new record forgets its draft: the next one starts clean.
+  const abandonnerBrouillon = () => {
+    if (!edition) supprimerBrouillon(module.id, formation);
+  };
+  const abandon = useRef(abandonnerBrouillon);
+  abandon.current = abandonnerBrouillon;
+  useEffect(() => {
+    const quitter = () => abandon.current();
+    window.addEventListener(EVENEMENT_ABANDON_FORMULAIRE, quitter);
+    return () => window.removeEventListener(EVENEMENT_ABANDON_FORMULAIRE, quitter);
+  }, []);
+
   /** Leaves the form or the sheet, asking first when the form holds unsaved changes. */
   const quitterVersListe = () => {
     if (sousVue === 'formulaire' && sale) {
@@ -290,6 +305,7 @@ export function EcranModule({
 
   // ——— Sheet ———
   const ouvrirFiche = (f: Fiche) => {
+    setMessage(null);
     memoriserDefilement();
     setFicheAffichee(f);
     setDialogue(null);
@@ -444,6 +460,7 @@ export function EcranModule({
                 onClick={() => {
                   setDialogue(null);
                   setFicheAffichee(null);
+                  abandonnerBrouillon();
                   afficherListe();
                 }}
               >
@@ -483,7 +500,7 @@ export function EcranModule({
         </Dialogue>
       )}
       {dialogue?.type === 'actions' && (
-        <Dialogue nomAccessible={`Actions — ${libelleFiche(dialogue.fiche)}`} titre={libelleFiche(dialogue.fiche)} onFermer={() => setDialogue(null)} className="feuille-actions">
+        <Dialogue nomAccessible={`Actions — ${nomFiche(dialogue.fiche)}`} titre={nomFiche(dialogue.fiche)} onFermer={() => setDialogue(null)} className="feuille-actions">
           <div className="feuille-actions-liste">
             <button type="button" className="bouton" onClick={() => setDialogue(null)}>
               Retour
@@ -501,7 +518,7 @@ export function EcranModule({
               <button
                 type="button"
                 className="bouton bouton-danger"
-                onClick={() => demanderSuppression([dialogue.fiche.id], libelleFiche(dialogue.fiche))}
+                onClick={() => demanderSuppression([dialogue.fiche.id], nomFiche(dialogue.fiche))}
               >
                 Supprimer
               </button>

@@ -6,6 +6,9 @@ import { evaluerCalcules } from '../../core/modules/liste-modules';
 import { dateDuJour, validerDate } from '../champs/dates';
 import { estVide } from './presentation-liste';
 
+/** Raised when the user leaves a changed form without saving: its draft goes. */
+export const EVENEMENT_ABANDON_FORMULAIRE = 'korvel-abandon-formulaire';
+
 export function cleBrouillon(moduleId: string, formation: boolean): string {
   return `korvel-draft-${moduleId}-${formation ? 'form' : 'op'}`;
 }

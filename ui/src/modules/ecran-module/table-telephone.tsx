@@ -5,7 +5,7 @@ import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import { estMontantListeCompacte, formaterMontant } from '../../core/montants';
 import {
-  alignementCompact, champDe, colonnesListeCompacte, libelleCourtListe, texteCellule, totalColonne,
+  alignementCompact, champDe, colonnesListeCompacte, libelleCourtListe, nomDeFiche, texteCellule, totalColonne,
 } from './presentation-liste';
 import { BadgeStatut } from './badge-statut';
 import { CorpsFenetre } from './corps-fenetre';
@@ -93,10 +93,14 @@ export function TableTelephone(p: ProprietesTableTelephone) {
                   {c.champ?.type === 'statut' ? (
                     <BadgeStatut valeur={f[c.cle]} />
                   ) : j === 0 ? (
-                    <button type="button" className="lien-cellule" data-col="ouvrir" onClick={(e) => (e.stopPropagation(), p.onOuvrir(f))}>
-                      {f.est_exemple === true && <span className="badge-exemple">EX</span>}
-                      {texteCellule(c.champ, f[c.cle], devise, true)}
-                    </button>
+                    <>
+                      <button type="button" className="lien-cellule" data-col="ouvrir" onClick={(e) => (e.stopPropagation(), p.onOuvrir(f))}>
+                        {f.est_exemple === true && <span className="badge-exemple">EX</span>}
+                        {texteCellule(c.champ, f[c.cle], devise, true)}
+                      </button>
+                      {/* The client on a second line: two orders of one day are told apart. */}
+                      <span className="ligne-secondaire" title={nomDeFiche(f) || undefined}>{nomDeFiche(f)}</span>
+                    </>
                   ) : (
                     texteCellule(c.champ, f[c.cle], devise, true)
                   )}
