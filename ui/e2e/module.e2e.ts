@@ -98,7 +98,7 @@ describe('écran de module (Chromium)', () => {
     await page.context().close();
   });
 
-  it('garde le brouillon et protège un formulaire modifié contre la navigation', async () => {
+  it('protège un formulaire modifié contre la navigation, et l\'abandon oublie le brouillon', async () => {
     const page = await ouvrirApplication(env.navigateur, env.site.url, 1280);
     await ouvrirCommandes(page, false);
     await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
@@ -113,7 +113,7 @@ describe('écran de module (Chromium)', () => {
     await page.getByRole('button', { name: 'Retour à la liste' }).click();
     await page.getByRole('dialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Abandonner' }).click();
     await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
-    expect(await page.getByLabel(/^Cliente \/ Enfant/).inputValue()).toBe('Brouillon Bintou');
+    expect(await page.getByLabel(/^Cliente \/ Enfant/).inputValue()).toBe('');
     await page.context().close();
   });
 

@@ -48,7 +48,8 @@ export function decoderCsv(octets: ArrayBuffer | Uint8Array): { texte: string; e
 }
 
 export function messageEnteteInconnue(module: DefinitionModule): string {
-  return `Aucune colonne de ce fichier ne correspond à « ${module.nom} » : vérifiez la ligne d'en-tête (rien n'a été importé).`;
+  // No-break spaces keep « », the colon and its words together across lines.
+  return `Aucune colonne de ce fichier ne correspond à «\u00a0${module.nom}\u00a0»\u00a0: vérifiez la ligne d’en-tête (rien n’a été importé).`;
 }
 
 async function lireOctets(fichier: Blob): Promise<ArrayBuffer> {
@@ -79,5 +80,5 @@ export async function importerCsv(fichier: Blob, e: ImportCsv): Promise<Resultat
   } catch {
     return { ok: false, message: MESSAGE_CSV_ILLISIBLE, importees };
   }
-  return { ok: true, message: `${importees} ligne(s) importée(s) depuis le fichier CSV. Encodage lu : ${encodage}.`, importees };
+  return { ok: true, message: `${importees} ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: ${encodage}.`, importees };
 }

@@ -95,7 +95,7 @@ describe('CSV import', () => {
     const original = await ctx.base.enregistrerFiche(module1.table, commande({ id: undefined, op_uuid: undefined }), 'proprietaire');
     const texte = contenuCsv(module1, [original]);
     const r = await importerCsv(fichierTexte(texte), { module: module1, peutEcrire: true, ecrire: ecrireDans(false) });
-    expect(r).toEqual({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV. Encodage lu : UTF-8.', importees: 1 });
+    expect(r).toEqual({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: UTF-8.', importees: 1 });
     const reelles = await ctx.base.lireFiches(module1.table, { formation: false });
     expect(reelles).toHaveLength(2);
     const copie = reelles.find((f) => f.id !== original.id)!;
@@ -111,7 +111,7 @@ describe('CSV import', () => {
     const cp1252 = (t: string) => Uint8Array.from([...t].map((c) => ({ é: 0xe9, è: 0xe8 })[c] ?? c.charCodeAt(0)));
     const fichier = fichierTexte(cp1252('Cliente / Enfant;Modèle / Tenue\r\nHélène;Boubou brodé\r\n'));
     const r = await importerCsv(fichier, { module: module1, peutEcrire: true, ecrire: ecrireDans(false) });
-    expect(r).toEqual({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV. Encodage lu : Windows-1252.', importees: 1 });
+    expect(r).toEqual({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: Windows-1252.', importees: 1 });
     const [f] = await ctx.base.lireFiches(module1.table);
     expect([f.nom_cliente, f.type_tenue]).toEqual(['Hélène', 'Boubou brodé']);
   });
