@@ -33,7 +33,10 @@ async function ouvrir(navigateur: Browser, url: string, largeur: number, hauteur
 
 async function ouvrirCommandes(page: Page, largeur: number) {
   if (largeur < 640) await page.getByRole('navigation', { name: 'Navigation mobile' }).getByRole('button', { name: 'Commandes & Tenues' }).click();
-  else await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: COMMANDES }).click();
+  else if (largeur < 1024) {
+    await page.getByRole('button', { name: 'Modules', exact: true }).click();
+    await page.getByRole('dialog', { name: 'Menu principal' }).getByRole('region', { name: 'Modules métier' }).getByRole('button').first().click();
+  } else await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: COMMANDES }).click();
   await page.getByRole('searchbox', { name: `Rechercher dans ${COMMANDES}` }).waitFor();
 }
 
@@ -146,10 +149,10 @@ describe('surface de travail (Chromium)', () => {
     await ouvrirCommandes(page, 360);
     const table = page.getByRole('table');
     await table.getByText('1 350 000 FCFA', { exact: true }).first().waitFor();
+    garderArtefact('surface-commandes-liste-360.png', await page.screenshot({ fullPage: true }));
     expect(await entier(page, '1 350 000 FCFA')).toBe(true);
     expect(await table.getByText(/^Mme Cliente numéro 1/).isVisible()).toBe(true);
     await page.getByRole('button', { name: /^Actions pour CMD-2026-002 — Mme Cliente numéro 1/ }).waitFor();
-    garderArtefact('surface-commandes-liste-360.png', await page.screenshot({ fullPage: true }));
     await page.context().close();
   });
 

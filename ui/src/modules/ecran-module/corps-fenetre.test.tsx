@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Fiche } from '../../core/types-base';
 import { CorpsFenetre } from './corps-fenetre';
 
-const fiches = Array.from({ length: 100 }, (_, i) => ({ id: `id-${i}`, numero_commande: `f${i}` }) as Fiche);
+const fiches = Array.from({ length: 100 }, (_, i) => ({ id: `id-${i}`, numero_commande: `f${i}` }) as unknown as Fiche);
 
 function rendre(selection: ReadonlySet<string> = new Set()) {
   const onSelection = vi.fn();

@@ -289,8 +289,3 @@ function champsOccupes(): boolean {
   expect(groupe.getAttribute('aria-busy') === 'true').toBe(champ.matches(':disabled'));
   return champ.matches(':disabled');
 }
-
-async function idDe(numero: string): Promise<string> {
-  const f = await ctx.base.table(module1.table).filter((x) => x.numero_commande === numero).first();
-  return f!.id as string;
-}

@@ -25,6 +25,7 @@ import { chargerFiches, ecrireFiche, indexDe, supprimerFichesModule } from './do
 import { useTelephone } from '../../ui/disposition';
 import { TableLarge, type CibleAlignement } from './table-large';
 import { TableTelephone } from './table-telephone';
+import { TexteMontant } from './texte-montant';
 import { BarreAlignement, type Portee } from './barre-alignement';
 import { VueFormulaire } from './vue-formulaire';
 import { VueFiche } from './vue-fiche';
@@ -673,7 +674,7 @@ export function EcranModule({
         {indicateurs.map((ind) => (
           <div className="carte-indicateur" key={ind.libelle}>
             <span className="carte-indicateur-libelle">{ind.libelle}</span>
-            <strong className="carte-indicateur-valeur">{ind.texte}</strong>
+            <strong className="carte-indicateur-valeur">{ind.montant ? <TexteMontant texte={ind.texte} /> : ind.texte}</strong>
           </div>
         ))}
       </div>

@@ -131,6 +131,7 @@ export interface ValeurIndicateur {
   libelle: string;
   valeur: number;
   texte: string;
+  montant: boolean;
 }
 
 /**
@@ -151,7 +152,7 @@ export function indicateursAffiches(module: DefinitionModule, affichees: readonl
     const texte = ind.estMontant
       ? formaterMontant(valeur, devise)
       : `${Number.isFinite(valeur) ? valeur : 0}${ind.unite ? ` ${ind.unite}` : ''}`;
-    return { libelle: libelleIndicateur(ind.libelle), valeur, texte };
+    return { libelle: libelleIndicateur(ind.libelle), valeur, texte, montant: ind.estMontant === true };
   });
 }
 

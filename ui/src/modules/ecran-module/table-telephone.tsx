@@ -8,6 +8,7 @@ import {
   alignementCompact, champDe, colonnesListeCompacte, libelleCourtListe, nomDeFiche, texteCellule, totalColonne,
 } from './presentation-liste';
 import { BadgeStatut } from './badge-statut';
+import { TexteMontant } from './texte-montant';
 import { CorpsFenetre } from './corps-fenetre';
 import type { Sens } from './liste';
 
@@ -66,6 +67,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
               key={c.cle}
               scope="col"
               className={j === 0 ? 'col-premiere' : undefined}
+              data-type={c.champ?.type}
               style={{ textAlign: c.align }}
               aria-sort={p.triColonne === c.cle ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
             >
@@ -101,6 +103,8 @@ export function TableTelephone(p: ProprietesTableTelephone) {
                       {/* The client on a second line: two orders of one day are told apart. */}
                       <span className="ligne-secondaire" title={nomDeFiche(f) || undefined}>{nomDeFiche(f)}</span>
                     </>
+                  ) : c.montant ? (
+                    <TexteMontant texte={texteCellule(c.champ, f[c.cle], devise, true)} />
                   ) : (
                     texteCellule(c.champ, f[c.cle], devise, true)
                   )}
@@ -121,7 +125,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
             <td />
             {colonnes.map((c, j) => (
               <td key={c.cle} style={{ textAlign: c.align }}>
-                {j === 0 ? `Total (${fiches.length})` : totaux[j] !== null ? formaterMontant(totaux[j], devise) : ''}
+                {j === 0 ? `Total (${fiches.length})` : totaux[j] !== null ? <TexteMontant texte={formaterMontant(totaux[j], devise)} /> : ''}
               </td>
             ))}
             <td />
