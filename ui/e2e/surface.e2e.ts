@@ -133,6 +133,14 @@ describe('surface de travail (Chromium)', () => {
     const table = page.getByRole('table');
     await table.getByText('1 350 000 FCFA', { exact: true }).waitFor();
     expect(await entier(page, '1 350 000 FCFA')).toBe(true);
+    // Where the table scrolls sideways, the amount comes into view clear of the pinned actions.
+    const montant = table.getByText('1 350 000 FCFA', { exact: true });
+    await montant.scrollIntoViewIfNeeded();
+    expect(await montant.evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      const dessus = document.elementFromPoint(r.right - 2, r.top + r.height / 2);
+      return r.right <= window.innerWidth && dessus !== null && (el.contains(dessus) || dessus.contains(el));
+    })).toBe(true);
     expect(await entier(page, 'CMD-2026-001')).toBe(true);
     expect(await entier(page, '29/11/2026')).toBe(true);
     const ouvrirBouton = (await table.getByRole('button', { name: /^Ouvrir CMD-2026-001 — / }).boundingBox())!;

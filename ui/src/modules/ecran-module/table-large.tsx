@@ -31,7 +31,7 @@ function styleResolu(s: StyleResolu): CSSProperties {
 
 const TYPES_MESURES = new Set(['date', 'montant', 'calcule', 'entier', 'decimal', 'statut']);
 const LARGEUR_SELECTION = 44;
-const LARGEUR_ACTIONS = 128;
+const LARGEUR_ACTIONS = 116;
 /** Room a text column keeps at least before the table scrolls sideways. */
 const LARGEUR_TEXTE_MIN = 140;
 
@@ -39,6 +39,18 @@ export interface LargeurColonne {
   cle: string;
   /** Width in `ch` for columns sized from their content; null for text that takes the rest. */
   ch: number | null;
+}
+
+/** Rough width of a text in `ch` (the width of a digit): spaces and signs are narrow, capitals wide. */
+export function largeurEnCh(texte: string): number {
+  let l = 0;
+  for (const c of texte) {
+    if (/[0-9]/.test(c)) l += 1;
+    else if (/[\s/.,:;'’|-]/.test(c)) l += 0.55;
+    else if (/\p{Lu}/u.test(c)) l += 1.2;
+    else l += 0.95;
+  }
+  return l;
 }
 
 /**
@@ -52,10 +64,10 @@ export function largeursColonnes(module: DefinitionModule, fiches: readonly Fich
     const mesure = j === 0 || (champ !== undefined && TYPES_MESURES.has(champ.type));
     if (!mesure) return { cle, ch: null };
     let plusLong = 0;
-    for (const f of fiches) plusLong = Math.max(plusLong, texteCellule(champ, f[cle], devise).length);
-    const motEntete = Math.max(...(champ?.libelle ?? cle).split(/\s+/).map((m) => m.length));
-    // Capitals, bold amounts and the status badge are wider than a digit.
-    const facteur = champ?.type === 'statut' ? 1.05 : champ && estMontantAffiche(champ.cle, champ.type) ? 1.1 : 1;
+    for (const f of fiches) plusLong = Math.max(plusLong, largeurEnCh(texteCellule(champ, f[cle], devise)));
+    const motEntete = Math.max(...(champ?.libelle ?? cle).split(/\s+/).map(largeurEnCh));
+    // Bold amounts and the status badge's text are a little wider.
+    const facteur = champ?.type === 'statut' ? 1.05 : champ && estMontantAffiche(champ.cle, champ.type) ? 1.06 : 1;
     const badge = champ?.type === 'statut' ? 3 : j === 0 && fiches.some((f) => f.est_exemple === true) ? 9 : 0;
     return { cle, ch: Math.ceil(Math.max(plusLong * facteur + badge, motEntete * 1.05, 4)) };
   });
