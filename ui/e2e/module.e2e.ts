@@ -126,7 +126,7 @@ describe('écran de module (Chromium)', () => {
     ]);
     await ouvrirCommandes(page, false);
     await page.getByText('4 éléments').waitFor();
-    for (const id of ['e2e-0', 'e2e-1', 'e2e-2']) await page.getByRole('checkbox', { name: `Sélectionner ${id}` }).check();
+    for (const n of ['A', 'B', 'C']) await page.getByRole('checkbox', { name: new RegExp(`^Sélectionner COM-${n} — `) }).check();
     await page.getByLabel('Filtrer par statut').selectOption('En couture');
     await page.getByText('3 éléments').waitFor();
     await page.getByRole('button', { name: 'Supprimer (3)' }).click();

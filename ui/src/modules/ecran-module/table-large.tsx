@@ -31,7 +31,7 @@ function styleResolu(s: StyleResolu): CSSProperties {
 
 const TYPES_MESURES = new Set(['date', 'montant', 'calcule', 'entier', 'decimal', 'statut']);
 const LARGEUR_SELECTION = 44;
-const LARGEUR_ACTIONS = 116;
+const LARGEUR_ACTIONS = 128;
 /** Room a text column keeps at least before the table scrolls sideways. */
 const LARGEUR_TEXTE_MIN = 140;
 
