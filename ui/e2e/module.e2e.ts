@@ -136,7 +136,7 @@ describe('écran de module (Chromium)', () => {
     await page.getByText('3 élément(s) supprimé(s) définitivement.').waitFor();
     await page.getByLabel('Filtrer par statut').selectOption('TOUS');
     await page.getByText('1 élément', { exact: true }).waitFor();
-    expect(await page.getByRole('cell', { name: 'COM-D' }).isVisible()).toBe(true);
+    expect(await page.getByRole('cell', { name: 'COM-D', exact: true }).isVisible()).toBe(true);
     await page.context().close();
   });
 });
