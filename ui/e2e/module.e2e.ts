@@ -98,7 +98,7 @@ describe('écran de module (Chromium)', () => {
     await page.context().close();
   });
 
-  it('garde le brouillon et protège un formulaire modifié contre la navigation', async () => {
+  it('protège un formulaire modifié contre la navigation, et l\'abandon oublie le brouillon', async () => {
     const page = await ouvrirApplication(env.navigateur, env.site.url, 1280);
     await ouvrirCommandes(page, false);
     await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
@@ -113,7 +113,7 @@ describe('écran de module (Chromium)', () => {
     await page.getByRole('button', { name: 'Retour à la liste' }).click();
     await page.getByRole('dialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Abandonner' }).click();
     await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
-    expect(await page.getByLabel(/^Cliente \/ Enfant/).inputValue()).toBe('Brouillon Bintou');
+    expect(await page.getByLabel(/^Cliente \/ Enfant/).inputValue()).toBe('');
     await page.context().close();
   });
 
@@ -126,7 +126,7 @@ describe('écran de module (Chromium)', () => {
     ]);
     await ouvrirCommandes(page, false);
     await page.getByText('4 éléments').waitFor();
-    for (const id of ['e2e-0', 'e2e-1', 'e2e-2']) await page.getByRole('checkbox', { name: `Sélectionner ${id}` }).check();
+    for (const n of ['A', 'B', 'C']) await page.getByRole('checkbox', { name: new RegExp(`^Sélectionner COM-${n} — `) }).check();
     await page.getByLabel('Filtrer par statut').selectOption('En couture');
     await page.getByText('3 éléments').waitFor();
     await page.getByRole('button', { name: 'Supprimer (3)' }).click();
@@ -136,7 +136,7 @@ describe('écran de module (Chromium)', () => {
     await page.getByText('3 élément(s) supprimé(s) définitivement.').waitFor();
     await page.getByLabel('Filtrer par statut').selectOption('TOUS');
     await page.getByText('1 élément', { exact: true }).waitFor();
-    expect(await page.getByRole('cell', { name: 'COM-D' }).isVisible()).toBe(true);
+    expect(await page.getByRole('cell', { name: 'COM-D', exact: true }).isVisible()).toBe(true);
     await page.context().close();
   });
 });

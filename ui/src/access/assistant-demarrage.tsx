@@ -214,12 +214,12 @@ export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
             </div>
             <div className="acces-champ">
               <label htmlFor={`${ids}-pin`}>Code PIN personnel (6 chiffres) *</label>
+              {/* No maxLength: a pasted "12 34 56" would be cut before its spaces are dropped. */}
               <input
                 id={`${ids}-pin`}
                 type="password"
                 inputMode="numeric"
                 autoComplete="new-password"
-                maxLength={6}
                 value={pin}
                 onChange={(e) => setPin(filtrerPin(e.target.value))}
                 disabled={occupe}

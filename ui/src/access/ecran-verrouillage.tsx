@@ -136,13 +136,13 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
 
         <div className="acces-champ">
           <label htmlFor={`${ids}-pin`}>Code PIN (6 chiffres) *</label>
+          {/* No maxLength: a pasted "12 34 56" would be cut before its spaces are dropped. */}
           <input
             ref={champPin}
             id={`${ids}-pin`}
             type="password"
             inputMode="numeric"
             autoComplete="off"
-            maxLength={6}
             placeholder="••••••"
             value={pin}
             disabled={occupe}

@@ -1,6 +1,9 @@
 // A screen's message line: the last result, with a "Fermer" button.
 // Both live regions stay mounted, empty between messages: a region that
 // appears already holding its text is not announced by every screen reader.
+// A new message is scrolled into view: the user may be far down the screen.
+import { useEffect, useRef } from 'react';
+
 export function LigneMessage({
   message,
   erreur = false,
@@ -10,6 +13,10 @@ export function LigneMessage({
   erreur?: boolean;
   onFermer: () => void;
 }) {
+  const zone = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (message) zone.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [message]);
   const ligne = message ? (
     <div className={erreur ? 'ligne-message ligne-message-erreur' : 'ligne-message'}>
       <span>{message}</span>
@@ -19,7 +26,7 @@ export function LigneMessage({
     </div>
   ) : null;
   return (
-    <div className={ligne ? 'ligne-message-zone' : 'ligne-message-zone ligne-message-vide'}>
+    <div ref={zone} className={ligne ? 'ligne-message-zone' : 'ligne-message-zone ligne-message-vide'}>
       <div role="status">{!erreur && ligne}</div>
       <div role="alert">{erreur && ligne}</div>
     </div>

@@ -11,6 +11,7 @@
 #include "app/configuration.hpp"
 #include "shell/file_travaux.hpp"
 #include "shell/shell.hpp"
+#include "shell/taille_fenetre.hpp"
 
 namespace korvel {
 TableRessources table_script_pont();
@@ -297,6 +298,25 @@ void chargement_change(WebKitWebView* vue, WebKitLoadEvent evenement, gpointer d
                                                  affichage_mesure, donnees);
 }
 
+using shell::Taille;
+using shell::taille_fenetre_initiale;
+
+// Room the window manager takes above the page (title bar and borders); GTK
+// only learns it once the window is shown.
+constexpr int hauteur_cadre_fenetre = 40;
+
+// Work area of the primary monitor (else the first one), without panels and taskbars.
+Taille zone_de_travail() {
+  GdkDisplay* ecran = gdk_display_get_default();
+  if (!ecran) return {};
+  GdkMonitor* moniteur = gdk_display_get_primary_monitor(ecran);
+  if (!moniteur && gdk_display_get_n_monitors(ecran) > 0) moniteur = gdk_display_get_monitor(ecran, 0);
+  if (!moniteur) return {};
+  GdkRectangle zone{};
+  gdk_monitor_get_workarea(moniteur, &zone);
+  return {zone.width, zone.height};
+}
+
 void poser_icone(GtkWindow* fenetre, const ContexteApplication& contexte) {
   auto icone = lire_ressource(contexte.ressources, "/icon-256.png", std::string(configuration::dossier_interface_secours));
   if (!icone) return;
@@ -371,7 +391,10 @@ bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, 
 
   shell.fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(shell.fenetre), std::string(configuration::titre_fenetre).c_str());
-  gtk_window_set_default_size(GTK_WINDOW(shell.fenetre), configuration::largeur_fenetre, configuration::hauteur_fenetre);
+  const Taille taille = taille_fenetre_initiale({configuration::largeur_fenetre, configuration::hauteur_fenetre},
+                                                {configuration::largeur_min, configuration::hauteur_min},
+                                                zone_de_travail(), hauteur_cadre_fenetre);
+  gtk_window_set_default_size(GTK_WINDOW(shell.fenetre), taille.largeur, taille.hauteur);
   GdkGeometry minimum{};
   minimum.min_width = configuration::largeur_min;
   minimum.min_height = configuration::hauteur_min;

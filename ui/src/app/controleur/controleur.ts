@@ -23,6 +23,7 @@ import { emplacementPrecedent, empiler, type Emplacement } from './navigation';
 import { RAISON_VERROU_MANUEL, deciderSession } from './demarrage';
 import { lireCleSession, ouvrirSession, verrouillerSession } from '../../access/session';
 import { rechargerEquipe } from './etat-equipe';
+import { EVENEMENT_ABANDON_FORMULAIRE } from '../../modules/ecran-module/formulaire-logique';
 
 export const EVENEMENT_RETOUR = 'korvel-back';
 export const EVENEMENT_RETOUR_CALENDRIER = 'korvel-back-cal';
@@ -200,6 +201,7 @@ export class Controleur {
 
   quitterSansEnregistrer(): void {
     const action = this.etat.navigationEnAttente;
+    window.dispatchEvent(new Event(EVENEMENT_ABANDON_FORMULAIRE));
     this.magasin.modifier({ navigationEnAttente: null, formulaireModifie: false });
     action?.();
   }

@@ -14,11 +14,14 @@ function BlocAffichage({ telephone }: { telephone: boolean }) {
   const c = useControleur();
   const id = useId();
   const [enCours, setEnCours] = useState(false);
+  // The result shows beside the buttons that produced it, not at the top of the screen.
+  const [message, setMessage] = useState<{ texte: string; erreur: boolean } | null>(null);
   const exemples = async (action: () => Promise<{ ok: boolean; message: string }>) => {
     setEnCours(true);
+    setMessage(null);
     const r = await action();
     setEnCours(false);
-    definirMessageParametres(c, { texte: r.message, erreur: !r.ok });
+    setMessage({ texte: r.message, erreur: !r.ok });
   };
   return (
     <section className="bloc-parametres" id="parametres-affichage" aria-labelledby={`${id}-titre`}>
@@ -33,6 +36,7 @@ function BlocAffichage({ telephone }: { telephone: boolean }) {
           Effacer les exemples
         </button>
       </div>
+      <LigneMessage message={message?.texte ?? ''} erreur={message?.erreur} onFermer={() => setMessage(null)} />
     </section>
   );
 }

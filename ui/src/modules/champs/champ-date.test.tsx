@@ -9,7 +9,7 @@ function Harnais({ initiale = '', obligatoire = false, onChange = vi.fn() }) {
     <ChampDate
       cle="date_livraison"
       id="f-date_livraison"
-      label="Date essayage /"
+      label="Date essayage / livraison"
       valeur={v}
       obligatoire={obligatoire}
       onChange={(t) => {
@@ -45,8 +45,14 @@ describe('ChampDate', () => {
   it('picks a day in the calendar, within 1920–2050, and closes on the back action', () => {
     const onChange = vi.fn();
     render(<Harnais initiale="15/03/1925" onChange={onChange} />);
-    const ouvrir = screen.getByRole('button', { name: 'Ouvrir le calendrier pour Date essayage /' });
+    const ouvrir = screen.getByRole('button', { name: 'Ouvrir le calendrier pour Date essayage / livraison' });
     fireEvent.click(ouvrir);
+    // Focus goes to the chosen day; arrows move by day and by week.
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('15 Mars 1925');
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('22 Mars 1925');
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowLeft' });
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('21 Mars 1925');
     const annee = screen.getByLabelText('Année') as HTMLSelectElement;
     expect(annee.value).toBe('1925');
     expect(screen.getByRole('button', { name: '15 Mars 1925' }).getAttribute('aria-pressed')).toBe('true');
@@ -56,7 +62,7 @@ describe('ChampDate', () => {
     fireEvent.click(screen.getByTitle('Avancer de 10 ans'));
     expect(annee.value).toBe('2050');
     // March 2050 starts on a Tuesday: one empty cell before the 1st.
-    const grille = screen.getByRole('grid', { name: 'Mars 2050' });
+    const grille = screen.getByRole('group', { name: 'Mars 2050' });
     expect(grille.children[7].getAttribute('aria-hidden')).toBe('true');
     expect(grille.children[8].textContent).toBe('1');
     fireEvent.click(screen.getByRole('button', { name: '2 Mars 2050' }));
@@ -64,8 +70,14 @@ describe('ChampDate', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
 
     fireEvent.click(ouvrir);
-    act(() => void window.dispatchEvent(new Event('korvel-back-cal')));
+    // The open calendar takes the back action for itself.
+    const retour = new Event('korvel-back-cal', { cancelable: true });
+    act(() => void window.dispatchEvent(retour));
+    expect(retour.defaultPrevented).toBe(true);
     expect(screen.queryByRole('dialog')).toBeNull();
+    const sansCalendrier = new Event('korvel-back-cal', { cancelable: true });
+    window.dispatchEvent(sansCalendrier);
+    expect(sansCalendrier.defaultPrevented).toBe(false);
     fireEvent.click(ouvrir);
     fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();

@@ -1,10 +1,10 @@
 // Date field: typed with an automatic JJ/MM/AAAA mask, or picked in a calendar.
-import { useEffect, useId, useRef, useState, type CSSProperties } from 'react';
+import { type KeyboardEvent, useEffect, useId, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { Icone } from '../../ui/icone';
 import {
   ANNEE_MAX_CALENDRIER, ANNEE_MIN_CALENDRIER, JOURS_SEMAINE, MESSAGE_DATE_OBLIGATOIRE, MOIS_CALENDRIER,
   borneAnneeCalendrier, dateDuJour, decalagePremierJour, formerDate, isoVersDate, joursDansMois, masquerDate,
-  segmentDate, validerDate, validerDateSaisie,
+  positionApresMasque, segmentDate, validerDate, validerDateSaisie,
 } from './dates';
 import type { ColonneTelephone, PlacementChamp } from './disposition';
 import './champs.css';
@@ -49,6 +49,17 @@ export function ChampDate({
   const dernierToucher = useRef(0);
   const idCal = useId();
   const idErreur = `${id}-erreur`;
+  const caretVoulu = useRef<number | null>(null);
+
+  // The masked value comes back through the form: put the caret back where
+  // the user is typing instead of at the end, where React leaves it.
+  useLayoutEffect(() => {
+    const el = saisie.current;
+    if (caretVoulu.current === null || !el || document.activeElement !== el) return;
+    const p = Math.min(caretVoulu.current, el.value.length);
+    caretVoulu.current = null;
+    el.setSelectionRange(p, p);
+  });
 
   const fermer = () => setOuvert(false);
 
@@ -57,7 +68,11 @@ export function ChampDate({
     const dehors = (e: MouseEvent) => {
       if (zone.current && !zone.current.contains(e.target as Node)) setOuvert(false);
     };
-    const retour = () => setOuvert(false);
+    // Back closes the calendar and nothing else: the controller stops there.
+    const retour = (e: Event) => {
+      e.preventDefault();
+      setOuvert(false);
+    };
     document.addEventListener('mousedown', dehors);
     window.addEventListener('korvel-back-cal', retour);
     return () => {
@@ -65,6 +80,26 @@ export function ChampDate({
       window.removeEventListener('korvel-back-cal', retour);
     };
   }, [ouvert]);
+
+  // Opening moves focus into the calendar, on the chosen day (else today's or
+  // the 1st), so that arrows and Escape work straight away.
+  const grille = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!ouvert) return;
+    const g = grille.current;
+    const jour = g?.querySelector<HTMLButtonElement>('.calendrier-jour-choisi') ?? g?.querySelector<HTMLButtonElement>('.calendrier-jour');
+    jour?.focus();
+  }, [ouvert]);
+
+  const deplacerDansGrille = (e: KeyboardEvent<HTMLDivElement>) => {
+    const pas = ({ ArrowLeft: -1, ArrowRight: 1, ArrowUp: -7, ArrowDown: 7 } as Record<string, number>)[e.key];
+    if (!pas || !grille.current) return;
+    const jours = [...grille.current.querySelectorAll<HTMLButtonElement>('.calendrier-jour')];
+    const i = jours.indexOf(document.activeElement as HTMLButtonElement);
+    if (i < 0) return;
+    e.preventDefault();
+    jours[Math.max(0, Math.min(jours.length - 1, i + pas))].focus();
+  };
 
   const ecrire = (texte: string) => {
     onChange(texte);
@@ -116,6 +151,7 @@ export function ChampDate({
           aria-describedby={message ? idErreur : undefined}
           onChange={(e) => {
             const masque = masquerDate(e.target.value);
+            caretVoulu.current = positionApresMasque(e.target.value, e.target.selectionStart ?? e.target.value.length, masque);
             onChange(masque);
             setErreur(validerDateSaisie(masque, obligatoire).erreur ?? '');
           }}
@@ -183,9 +219,16 @@ export function ChampDate({
               +10a
             </button>
           </div>
-          <div className="calendrier-grille" role="grid" aria-label={`${MOIS_CALENDRIER[mois - 1]} ${annee}`}>
+          {/* Each day button carries its full date; the weekday letters are for the eye only. */}
+          <div
+            ref={grille}
+            className="calendrier-grille"
+            role="group"
+            aria-label={`${MOIS_CALENDRIER[mois - 1]} ${annee}`}
+            onKeyDown={deplacerDansGrille}
+          >
             {JOURS_SEMAINE.map((j) => (
-              <span key={j} className="calendrier-jour-semaine" role="columnheader">
+              <span key={j} className="calendrier-jour-semaine" aria-hidden="true">
                 {j}
               </span>
             ))}

@@ -1,6 +1,6 @@
 // One form field of any kind other than a date: number, list, telephone,
 // text, notes or computed value, with its label, hint and error lines.
-import { useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import type { DefinitionChamp } from '../../core/modules/types';
 import type { PresentationChamp } from './presentation';
 import { estCleTelephone } from './presentation';
@@ -25,6 +25,17 @@ export interface ProprietesChampSaisie {
 
 export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, placement, colonneTelephone, onChange }: ProprietesChampSaisie) {
   const [focus, setFocus] = useState(false);
+  const boiteNombre = useRef<HTMLInputElement>(null);
+  const parPointeur = useRef(false);
+  const aSelectionner = useRef(false);
+  // Entering a number box swaps "30 000" for "30000", which loses the
+  // select-all a keyboard entry gets: select again once the plain text shows,
+  // so that typing replaces the amount instead of appending to it.
+  useLayoutEffect(() => {
+    if (!focus || !aSelectionner.current) return;
+    aSelectionner.current = false;
+    boiteNombre.current?.select();
+  }, [focus]);
   const idAide = `${id}-aide`;
   const idErreur = `${id}-erreur`;
   const decrit = [idAide, erreur ? idErreur : ''].filter(Boolean).join(' ');
@@ -47,13 +58,26 @@ export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, p
       boite = (
         <input
           {...communs}
+          ref={boiteNombre}
           type="text"
           inputMode={decimal ? 'decimal' : 'numeric'}
           autoComplete="off"
           placeholder={presentation.placeholder}
           value={afficherNombreSaisi(valeur, champ.type, focus)}
-          onFocus={() => setFocus(true)}
-          onBlur={() => setFocus(false)}
+          onPointerDown={() => {
+            parPointeur.current = true;
+          }}
+          onFocus={() => {
+            // A click places the caret where the user pointed; only Tab (or a
+            // programmatic focus) selects the whole amount.
+            aSelectionner.current = !parPointeur.current;
+            parPointeur.current = false;
+            setFocus(true);
+          }}
+          onBlur={() => {
+            parPointeur.current = false;
+            setFocus(false);
+          }}
           onChange={(e) => onChange(lireNombreSaisi(e.target.value, decimal))}
         />
       );
@@ -115,7 +139,7 @@ export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, p
   }
 
   return (
-    <div className={classeChamp(`champ-${champ.type}`, placement, colonneTelephone)} style={styleChamp(placement)}>
+    <div className={classeChamp(`champ-type-${champ.type}`, placement, colonneTelephone)} style={styleChamp(placement)}>
       <div className="champ-tete">
         <label htmlFor={id} title={presentation.tooltip} className="champ-libelle">
           {presentation.label}

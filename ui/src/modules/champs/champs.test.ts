@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  isoVersDate, masquerDate, segmentDate, validerDate, validerDateSaisie, MESSAGE_ANNEE, MESSAGE_DATE_OBLIGATOIRE,
+  isoVersDate, masquerDate, positionApresMasque, segmentDate, validerDate, validerDateSaisie, MESSAGE_ANNEE, MESSAGE_DATE_OBLIGATOIRE,
   MESSAGE_FORMAT_DATE, MESSAGE_JOUR, MESSAGE_MOIS,
 } from './dates';
 import { afficherNombreSaisi, lireNombreSaisi } from './nombres';
@@ -60,6 +60,18 @@ describe('dates', () => {
     expect(masquerDate(texte)).toBe(attendu);
   });
 
+  // Typed text, caret in it, masked result → where the caret goes.
+  it.each([
+    ['15/0/2026', 4, '15/02/026', 4], // "0" typed over a selected month
+    ['15/072/026', 5, '15/07/2026', 5], // then "7": the date is whole again
+    ['1', 1, '1', 1],
+    ['12/3', 4, '12/3', 4],
+    ['2026-11-20', 10, '20/11/2026', 10],
+    ['/15', 1, '15', 0],
+  ])('positionApresMasque(%j, %i)', (tape, position, masque, attendu) => {
+    expect(positionApresMasque(tape, position, masque)).toBe(attendu);
+  });
+
   it('turns ISO dates around and leaves other text alone', () => {
     expect(isoVersDate('2026-11-20')).toBe('20/11/2026');
     expect(isoVersDate('20/11/2026')).toBe('20/11/2026');
@@ -105,7 +117,7 @@ const DISPOSITION: Record<string, Array<[string, string, number, number, 'full' 
   module1: [
     ['numero_commande', 'N° commande', 1, 20, 'full'],
     ['date_commande', 'Date dépôt tissu', 1, 20, 'full'],
-    ['date_livraison', 'Date essayage /', 1, 20, 'full'],
+    ['date_livraison', 'Date essayage / livraison', 1, 20, 'full'],
     ['nom_cliente', 'Cliente / Enfant', 1, 40, 'full'],
     ['type_tenue', 'Modèle / Tenue', 2, 25, 'full'],
     ['tissu_fourni', 'Origine tissu', 2, 38, 'full'],
@@ -123,21 +135,21 @@ const DISPOSITION: Record<string, Array<[string, string, number, number, 'full' 
     ['nom_cliente', 'Nom cliente / Enfant', 1, 45, 'full'],
     ['categorie_cliente', 'Profil', 1, 33, 'full'],
     ['telephone', 'Téléphone / WhatsApp', 2, 25, 'full'],
-    ['tour_poitrine_taille', 'Poitrine / Taille /', 2, 25, 'full'],
-    ['epaule_manche_long', 'Épaules / Manches /', 2, 25, 'full'],
+    ['tour_poitrine_taille', 'Poitrine / Taille / Bassin', 2, 25, 'full'],
+    ['epaule_manche_long', 'Épaules / Manches', 2, 25, 'full'],
     ['statut', 'Fidélité', 2, 25, 'full'],
-    ['observations', 'Coupes préférées &', 3, 100, 'full'],
+    ['observations', 'Coupes préférées', 3, 100, 'full'],
   ],
   module3: [
     ['code_modele', 'Code modèle', 1, 22, 'full'],
-    ['designation', 'Nom du modèle /', 1, 45, 'full'],
+    ['designation', 'Nom du modèle / Création', 1, 45, 'full'],
     ['categorie', 'Catégorie', 1, 33, 'full'],
-    ['cout_revient', 'Coût doublure & (FCFA)', 2, 34, 'full'],
+    ['cout_revient', 'Coût doublure & mercerie (FCFA)', 2, 34, 'full'],
     ['prix_unitaire', 'Tarif façon facturé (FCFA)', 2, 33, 'full'],
     ['marge_unitaire', 'Marge nette atelier', 2, 33, 'full'],
     ['delai_jours', 'Délai moyen', 3, 33, 'half'],
     ['statut', 'Statut modèle', 3, 67, 'half'],
-    ['observations', 'Métrage tissu &', 4, 100, 'full'],
+    ['observations', 'Métrage tissu & conseils', 4, 100, 'full'],
   ],
   module4: [
     ['code_article', 'Code article', 1, 20, 'full'],

@@ -68,6 +68,22 @@ export function masquerDate(texte: unknown): string {
   return `${c.slice(0, 2)}/${c.slice(2, 4)}/${c.slice(4)}`;
 }
 
+/**
+ * Where the caret goes once a typed text is masked: after the same number of
+ * digits as before it in the typed text, so that a digit typed over a selected
+ * month lands in the month and not at the end of the date.
+ */
+export function positionApresMasque(tape: string, position: number, masque: string): number {
+  if (DEBUT_ISO.test(tape)) return masque.length;
+  const chiffres = tape.slice(0, Math.max(0, position)).replace(/\D/g, '').length;
+  if (chiffres === 0) return 0;
+  let vus = 0;
+  for (let i = 0; i < masque.length; i++) {
+    if (/\d/.test(masque[i]) && ++vus === chiffres) return i + 1;
+  }
+  return masque.length;
+}
+
 export function isoVersDate(texte: unknown): string {
   const t = String(texte ?? '');
   const iso = DEBUT_ISO.exec(t);

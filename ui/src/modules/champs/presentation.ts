@@ -82,18 +82,27 @@ const MOTS_FINAUX = new Set(['de', 'du', 'des', 'la', 'le', 'les', "d'", "l'", '
 
 const capitaliser = (t: string) => (t ? t.charAt(0).toLocaleUpperCase('fr') + t.slice(1) : t);
 
-/** Keeps whole words within 22 characters (at least 6), without a dangling small word. */
+// A label a little over the usual length is shown whole rather than cut
+// ("Date essayage / livraison"): the form has room for it and a cut one
+// loses its meaning.
+const LONGUEUR_LIBELLE = 22;
+const LONGUEUR_LIBELLE_ENTIER = 26;
+const SIGNES_FINAUX = new Set(['/', '&', '-', '–', '—', '+', ',', ';', ':']);
+
+/** Keeps whole words within 22 characters (at least 6), without a dangling small word or sign. */
 function couperMots(texte: string): string {
-  if (texte.length <= 22) return texte;
+  if (texte.length <= LONGUEUR_LIBELLE_ENTIER) return texte;
   const mots = texte.split(' ');
   let garde = '';
   for (const mot of mots) {
     const essai = garde ? `${garde} ${mot}` : mot;
-    if (essai.length > 22 && garde.length >= 6) break;
+    if (essai.length > LONGUEUR_LIBELLE && garde.length >= 6) break;
     garde = essai;
   }
   if (garde.length < 5) return texte;
   const morceaux = garde.split(' ');
+  // "Coût doublure &" or "Poitrine / Taille /": drop the sign, then a small word left hanging.
+  while (morceaux.length > 1 && SIGNES_FINAUX.has(morceaux[morceaux.length - 1])) morceaux.pop();
   if (morceaux.length > 1 && MOTS_FINAUX.has(morceaux[morceaux.length - 1].toLowerCase())) morceaux.pop();
   return morceaux.join(' ');
 }

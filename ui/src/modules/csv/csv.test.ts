@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from '../../core/test-outils';
 import { module1 } from '../../core/modules/module1-commandes';
 import type { Valeurs } from '../../core/modules/types';
-import { exporterCsv, importerCsv, MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, MESSAGE_IMPORT_REFUSE } from './actions-csv';
+import { exporterCsv, importerCsv, messageEnteteInconnue, MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, MESSAGE_IMPORT_REFUSE } from './actions-csv';
 import { contenuCsv, correspondanceColonnes, ficheDepuisLigne, lireCsv, nombreCsv, nomFichierCsv } from './csv';
 
 const commande = (modif: Valeurs = {}): Valeurs => ({
@@ -95,7 +95,7 @@ describe('CSV import', () => {
     const original = await ctx.base.enregistrerFiche(module1.table, commande({ id: undefined, op_uuid: undefined }), 'proprietaire');
     const texte = contenuCsv(module1, [original]);
     const r = await importerCsv(fichierTexte(texte), { module: module1, peutEcrire: true, ecrire: ecrireDans(false) });
-    expect(r).toEqual({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV.', importees: 1 });
+    expect(r).toEqual({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: UTF-8.', importees: 1 });
     const reelles = await ctx.base.lireFiches(module1.table, { formation: false });
     expect(reelles).toHaveLength(2);
     const copie = reelles.find((f) => f.id !== original.id)!;
@@ -106,13 +106,24 @@ describe('CSV import', () => {
     expect(await ctx.base.lireFiches(module1.table, { formation: false })).toHaveLength(2);
   });
 
-  it('refuses readers, empty files and other encodings, and keeps what was written before a failure', async () => {
+  it('reads a French spreadsheet export in Windows-1252 and says so', async () => {
+    // "Cliente / Enfant;Modèle / Tenue" then "Hélène;Boubou brodé", as Excel saves it in France.
+    const cp1252 = (t: string) => Uint8Array.from([...t].map((c) => ({ é: 0xe9, è: 0xe8 })[c] ?? c.charCodeAt(0)));
+    const fichier = fichierTexte(cp1252('Cliente / Enfant;Modèle / Tenue\r\nHélène;Boubou brodé\r\n'));
+    const r = await importerCsv(fichier, { module: module1, peutEcrire: true, ecrire: ecrireDans(false) });
+    expect(r).toEqual({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: Windows-1252.', importees: 1 });
+    const [f] = await ctx.base.lireFiches(module1.table);
+    expect([f.nom_cliente, f.type_tenue]).toEqual(['Hélène', 'Boubou brodé']);
+  });
+
+  it('refuses readers, empty files and unknown headers, and keeps what was written before a failure', async () => {
     const ecrire = vi.fn(ecrireDans(false));
     const base = { module: module1, ecrire };
     expect(await importerCsv(fichierTexte('N° commande\nA'), { ...base, peutEcrire: false })).toMatchObject({ ok: false, message: MESSAGE_IMPORT_REFUSE });
     expect((await importerCsv(fichierTexte('\uFEFFN° commande\r\n\r\n'), { ...base, peutEcrire: true })).message).toBe(MESSAGE_CSV_VIDE);
-    const latin1 = new Uint8Array([...new TextEncoder().encode('Cliente / Enfant\n'), 0xe9, 0x0a]);
-    expect((await importerCsv(fichierTexte(latin1), { ...base, peutEcrire: true })).message).toBe(MESSAGE_CSV_ILLISIBLE);
+    expect(await importerCsv(fichierTexte('Prénom;Ville\nAwa;Dakar'), { ...base, peutEcrire: true })).toEqual({
+      ok: false, message: messageEnteteInconnue(module1), importees: 0,
+    });
     expect(ecrire).not.toHaveBeenCalled();
 
     let appels = 0;

@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Fiche } from '../../core/types-base';
 import { CorpsFenetre } from './corps-fenetre';
 
-const fiches = Array.from({ length: 100 }, (_, i) => ({ id: `f${i}` }) as Fiche);
+const fiches = Array.from({ length: 100 }, (_, i) => ({ id: `id-${i}`, numero_commande: `f${i}` }) as unknown as Fiche);
 
 function rendre(selection: ReadonlySet<string> = new Set()) {
   const onSelection = vi.fn();
@@ -32,7 +32,7 @@ afterEach(() => {
 
 describe('CorpsFenetre', () => {
   it('draws only the rows near the viewport, a spacer holding the height of the rest', () => {
-    const { container } = rendre(new Set(['f1']));
+    const { container } = rendre(new Set(['id-1']));
     const lignes = container.querySelectorAll<HTMLElement>('tr[data-ligne]');
     // jsdom: the body sits at the top of a 768 px window.
     expect(lignes.length).toBe(24);
@@ -50,7 +50,7 @@ describe('CorpsFenetre', () => {
     vi.spyOn(window, 'scrollBy').mockImplementation(() => {});
     const { onSelection } = rendre();
     fireEvent.click(screen.getByLabelText('Sélectionner f2'));
-    expect(onSelection).toHaveBeenCalledWith('f2', true);
+    expect(onSelection).toHaveBeenCalledWith('id-2', true);
     const ouvrir = screen.getByText('f2@2');
     ouvrir.focus();
     fireEvent.keyDown(ouvrir, { key: 'ArrowDown' });

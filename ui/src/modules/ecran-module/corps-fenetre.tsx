@@ -26,7 +26,7 @@ export function CorpsFenetre({ fiches, hauteur, selection, onSelection, cellules
       {debut > 0 && <tr className="ligne-espace" aria-hidden="true" style={{ height: debut * hauteur }} />}
       {fiches.slice(debut, fin).map((f, k) => {
         const i = debut + k;
-        const label = libelleFiche(f) || f.id;
+        const label = libelleFiche(f) || `ligne ${i + 1}`;
         return (
           <tr key={f.id} data-ligne={i} aria-rowindex={i + 2} aria-selected={selection.has(f.id)}>
             <td className="col-selection">

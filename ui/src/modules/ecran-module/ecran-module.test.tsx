@@ -150,7 +150,7 @@ describe('module screen', () => {
     }
   });
 
-  it('brings back a draft after leaving the form, and guards unsaved changes on back', async () => {
+  it('guards unsaved changes on back, and abandoning forgets the draft', async () => {
     rendre({ module: module2 });
     fireEvent.click(await screen.findByRole('button', { name: 'Créer le premier élément' }));
     saisir(/^Nom cliente/, 'Bintou');
@@ -164,14 +164,15 @@ describe('module screen', () => {
     expect(retour()).toBe(false);
 
     fireEvent.click(screen.getByRole('button', { name: 'Ajouter Fiche cliente & mesures' }));
-    expect((screen.getByLabelText(/^Nom cliente/) as HTMLInputElement).value).toBe('Bintou');
+    expect((screen.getByLabelText(/^Nom cliente/) as HTMLInputElement).value).toBe('');
+    expect(localStorage.getItem(cleBrouillon('module2', false))).toBeNull();
   });
 
   it('deletes every selected record, hidden ones included, after confirmation', async () => {
     await commandes(4, (i) => ({ statut: i === 0 ? 'Prête pour essayage' : 'En couture' }));
     const { onDonneesChangees } = rendre();
     await screen.findByText('4 éléments');
-    for (const n of ['COM-0', 'COM-1', 'COM-2']) fireEvent.click(screen.getByRole('checkbox', { name: `Sélectionner ${await idDe(n)}` }));
+    for (const n of ['COM-0', 'COM-1', 'COM-2']) fireEvent.click(screen.getByRole('checkbox', { name: new RegExp(`^Sélectionner ${n} — `) }));
     saisir('Filtrer par statut', 'En couture');
     expect(screen.getByText('3 éléments')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Supprimer (3)' }));
@@ -188,7 +189,7 @@ describe('module screen', () => {
     await commandes(1);
     rendre();
     await screen.findByText('1 élément');
-    fireEvent.click(screen.getByRole('checkbox', { name: `Sélectionner ${await idDe('COM-0')}` }));
+    fireEvent.click(screen.getByRole('checkbox', { name: /^Sélectionner COM-0 — / }));
     fireEvent.click(screen.getByRole('button', { name: 'Supprimer (1)' }));
     let finir!: () => void;
     const fin = new Promise<void>((ok) => (finir = ok));
@@ -219,7 +220,7 @@ describe('module screen', () => {
     rendre();
     await screen.findByText('3 éléments (exemples)');
     expect(screen.getAllByText('EXEMPLE')).toHaveLength(3);
-    const total = () => screen.getByText('Total total commande').nextElementSibling!.textContent;
+    const total = () => screen.getByText('Total commande', { selector: '.carte-indicateur-libelle' }).nextElementSibling!.textContent;
     expect(total()).toBe('63 000 FCFA');
     fireEvent.click(screen.getAllByRole('button', { name: /^Modifier / })[0]);
     expect(screen.getByRole('heading', { name: 'Modifier — Commande couture' })).toBeTruthy();
@@ -253,7 +254,7 @@ describe('module screen', () => {
     rendre();
     await screen.findByText('2 éléments');
     const id = await idDe('COM-1');
-    fireEvent.click(screen.getByRole('button', { name: `Ouvrir ${id}` }));
+    fireEvent.click(screen.getByRole('button', { name: /^Ouvrir COM-1\b/ }));
     expect(screen.getByText('Version 1')).toBeTruthy();
     await ctx.base.enregistrerFiche(module1.table, { id, nom_cliente: 'Changée dans un autre onglet' }, 'bintou');
     expect(await screen.findByText('Version 2')).toBeTruthy();
@@ -291,7 +292,9 @@ describe('module screen', () => {
     const table = screen.getByRole('table');
     expect(within(table).getAllByRole('columnheader').map((h) => h.textContent)).toEqual(['', 'Réf.', 'Date', 'Total', 'Actions⋮']);
     expect(within(table).getByText('Total (2)').parentElement!.textContent).toContain('20 000 FCFA');
-    const id = await idDe('COM-1');
+    // A row names its order by number and client, and shows the client under the number.
+    const id = 'COM-1 — Cliente 1';
+    expect(within(table).getByText('Cliente 1')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: `Actions pour ${id}` }));
     const feuille = screen.getByRole('dialog', { name: `Actions — ${id}` });
     fireEvent.click(within(feuille).getByRole('button', { name: 'Supprimer' }));

@@ -20,12 +20,13 @@ import { useDocumentsModule } from '../../documents/documents-module';
 import { indexDe, indicateursAffiches, texteCompte, type Sens } from './liste';
 import { libelleFiche, texteWhatsAppFiche } from './presentation-liste';
 import {
-  ecrireBrouillon, lireBrouillon, supprimerBrouillon, validerFormulaire, valeursCalculees, valeursEdition,
+  EVENEMENT_ABANDON_FORMULAIRE, ecrireBrouillon, lireBrouillon, supprimerBrouillon, validerFormulaire, valeursCalculees, valeursEdition,
   valeursNouvelleFiche,
 } from './formulaire-logique';
 import { useTelephone } from '../../ui/disposition';
 import { TableLarge, type CibleAlignement } from './table-large';
 import { TableTelephone } from './table-telephone';
+import { TexteMontant } from './texte-montant';
 import { BarreAlignement, type Portee } from './barre-alignement';
 import { VueFormulaire } from './vue-formulaire';
 import { VueFiche } from './vue-fiche';
@@ -124,6 +125,7 @@ export function EcranModule({
   const idsChamps = useId();
 
   const informer = (texte: string, erreur = false) => setMessage({ texte, erreur });
+  const nomFiche = (f: Fiche) => libelleFiche(f) || `cette fiche (${module.objetCentral})`;
 
   /**
    * Takes the records from the source: the list it keeps, already patched
@@ -216,6 +218,7 @@ export function EcranModule({
   // ——— Form ———
   const nouveau = () => {
     if (!droits.peutEcrire) return informer(REFUS.creation, true);
+    setMessage(null);
     memoriserDefilement();
     setValeurs(valeursNouvelleFiche(module, lireBrouillon(module.id, formation)));
     setEdition(null);
@@ -227,6 +230,7 @@ export function EcranModule({
 
   const modifier = (f: Fiche) => {
     if (!droits.peutEcrire) return informer(REFUS.modification, true);
+    setMessage(null);
     if (sousVue === 'liste') memoriserDefilement();
     setValeurs(valeursEdition(module, f));
     const v = Number(f.version_enregistrement);
@@ -289,6 +293,18 @@ export function EcranModule({
     return true;
   };
 
+  // Abandoning a new record forgets its draft: the next one starts clean.
+  const abandonnerBrouillon = () => {
+    if (!edition) supprimerBrouillon(module.id, formation);
+  };
+  const abandon = useRef(abandonnerBrouillon);
+  abandon.current = abandonnerBrouillon;
+  useEffect(() => {
+    const quitter = () => abandon.current();
+    window.addEventListener(EVENEMENT_ABANDON_FORMULAIRE, quitter);
+    return () => window.removeEventListener(EVENEMENT_ABANDON_FORMULAIRE, quitter);
+  }, []);
+
   /** Leaves the form or the sheet, asking first when the form holds unsaved changes. */
   const quitterVersListe = () => {
     if (sousVue === 'formulaire' && sale) {
@@ -301,6 +317,7 @@ export function EcranModule({
 
   // ——— Sheet ———
   const ouvrirFiche = (f: Fiche) => {
+    setMessage(null);
     memoriserDefilement();
     setFicheAffichee(f);
     setDialogue(null);
@@ -457,6 +474,7 @@ export function EcranModule({
                 onClick={() => {
                   setDialogue(null);
                   setFicheAffichee(null);
+                  abandonnerBrouillon();
                   afficherListe();
                 }}
               >
@@ -496,7 +514,7 @@ export function EcranModule({
         </Dialogue>
       )}
       {dialogue?.type === 'actions' && (
-        <Dialogue nomAccessible={`Actions — ${libelleFiche(dialogue.fiche)}`} titre={libelleFiche(dialogue.fiche)} onFermer={() => setDialogue(null)} className="feuille-actions">
+        <Dialogue nomAccessible={`Actions — ${nomFiche(dialogue.fiche)}`} titre={nomFiche(dialogue.fiche)} onFermer={() => setDialogue(null)} className="feuille-actions">
           <div className="feuille-actions-liste">
             <button type="button" className="bouton" onClick={() => setDialogue(null)}>
               Retour
@@ -514,7 +532,7 @@ export function EcranModule({
               <button
                 type="button"
                 className="bouton bouton-danger"
-                onClick={() => demanderSuppression([dialogue.fiche.id], libelleFiche(dialogue.fiche))}
+                onClick={() => demanderSuppression([dialogue.fiche.id], nomFiche(dialogue.fiche))}
               >
                 Supprimer
               </button>
@@ -669,7 +687,7 @@ export function EcranModule({
         {indicateurs.map((ind) => (
           <div className="carte-indicateur" key={ind.libelle}>
             <span className="carte-indicateur-libelle">{ind.libelle}</span>
-            <strong className="carte-indicateur-valeur">{ind.texte}</strong>
+            <strong className="carte-indicateur-valeur">{ind.montant ? <TexteMontant texte={ind.texte} /> : ind.texte}</strong>
           </div>
         ))}
       </div>

@@ -7,6 +7,9 @@ import { dateDuJour, validerDate } from '../champs/dates';
 import { estVide } from './presentation-liste';
 import { ecrireJson, effacerCle, lireJson } from '../../platform/stockage-local';
 
+/** Raised when the user leaves a changed form without saving: its draft goes. */
+export const EVENEMENT_ABANDON_FORMULAIRE = 'korvel-abandon-formulaire';
+
 export function cleBrouillon(moduleId: string, formation: boolean): string {
   return `korvel-draft-${moduleId}-${formation ? 'form' : 'op'}`;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { IndexListe, indicateursAffiches, texteCompte, type CritereListe } from './liste';
+import { IndexListe, indicateursAffiches, libelleIndicateur, texteCompte, type CritereListe } from './liste';
 import {
   colonnesListeCompacte, couleurStatut, libelleCourtListe, libelleFiche, texteWhatsAppFiche,
 } from './presentation-liste';
@@ -127,9 +127,24 @@ describe('record presentation', () => {
     expect(['Annulée', 'Archivé'].map(couleurStatut)).toEqual(['rouge', 'gris']);
   });
 
-  it('labels records by designation, else id', () => {
-    expect(libelleFiche({ id: 'x1', designation: 'Robe sirène' })).toBe('Robe sirène');
-    expect(libelleFiche({ id: 'x1', numero_commande: 'COM-1' })).toBe('x1');
+  it.each([
+    ['Total total commande', 'Total commande'],
+    ['Total entrée caisse', 'Total entrée caisse'],
+    ['Reste à recouvrer', 'Reste à recouvrer'],
+    ['Nouvelle nouvelle', 'Nouvelle'],
+  ])('shows the indicator %j as %j', (libelle, attendu) => {
+    expect(libelleIndicateur(libelle)).toBe(attendu);
+  });
+
+  it('names records by their own number and name, never by their id', () => {
+    const cas: Array<[Record<string, unknown>, string]> = [
+      [{ id: 'ac9a3a65', numero_commande: 'CMD-1', nom_cliente: 'Mme Awa Diallo' }, 'CMD-1 — Mme Awa Diallo'],
+      [{ id: 'ac9a3a65', code_cliente: 'CLI-1', nom_cliente: 'Bintou' }, 'Bintou'],
+      [{ id: 'ac9a3a65', numero_piece: 'CAI-7', libelle_operation: 'Acompte robe' }, 'CAI-7 — Acompte robe'],
+      [{ id: 'ac9a3a65', designation: 'Robe sirène' }, 'Robe sirène'],
+      [{ id: 'ac9a3a65', nom_cliente: '  ' }, ''],
+    ];
+    for (const [fiche, attendu] of cas) expect(libelleFiche(fiche)).toBe(attendu);
   });
 
   it('writes the WhatsApp summary with amounts and without empty fields', () => {

@@ -126,6 +126,16 @@ export interface ValeurIndicateur {
   libelle: string;
   valeur: number;
   texte: string;
+  montant: boolean;
+}
+
+/**
+ * An indicator label as shown: a word said twice in a row is said once
+ * ("Total total commande" → "Total commande"), as labels are built by
+ * prefixing a word to a field label that may already start with it.
+ */
+export function libelleIndicateur(libelle: string): string {
+  return libelle.replace(/(^|\s)(\p{L}+)\s+\2(?=\s|$)/giu, '$1$2');
 }
 
 /** Indicators on the displayed list, samples left out unless only samples are displayed. */
@@ -137,7 +147,7 @@ export function indicateursAffiches(module: DefinitionModule, affichees: readonl
     const texte = ind.estMontant
       ? formaterMontant(valeur, devise)
       : `${Number.isFinite(valeur) ? valeur : 0}${ind.unite ? ` ${ind.unite}` : ''}`;
-    return { libelle: ind.libelle, valeur, texte };
+    return { libelle: libelleIndicateur(ind.libelle), valeur, texte, montant: ind.estMontant === true };
   });
 }
 

@@ -63,18 +63,30 @@ export function alignementCompact(champ: DefinitionChamp | undefined): Alignemen
   return 'left';
 }
 
-const CLES_ETIQUETTE = [
-  'numero_evenement', 'numero_contrat', 'immatriculation', 'nom_complet', 'designation', 'libelle',
-  'numero_dossier', 'code_client', 'code_produit', 'reference_article', 'numero', 'id',
+// A record is named the way the workshop knows it: its own number, then who
+// or what it is about ("CMD-2026-014 — Mme Awa Diallo"); never its internal id.
+const CLES_REFERENCE = [
+  'numero_commande', 'numero_piece', 'numero_evenement', 'numero_contrat', 'numero_dossier', 'immatriculation',
+  'code_client', 'code_produit', 'reference_article', 'numero',
 ];
+const CLES_NOM = ['nom_cliente', 'nom_complet', 'designation', 'libelle_operation', 'libelle'];
 
-/** The label naming a record in dialogs and action sheets. */
-export function libelleFiche(fiche: Valeurs): string {
-  for (const cle of CLES_ETIQUETTE) {
+const premiereValeur = (fiche: Valeurs, cles: readonly string[]) => {
+  for (const cle of cles) {
     const v = fiche[cle];
-    if (v !== undefined && v !== null && String(v).trim() !== '') return String(v);
+    if (v !== undefined && v !== null && String(v).trim() !== '') return String(v).trim();
   }
   return '';
+};
+
+/** Who or what the record is about (client, designation, label); '' when none. */
+export function nomDeFiche(fiche: Valeurs): string {
+  return premiereValeur(fiche, CLES_NOM);
+}
+
+/** The label naming a record in dialogs, action sheets and for assistive technology; '' when it has none. */
+export function libelleFiche(fiche: Valeurs): string {
+  return [premiereValeur(fiche, CLES_REFERENCE), premiereValeur(fiche, CLES_NOM)].filter(Boolean).join(' — ');
 }
 
 /** Reference of a record on its sheet: its first column, else the start of its id. */

@@ -1,7 +1,7 @@
 // Wide table of a module: selection, the first six columns, actions. Cells
 // follow the module's alignment preferences; in alignment mode a click targets
 // a header or a cell instead of sorting or opening.
-import type { CSSProperties } from 'react';
+import { useMemo, type CSSProperties } from 'react';
 import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import { Icone } from '../../ui/icone';
@@ -29,6 +29,50 @@ function styleResolu(s: StyleResolu): CSSProperties {
   return { textAlign: s.h, verticalAlign: V[s.v], padding: PADDING_DENSITE[s.pad] };
 }
 
+const TYPES_MESURES = new Set(['date', 'montant', 'calcule', 'entier', 'decimal', 'statut']);
+const LARGEUR_SELECTION = 44;
+const LARGEUR_ACTIONS = 128;
+/** Room a text column keeps at least before the table scrolls sideways. */
+const LARGEUR_TEXTE_MIN = 140;
+
+export interface LargeurColonne {
+  cle: string;
+  /** Width in `ch` for columns sized from their content; null for text that takes the rest. */
+  ch: number | null;
+}
+
+/** Rough width of a text in `ch` (the width of a digit): spaces and signs are narrow, capitals wide. */
+export function largeurEnCh(texte: string): number {
+  let l = 0;
+  for (const c of texte) {
+    if (/[0-9]/.test(c)) l += 1;
+    else if (/[\s/.,:;'’|-]/.test(c)) l += 0.55;
+    else if (/\p{Lu}/u.test(c)) l += 1.2;
+    else l += 0.95;
+  }
+  return l;
+}
+
+/**
+ * Column widths from the content: numbers, dates, amounts, statuses and the
+ * reference column get the width of their longest value (and of their
+ * header's longest word), so they are never cut; text columns share the rest.
+ */
+export function largeursColonnes(module: DefinitionModule, fiches: readonly Fiche[], devise: string): LargeurColonne[] {
+  return module.colonnes.slice(0, 6).map((cle, j) => {
+    const champ = champDe(module, cle);
+    const mesure = j === 0 || (champ !== undefined && TYPES_MESURES.has(champ.type));
+    if (!mesure) return { cle, ch: null };
+    let plusLong = 0;
+    for (const f of fiches) plusLong = Math.max(plusLong, largeurEnCh(texteCellule(champ, f[cle], devise)));
+    const motEntete = Math.max(...(champ?.libelle ?? cle).split(/\s+/).map(largeurEnCh));
+    // Bold amounts and the status badge's text are a little wider.
+    const facteur = champ?.type === 'statut' ? 1.05 : champ && estMontantAffiche(champ.cle, champ.type) ? 1.06 : 1;
+    const badge = champ?.type === 'statut' ? 3 : j === 0 && fiches.some((f) => f.est_exemple === true) ? 9 : 0;
+    return { cle, ch: Math.ceil(Math.max(plusLong * facteur + badge, motEntete * 1.05, 4)) };
+  });
+}
+
 export interface ProprietesTableLarge {
   module: DefinitionModule;
   fiches: readonly Fiche[];
@@ -53,6 +97,12 @@ export function TableLarge(p: ProprietesTableLarge) {
   const { module, fiches, devise, selection, modeAlignement, preferences, cible } = p;
   const hauteur = hauteurLigneLarge(preferences);
   const colonnes = module.colonnes.slice(0, 6).map((cle) => ({ cle, champ: champDe(module, cle) }));
+  const largeurs = useMemo(() => largeursColonnes(module, fiches, devise), [module, fiches, devise]);
+  const fixes = largeurs.filter((l) => l.ch !== null);
+  const nbTextes = largeurs.length - fixes.length;
+  const largeurMin = `calc(${fixes.reduce((t, l) => t + (l.ch ?? 0), 0)}ch + ${
+    LARGEUR_SELECTION + LARGEUR_ACTIONS + fixes.length * 28 + nbTextes * LARGEUR_TEXTE_MIN
+  }px)`;
   const tousChoisis = fiches.length > 0 && selection.size === fiches.length;
   const titreEntete = modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)';
 
@@ -61,8 +111,15 @@ export function TableLarge(p: ProprietesTableLarge) {
       <table
         className={modeAlignement ? 'table-module table-large table-alignement' : 'table-module table-large'}
         aria-rowcount={fiches.length + 1}
-        style={{ '--hauteur-ligne': `${hauteur}px` } as CSSProperties}
+        style={{ '--hauteur-ligne': `${hauteur}px`, minWidth: largeurMin } as CSSProperties}
       >
+        <colgroup>
+          <col style={{ width: LARGEUR_SELECTION }} />
+          {largeurs.map((l) => (
+            <col key={l.cle} style={l.ch === null ? undefined : { width: `calc(${l.ch}ch + 28px)` }} />
+          ))}
+          <col style={{ width: LARGEUR_ACTIONS }} />
+        </colgroup>
         <thead>
           <tr aria-rowindex={1}>
             <th className="col-selection" scope="col">
@@ -137,7 +194,9 @@ export function TableLarge(p: ProprietesTableLarge) {
                     onClick={() => modeAlignement && p.onCibler({ type: 'cellule', ligneId: f.id, ligne: i + 1, cle }, false)}
                     onDoubleClick={() => p.onCibler({ type: 'cellule', ligneId: f.id, ligne: i + 1, cle }, true)}
                   >
-                    <div className="cellule-contenu">{contenu}</div>
+                    <div className="cellule-contenu" title={largeurs[j].ch === null ? texteCellule(champ, v, devise) || undefined : undefined}>
+                      {contenu}
+                    </div>
                   </td>
                 );
               })}

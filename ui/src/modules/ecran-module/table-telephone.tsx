@@ -5,9 +5,10 @@ import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import { estMontantListeCompacte, formaterMontant } from '../../core/montants';
 import {
-  alignementCompact, champDe, colonnesListeCompacte, libelleCourtListe, texteCellule, totalColonne,
+  alignementCompact, champDe, colonnesListeCompacte, libelleCourtListe, nomDeFiche, texteCellule, totalColonne,
 } from './presentation-liste';
 import { BadgeStatut } from './badge-statut';
+import { TexteMontant } from './texte-montant';
 import { CorpsFenetre } from './corps-fenetre';
 import type { Sens } from './liste';
 
@@ -66,6 +67,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
               key={c.cle}
               scope="col"
               className={j === 0 ? 'col-premiere' : undefined}
+              data-type={c.champ?.type}
               style={{ textAlign: c.align }}
               aria-sort={p.triColonne === c.cle ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
             >
@@ -93,10 +95,16 @@ export function TableTelephone(p: ProprietesTableTelephone) {
                   {c.champ?.type === 'statut' ? (
                     <BadgeStatut valeur={f[c.cle]} />
                   ) : j === 0 ? (
-                    <button type="button" className="lien-cellule" data-col="ouvrir" onClick={(e) => (e.stopPropagation(), p.onOuvrir(f))}>
-                      {f.est_exemple === true && <span className="badge-exemple">EX</span>}
-                      {texteCellule(c.champ, f[c.cle], devise, true)}
-                    </button>
+                    <>
+                      <button type="button" className="lien-cellule" data-col="ouvrir" onClick={(e) => (e.stopPropagation(), p.onOuvrir(f))}>
+                        {f.est_exemple === true && <span className="badge-exemple">EX</span>}
+                        {texteCellule(c.champ, f[c.cle], devise, true)}
+                      </button>
+                      {/* The client on a second line: two orders of one day are told apart. */}
+                      <span className="ligne-secondaire" title={nomDeFiche(f) || undefined}>{nomDeFiche(f)}</span>
+                    </>
+                  ) : c.montant ? (
+                    <TexteMontant texte={texteCellule(c.champ, f[c.cle], devise, true)} />
                   ) : (
                     texteCellule(c.champ, f[c.cle], devise, true)
                   )}
@@ -117,7 +125,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
             <td />
             {colonnes.map((c, j) => (
               <td key={c.cle} style={{ textAlign: c.align }}>
-                {j === 0 ? `Total (${fiches.length})` : totaux[j] !== null ? formaterMontant(totaux[j], devise) : ''}
+                {j === 0 ? `Total (${fiches.length})` : totaux[j] !== null ? <TexteMontant texte={formaterMontant(totaux[j], devise)} /> : ''}
               </td>
             ))}
             <td />
