@@ -8,6 +8,7 @@ import { MODULES, moduleParId } from '../core/modules/liste-modules';
 import type { NomIcone } from '../ui/icone';
 import { EcranModule } from '../modules/ecran-module/ecran-module';
 import { TableauDeBord } from '../modules/tableau-de-bord/tableau-de-bord';
+import { demanderOuverture, type DemandeOuverture } from '../modules/liens/ouverture-demandee';
 import { EcranJournal } from '../exchange/journal-ecran/ecran-journal';
 import { EcranParametres } from './parametres/ecran-parametres';
 import { operationExemples } from './parametres/operations-parametres';
@@ -49,6 +50,13 @@ const cadre = (titreDefaut: string, contexte: boolean, inferieure: boolean, accu
   afficherBoutonAccueil: accueil,
 });
 
+/** Opens a module on one record's sheet (a real record: training mode ends) or on a prefilled form. */
+function ouvrirAvecDemande(c: Controleur, d: DemandeOuverture): void {
+  demanderOuverture(d);
+  if (d.type === 'fiche' && c.etat.formation) c.quitterFormation();
+  c.ouvrirModule(d.moduleId);
+}
+
 /** The module screen reports through effects that depend on these, so they stay stable. */
 function EcranModuleCourant({ c, e }: ContexteEcran) {
   const rappels = useMemo(
@@ -57,6 +65,7 @@ function EcranModuleCourant({ c, e }: ContexteEcran) {
       onSousVue: (v: 'liste' | 'formulaire' | 'fiche') => c.signalerSousVue(v),
       onFormation: () => c.activerFormation(),
       onDonneesChangees: () => c.donneesChangees(),
+      onOuvrirAutreModule: (d: DemandeOuverture) => ouvrirAvecDemande(c, d),
     }),
     [c],
   );
@@ -99,6 +108,8 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
         genererExemples={() => operationExemples(c, 'creer')}
         ouvrirAide={() => c.ouvrirEcran('aide')}
         ouvrirModule={(id) => c.ouvrirModule(id)}
+        source={c.source}
+        ouvrirFiche={(moduleId, id) => ouvrirAvecDemande(c, { moduleId, type: 'fiche', id })}
       />
     ),
   },

@@ -29,6 +29,9 @@ import { TableTelephone } from './table-telephone';
 import { BarreAlignement, type Portee } from './barre-alignement';
 import { VueFormulaire } from './vue-formulaire';
 import { VueFiche } from './vue-fiche';
+import { prendreOuverture, type DemandeOuverture } from '../liens/ouverture-demandee';
+import { TABLE_COMMANDES, demandeEncaissement, offreEncaissement, type OffreEncaissement } from '../liens/offre-encaissement';
+import { BandeauEncaissement } from '../liens/bandeau-encaissement';
 import './ecran-module.css';
 
 export type SousVue = 'liste' | 'formulaire' | 'fiche';
@@ -46,6 +49,8 @@ export interface ProprietesEcranModule {
   onDonneesChangees: () => void;
   /** Where the records come from and go to; the page's own store when not given. */
   source?: SourceFiches;
+  /** Opens another module on a record or a prefilled form (the deposit's cash entry). */
+  onOuvrirAutreModule?: (demande: DemandeOuverture) => void;
 }
 
 interface EtatVue {
@@ -96,6 +101,7 @@ function defilementActuel(): number {
 
 export function EcranModule({
   module, utilisateur, role, devise, structure, formation, onSale, onSousVue, onFormation, onDonneesChangees, source: sourceDonnee,
+  onOuvrirAutreModule,
 }: ProprietesEcranModule) {
   const source = sourceDonnee ?? sourceLocale(baseLocale());
   const droits = droitsDuRole(role);
@@ -119,6 +125,7 @@ export function EcranModule({
   const [cible, setCible] = useState<CibleAlignement | null>(null);
   const [portee, setPortee] = useState<Portee>('cellule');
   const [enCours, setEnCours] = useState(false);
+  const [offre, setOffre] = useState<OffreEncaissement | null>(null);
   const defilementARestaurer = useRef<number | null>(null);
   const generation = useRef(0);
   const idsChamps = useId();
@@ -159,7 +166,10 @@ export function EcranModule({
     setPreferences(preferencesTableau(module.id));
     setFiches([]);
     setChargement(true);
-    void recharger();
+    setOffre(null);
+    // Another screen may have asked for a record's sheet or a prefilled form.
+    const demande = prendreOuverture(module.id);
+    void recharger().then(() => demande && void appliquerDemande.current(demande));
   }, [module, formation, recharger]);
 
   // Records changed elsewhere (another tab, a restore, a sync): the list follows.
@@ -267,6 +277,7 @@ export function EcranModule({
       return false;
     }
     const fiche: Valeurs = { ...calculees, est_exemple: false };
+    const avant = edition ? fiches.find((f) => f.id === edition.id) : null;
     if (edition) fiche.id = edition.id;
     else delete fiche.id;
     setEnCours(true);
@@ -277,6 +288,7 @@ export function EcranModule({
       return false;
     }
     if (!edition) supprimerBrouillon(module.id, formation);
+    setOffre(module.table === TABLE_COMMANDES && onOuvrirAutreModule ? offreEncaissement(avant, r.fiche) : null);
     informer(r.message || (edition ? 'Modifications enregistrées.' : 'Enregistrement créé avec succès.'));
     setSale(false);
     setDialogue(null);
@@ -305,6 +317,25 @@ export function EcranModule({
     setFicheAffichee(f);
     setDialogue(null);
     setSousVue('fiche');
+    window.scrollTo(0, 0);
+  };
+
+  // A sheet or a prefilled form asked for by another screen, once the list is read.
+  const appliquerDemande = useRef(async (_d: DemandeOuverture) => {});
+  appliquerDemande.current = async (d: DemandeOuverture) => {
+    if (d.type === 'fiche') {
+      const r = await source.lire(module.table, formation);
+      const f = r.ok ? r.fiches.find((x) => x.id === d.id) : undefined;
+      if (f) ouvrirFiche(f);
+      else informer("Cette fiche n'existe plus : elle a peut-être été supprimée.", true);
+      return;
+    }
+    if (!droits.peutEcrire) return informer(REFUS.creation, true);
+    setValeurs({ ...valeursNouvelleFiche(module, lireBrouillon(module.id, formation)), ...d.valeurs });
+    setEdition(null);
+    setErreurs({});
+    setSale(false);
+    setSousVue('formulaire');
     window.scrollTo(0, 0);
   };
 
@@ -650,6 +681,18 @@ export function EcranModule({
       )}
 
       {ligneMessage}
+
+      {offre && onOuvrirAutreModule && (
+        <BandeauEncaissement
+          offre={offre}
+          devise={devise}
+          onIgnorer={() => setOffre(null)}
+          onAccepter={() => {
+            setOffre(null);
+            onOuvrirAutreModule(demandeEncaissement(offre));
+          }}
+        />
+      )}
 
       {modeAlignement && (
         <BarreAlignement

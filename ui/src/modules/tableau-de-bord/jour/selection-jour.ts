@@ -4,6 +4,7 @@
 // figures because both take them from here.
 import type { Valeurs } from '../../../core/modules/types';
 import { nombre, STATUT_ANNULE } from '../../../core/modules/formules';
+import { cleNomCliente as cleCliente } from '../../liens/liens-clientes';
 
 export const STATUT_LIVREE = 'Livrée & Soldée';
 /** How many days ahead a fitting or a delivery counts as coming. */
@@ -12,6 +13,8 @@ export const JOURS_A_VENIR = 7;
 export const NOMBRE_DEBITRICES = 3;
 
 const MS_JOUR = 86_400_000;
+// One collator for every sort: far cheaper than localeCompare on long lists.
+const comparer = new Intl.Collator('fr', { numeric: true }).compare;
 
 /** A calendar day as a whole number (days since 1970-01-01), so differences are plain subtraction. */
 export function numeroJour(annee: number, mois: number, jour: number): number {
@@ -97,7 +100,7 @@ export function echeancesCommandes(commandes: readonly Valeurs[], maintenant: Da
       exemple: estExemple(f),
     });
   }
-  return lignes.sort((a, b) => a.ecart - b.ecart || a.numero.localeCompare(b.numero, 'fr'));
+  return lignes.sort((a, b) => a.ecart - b.ecart || comparer(a.numero, b.numero));
 }
 
 // ——— Money owed ———
@@ -114,7 +117,6 @@ export interface Recouvrement {
   exemples: boolean;
 }
 
-const cleCliente = (nom: string) => nom.normalize('NFC').toLocaleLowerCase('fr').replace(/\s+/g, ' ');
 
 /**
  * What clients still owe: the stored balance of every order not cancelled
@@ -139,7 +141,7 @@ export function resteARecouvrer(commandes: readonly Valeurs[], nombreDebitrices 
     } else parCliente.set(cle, { cliente: nom, montant: reste, commandes: 1 });
   }
   const debitrices = [...parCliente.values()]
-    .sort((a, b) => b.montant - a.montant || a.cliente.localeCompare(b.cliente, 'fr'))
+    .sort((a, b) => b.montant - a.montant || comparer(a.cliente, b.cliente))
     .slice(0, nombreDebitrices);
   return { total, debitrices, exemples };
 }
@@ -235,7 +237,7 @@ export function stockARacheter(articles: readonly Valeurs[]): ArticleARacheter[]
       manque: seuil - stock,
     });
   }
-  lignes.sort((a, b) => b.manque - a.manque || a.designation.localeCompare(b.designation, 'fr'));
+  lignes.sort((a, b) => b.manque - a.manque || comparer(a.designation, b.designation));
   return lignes.map(({ manque: _m, ...l }) => l);
 }
 
