@@ -50,10 +50,9 @@ const cadre = (titreDefaut: string, contexte: boolean, inferieure: boolean, accu
   afficherBoutonAccueil: accueil,
 });
 
-/** Opens a module on one record's sheet (a real record: training mode ends) or on a prefilled form. */
+/** Opens a module on one record's sheet or on a prefilled form, in the current mode. */
 function ouvrirAvecDemande(c: Controleur, d: DemandeOuverture): void {
   demanderOuverture(d);
-  if (d.type === 'fiche' && c.etat.formation) c.quitterFormation();
   c.ouvrirModule(d.moduleId);
 }
 
@@ -109,7 +108,11 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
         ouvrirAide={() => c.ouvrirEcran('aide')}
         ouvrirModule={(id) => c.ouvrirModule(id)}
         source={c.source}
-        ouvrirFiche={(moduleId, id) => ouvrirAvecDemande(c, { moduleId, type: 'fiche', id })}
+        ouvrirFiche={(moduleId, id) => {
+          // The day's lines are real records: the module opens out of training mode.
+          if (c.etat.formation) c.quitterFormation();
+          ouvrirAvecDemande(c, { moduleId, type: 'fiche', id });
+        }}
       />
     ),
   },

@@ -32,6 +32,8 @@ import { VueFiche } from './vue-fiche';
 import { prendreOuverture, type DemandeOuverture } from '../liens/ouverture-demandee';
 import { TABLE_COMMANDES, demandeEncaissement, offreEncaissement, type OffreEncaissement } from '../liens/offre-encaissement';
 import { BandeauEncaissement } from '../liens/bandeau-encaissement';
+import { suggestionsReferences, useFichesReferencees } from '../liens/fiches-referencees';
+import { FichesLiees } from '../liens/fiche-liee';
 import './ecran-module.css';
 
 export type SousVue = 'liste' | 'formulaire' | 'fiche';
@@ -263,6 +265,8 @@ export function EcranModule({
   };
 
   const calculees = useMemo(() => valeursCalculees(module, valeurs), [module, valeurs]);
+  const referencees = useFichesReferencees(module, source, formation);
+  const suggestions = useMemo(() => suggestionsReferences(module, referencees), [module, referencees]);
 
   const enregistrer = async (): Promise<boolean> => {
     if (!droits.peutEcrire) {
@@ -604,6 +608,7 @@ export function EcranModule({
             onAnnuler={quitterVersListe}
             onEnregistrer={() => void enregistrer()}
             onFormation={onFormation}
+            suggestions={suggestions}
           />
         ) : (
           ficheAffichee && (
@@ -618,6 +623,14 @@ export function EcranModule({
               onSupprimer={() => demanderSuppression([ficheAffichee.id], `cette fiche (${module.objetCentral})`)}
               onWhatsApp={() => void partagerWhatsApp(ficheAffichee)}
               actionsDocuments={documents.actionsFiche(ficheAffichee)}
+              complement={
+                <FichesLiees
+                  module={module}
+                  fiche={ficheAffichee}
+                  listes={referencees}
+                  onOuvrir={onOuvrirAutreModule && ((moduleId, id) => onOuvrirAutreModule({ moduleId, type: 'fiche', id }))}
+                />
+              }
             />
           )
         )}
