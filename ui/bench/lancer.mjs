@@ -56,6 +56,7 @@ const BANCS = [
   ['./documents.mjs', 'executerBancDocuments', 'Banc documents interrompu :'],
   ['./ecran-module.mjs', 'executerBancEcranModule', "Banc de l'écran de module interrompu :"],
   ['./demarrage.mjs', 'executerBancDemarrage', 'Banc du démarrage interrompu :'],
+  ['./jour.mjs', 'executerBancJour', "Banc d'aujourd'hui à l'atelier interrompu :"],
 ];
 for (const [module, fonction, interrompu] of BANCS) {
   try {

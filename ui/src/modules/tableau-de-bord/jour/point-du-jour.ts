@@ -49,7 +49,6 @@ export function documentPointDuJour(point: PointDuJour, structure: Structure): D
 
   return {
     titre: 'Point du jour',
-    reference: point.date,
     dateDocument: point.date,
     structure,
     entetes: ['Rubrique', 'Élément', 'Précision', 'Montant'],
