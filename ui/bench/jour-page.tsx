@@ -8,7 +8,7 @@ import { STRUCTURE_DEFAUT } from '../src/core/structure';
 import type { Fiche } from '../src/core/types-base';
 import { SourceLocale } from '../src/core/source/source-locale';
 import { AujourdhuiAtelier } from '../src/modules/tableau-de-bord/jour/aujourdhui-atelier';
-import { blocCaisse, blocEcheances, blocRecouvrement, blocStock } from '../src/modules/tableau-de-bord/jour/calcul-jour';
+import { blocCaisse, blocEcheances, blocRecouvrement, oublierCalculs, plusLongueTranche } from '../src/modules/tableau-de-bord/jour/calcul-jour';
 import { champsCommande, TABLE_COMMANDES } from './commandes';
 
 const base = new BaseLocale('banc-jour');
@@ -78,6 +78,8 @@ async function afficher(lire: boolean) {
   racine?.unmount();
   document.getElementById('root')!.innerHTML = '';
   if (lire) for (const t of [TABLE_COMMANDES, 'caisse_couture', 'stock_mercerie', 'clientes_mesures']) await source.lire(t, false);
+  // A new day, or lists just changed: every block is computed again.
+  oublierCalculs();
   return plusLongueTache(async () => {
     racine = createRoot(document.getElementById('root')!);
     racine.render(<AujourdhuiAtelier source={source} structure={{ ...STRUCTURE_DEFAUT, niveaux: [] }} ouvrirCommande={() => {}} ouvrirModule={() => {}} />);
@@ -85,24 +87,22 @@ async function afficher(lire: boolean) {
   });
 }
 
-/** Each block computed alone on copies of the kept lists (no memo), in ms. */
-async function blocs(): Promise<Record<string, number>> {
+/** Each block alone on the kept lists, nothing remembered: its total time and the longest task meanwhile. */
+async function blocs(): Promise<Record<string, { ms: number; total: number } | number>> {
   const c = await source.lire(TABLE_COMMANDES, false);
   const k = await source.lire('caisse_couture', false);
   if (!c.ok || !k.ok) throw new Error('lecture impossible');
   const maintenant = new Date();
-  const temps = (f: () => unknown) => {
-    const t = performance.now();
-    f();
-    return performance.now() - t;
+  oublierCalculs();
+  plusLongueTranche();
+  const resultat: Record<string, { ms: number; total: number } | number> = {
+    echeances: await plusLongueTache(() => blocEcheances(c.fiches, maintenant)),
+    recouvrement: await plusLongueTache(() => blocRecouvrement(c.fiches, maintenant)),
+    caisse: await plusLongueTache(() => blocCaisse(k.fiches, maintenant)),
   };
-  return {
-    echeances: temps(() => blocEcheances([...c.fiches], maintenant)),
-    recouvrement: temps(() => blocRecouvrement([...c.fiches], maintenant)),
-    caisse: temps(() => blocCaisse([...k.fiches], maintenant)),
-    stock: temps(() => blocStock([...k.fiches], maintenant)),
-    lignesEcheances: blocEcheances(c.fiches, maintenant).length,
-  };
+  resultat.tranche = plusLongueTranche();
+  resultat.lignesEcheances = (await blocEcheances(c.fiches, maintenant))!.length;
+  return resultat;
 }
 
 Object.assign(window, { banc: { preparer, afficher, blocs } });

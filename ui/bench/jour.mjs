@@ -44,12 +44,16 @@ async function mesurer(navigateur, url) {
   for (let i = 0; i < TOURS; i++) blocs.push(await onglet.evaluate(() => window.banc.blocs()));
 
   const m = (valeurs) => mediane(valeurs);
-  const plusLongBloc = Math.max(...['echeances', 'recouvrement', 'caisse', 'stock'].map((k) => m(blocs.map((b) => b[k]))));
-  ligneResultat('plus long calcul d’un bloc (copie des listes)', `${plusLongBloc.toFixed(0)} ms`, '< 50 ms', plusLongBloc < 50);
-  for (const k of ['echeances', 'recouvrement', 'caisse', 'stock']) console.log(`  bloc ${k} : ${m(blocs.map((b) => b[k])).toFixed(1)} ms`);
+  const ms = (v) => (v === 0 ? '< 50 ms' : `${v.toFixed(0)} ms`);
+  const NOMS = ['echeances', 'recouvrement', 'caisse'];
+  const plusLongue = Math.max(...NOMS.map((k) => m(blocs.map((b) => b[k].ms))));
+  ligneResultat("plus longue tâche d'un bloc (tâches ≥ 50 ms)", ms(plusLongue), '< 50 ms', plusLongue < 50);
+  const tranche = m(blocs.map((b) => b.tranche));
+  ligneResultat('plus longue tranche de calcul mesurée', `${tranche.toFixed(1)} ms`, '< 50 ms', tranche < 50);
+  for (const k of NOMS) console.log(`  bloc ${k} : calculé en ${m(blocs.map((b) => b[k].total)).toFixed(0)} ms, par tranches`);
   console.log(`  lignes d'échéance : ${blocs[0].lignesEcheances}`);
   const tache = m(listesLues.map((r) => r.ms));
-  ligneResultat('plus longue tâche, listes déjà lues', tache === 0 ? '< 50 ms' : `${tache.toFixed(0)} ms`, '< 50 ms', tache < 50);
+  ligneResultat('plus longue tâche, quatre blocs affichés', ms(tache), '< 50 ms', tache < 50);
   console.log(`  affichage des quatre blocs, listes déjà lues : ${m(listesLues.map((r) => r.total)).toFixed(0)} ms`);
   const tachePremiere = m(premiere.map((r) => r.ms));
   console.log(

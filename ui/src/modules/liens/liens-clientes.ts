@@ -5,8 +5,14 @@ import type { Valeurs } from '../../core/modules/types';
 
 export const TABLE_CLIENTES = 'clientes_mesures';
 
-export const cleNomCliente = (nom: unknown): string =>
-  typeof nom === 'string' ? nom.normalize('NFC').trim().toLocaleLowerCase('fr').replace(/\s+/g, ' ') : '';
+const NON_ASCII = /[^\x20-\x7e]/;
+
+export function cleNomCliente(nom: unknown): string {
+  if (typeof nom !== 'string') return '';
+  // Only names with accents need composing: the common case stays cheap on long lists.
+  const t = NON_ASCII.test(nom) ? nom.normalize('NFC') : nom;
+  return t.trim().toLowerCase().replace(/\s+/g, ' ');
+}
 
 /** The client card whose name matches in the list given, real cards before samples. */
 export function ficheCliente<T extends Valeurs>(clientes: readonly T[], nom: unknown): T | undefined {

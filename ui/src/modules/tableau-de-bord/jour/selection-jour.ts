@@ -44,14 +44,18 @@ const estFormation = (f: Valeurs) => f.est_formation === true;
 const estExemple = (f: Valeurs) => f.est_exemple === true;
 
 /**
- * The records whose figures are summed: the real ones, or the samples while
- * the workshop has only samples (the module lists' indicators count the same
- * way). Training records never count.
+ * A block computed record by record, so that a long list can be walked in
+ * slices with the page free between them; `resultat` ends it.
  */
-export function fichesComptees<T extends Valeurs>(fiches: readonly T[]): { fiches: T[]; exemples: boolean } {
-  const hors = fiches.filter((f) => !estFormation(f));
-  const reelles = hors.filter((f) => !estExemple(f));
-  return reelles.length > 0 || hors.length === 0 ? { fiches: reelles, exemples: false } : { fiches: hors, exemples: true };
+export interface Accumulateur<T> {
+  ajouter(f: Valeurs): void;
+  resultat(): T;
+}
+
+/** Runs an accumulator over a whole list at once. */
+export function calculer<T>(acc: Accumulateur<T>, fiches: readonly Valeurs[]): T {
+  for (const f of fiches) acc.ajouter(f);
+  return acc.resultat();
 }
 
 // ——— Fittings and deliveries ———
@@ -72,36 +76,44 @@ export interface LigneEcheance {
   exemple: boolean;
 }
 
+const avant = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+
 /**
  * Orders to fit or deliver: late (date past), today, or within the next seven
  * days. Delivered-and-paid and cancelled orders are done with and never show;
  * neither do training records or orders without a real date. Most late first,
- * then by date.
+ * then by date and number.
  */
-export function echeancesCommandes(commandes: readonly Valeurs[], maintenant: Date): LigneEcheance[] {
+export function accumulateurEcheances(maintenant: Date): Accumulateur<LigneEcheance[]> {
   const aujourdhui = jourLocal(maintenant);
   const lignes: LigneEcheance[] = [];
-  for (const f of commandes) {
-    if (estFormation(f) || f.statut === STATUT_LIVREE || f.statut === STATUT_ANNULE) continue;
-    const date = lireDate(f.date_livraison);
-    if (!date) continue;
-    const ecart = date.jour - aujourdhui;
-    if (ecart > JOURS_A_VENIR) continue;
-    lignes.push({
-      id: String(f.id ?? ''),
-      numero: texte(f.numero_commande),
-      cliente: texte(f.nom_cliente),
-      modele: texte(f.type_tenue),
-      date: texte(f.date_livraison),
-      ecart,
-      echeance: ecart < 0 ? 'retard' : ecart === 0 ? 'aujourdhui' : 'semaine',
-      reste: nombre(f.reste_a_payer),
-      statut: texte(f.statut),
-      exemple: estExemple(f),
-    });
-  }
-  return lignes.sort((a, b) => a.ecart - b.ecart || comparer(a.numero, b.numero));
+  return {
+    ajouter(f) {
+      if (estFormation(f) || f.statut === STATUT_LIVREE || f.statut === STATUT_ANNULE) return;
+      const date = lireDate(f.date_livraison);
+      if (!date) return;
+      const ecart = date.jour - aujourdhui;
+      if (ecart > JOURS_A_VENIR) return;
+      lignes.push({
+        id: String(f.id ?? ''),
+        numero: texte(f.numero_commande),
+        cliente: texte(f.nom_cliente),
+        modele: texte(f.type_tenue),
+        date: texte(f.date_livraison),
+        ecart,
+        echeance: ecart < 0 ? 'retard' : ecart === 0 ? 'aujourdhui' : 'semaine',
+        reste: nombre(f.reste_a_payer),
+        statut: texte(f.statut),
+        exemple: estExemple(f),
+      });
+    },
+    // Numbers compare as plain text: thousands of late orders sort in a few milliseconds.
+    resultat: () => lignes.sort((a, b) => a.ecart - b.ecart || avant(a.numero, b.numero)),
+  };
 }
+
+export const echeancesCommandes = (commandes: readonly Valeurs[], maintenant: Date): LigneEcheance[] =>
+  calculer(accumulateurEcheances(maintenant), commandes);
 
 // ——— Money owed ———
 
@@ -117,34 +129,54 @@ export interface Recouvrement {
   exemples: boolean;
 }
 
+/** The `n` largest, without sorting the whole list. */
+function plusGrandes(toutes: Iterable<Debitrice>, n: number): Debitrice[] {
+  const meilleures: Debitrice[] = [];
+  const ordre = (a: Debitrice, b: Debitrice) => b.montant - a.montant || comparer(a.cliente, b.cliente);
+  for (const d of toutes) {
+    if (meilleures.length === n && ordre(d, meilleures[n - 1]) >= 0) continue;
+    meilleures.push(d);
+    meilleures.sort(ordre);
+    if (meilleures.length > n) meilleures.pop();
+  }
+  return meilleures;
+}
 
 /**
  * What clients still owe: the stored balance of every order not cancelled
  * (the figure of the orders list's own "Reste à recouvrer"), and the largest
  * debtors, one client's orders added together whatever the case of her name.
+ * Samples count only while the workshop has no real order.
  */
-export function resteARecouvrer(commandes: readonly Valeurs[], nombreDebitrices = NOMBRE_DEBITRICES): Recouvrement {
-  const { fiches, exemples } = fichesComptees(commandes);
-  let total = 0;
-  const parCliente = new Map<string, Debitrice>();
-  for (const f of fiches) {
-    if (f.statut === STATUT_ANNULE) continue;
-    const reste = nombre(f.reste_a_payer);
-    if (reste <= 0) continue;
-    total += reste;
-    const nom = texte(f.nom_cliente) || 'Cliente sans nom';
-    const cle = cleCliente(nom);
-    const d = parCliente.get(cle);
-    if (d) {
-      d.montant += reste;
-      d.commandes += 1;
-    } else parCliente.set(cle, { cliente: nom, montant: reste, commandes: 1 });
-  }
-  const debitrices = [...parCliente.values()]
-    .sort((a, b) => b.montant - a.montant || comparer(a.cliente, b.cliente))
-    .slice(0, nombreDebitrices);
-  return { total, debitrices, exemples };
+export function accumulateurRecouvrement(nombreDebitrices = NOMBRE_DEBITRICES): Accumulateur<Recouvrement> {
+  const groupes = [false, true].map(() => ({ fiches: 0, total: 0, parCliente: new Map<string, Debitrice>() }));
+  return {
+    ajouter(f) {
+      if (estFormation(f)) return;
+      const g = groupes[estExemple(f) ? 1 : 0];
+      g.fiches += 1;
+      if (f.statut === STATUT_ANNULE) return;
+      const reste = nombre(f.reste_a_payer);
+      if (reste <= 0) return;
+      g.total += reste;
+      const nom = texte(f.nom_cliente) || 'Cliente sans nom';
+      const cle = cleCliente(nom);
+      const d = g.parCliente.get(cle);
+      if (d) {
+        d.montant += reste;
+        d.commandes += 1;
+      } else g.parCliente.set(cle, { cliente: nom, montant: reste, commandes: 1 });
+    },
+    resultat() {
+      const exemples = groupes[0].fiches === 0 && groupes[1].fiches > 0;
+      const g = groupes[exemples ? 1 : 0];
+      return { total: g.total, debitrices: plusGrandes(g.parCliente.values(), nombreDebitrices), exemples };
+    },
+  };
 }
+
+export const resteARecouvrer = (commandes: readonly Valeurs[], nombreDebitrices = NOMBRE_DEBITRICES): Recouvrement =>
+  calculer(accumulateurRecouvrement(nombreDebitrices), commandes);
 
 // ——— Cash ———
 
@@ -172,25 +204,37 @@ function ajouter(s: Solde, entree: number, sortie: number) {
  * Entries minus exits of the cash book today, this calendar month and in all.
  * Cancelled operations and training records count nowhere; a missing amount
  * counts 0; an operation without a real date counts only in the total.
+ * Samples count only while the cash book has no real operation.
  */
-export function positionCaisse(operations: readonly Valeurs[], maintenant: Date): PositionCaisse {
-  const { fiches, exemples } = fichesComptees(operations);
+export function accumulateurCaisse(maintenant: Date): Accumulateur<PositionCaisse> {
   const aujourdhui = jourLocal(maintenant);
   const mois = maintenant.getMonth() + 1;
   const annee = maintenant.getFullYear();
-  const p: PositionCaisse = { jour: soldeVide(), mois: soldeVide(), tout: soldeVide(), exemples };
-  for (const f of fiches) {
-    if (f.statut === STATUT_ANNULE) continue;
-    const entree = nombre(f.montant_entree);
-    const sortie = nombre(f.montant_sortie);
-    ajouter(p.tout, entree, sortie);
-    const date = lireDate(f.date_operation);
-    if (!date || date.annee !== annee || date.mois !== mois) continue;
-    ajouter(p.mois, entree, sortie);
-    if (date.jour === aujourdhui) ajouter(p.jour, entree, sortie);
-  }
-  return p;
+  const groupes = [false, true].map(() => ({ fiches: 0, jour: soldeVide(), mois: soldeVide(), tout: soldeVide() }));
+  return {
+    ajouter(f) {
+      if (estFormation(f)) return;
+      const g = groupes[estExemple(f) ? 1 : 0];
+      g.fiches += 1;
+      if (f.statut === STATUT_ANNULE) return;
+      const entree = nombre(f.montant_entree);
+      const sortie = nombre(f.montant_sortie);
+      ajouter(g.tout, entree, sortie);
+      const date = lireDate(f.date_operation);
+      if (!date || date.annee !== annee || date.mois !== mois) return;
+      ajouter(g.mois, entree, sortie);
+      if (date.jour === aujourdhui) ajouter(g.jour, entree, sortie);
+    },
+    resultat() {
+      const exemples = groupes[0].fiches === 0 && groupes[1].fiches > 0;
+      const { jour, mois: m, tout } = groupes[exemples ? 1 : 0];
+      return { jour, mois: m, tout, exemples };
+    },
+  };
 }
+
+export const positionCaisse = (operations: readonly Valeurs[], maintenant: Date): PositionCaisse =>
+  calculer(accumulateurCaisse(maintenant), operations);
 
 // ——— Stock ———
 
@@ -219,27 +263,33 @@ function nombreSaisi(v: unknown): number | null {
  * article with no quantity or no threshold entered is not compared: an empty
  * field is not a stock of zero.
  */
-export function stockARacheter(articles: readonly Valeurs[]): ArticleARacheter[] {
+export function accumulateurStock(): Accumulateur<ArticleARacheter[]> {
   const lignes: (ArticleARacheter & { manque: number })[] = [];
-  for (const f of articles) {
-    if (estFormation(f)) continue;
-    const stock = nombreSaisi(f.stock_actuel);
-    const seuil = nombreSaisi(f.seuil_alerte);
-    if (stock === null || seuil === null || stock > seuil) continue;
-    lignes.push({
-      id: String(f.id ?? ''),
-      designation: texte(f.designation) || texte(f.code_article),
-      famille: texte(f.categorie),
-      fournisseur: texte(f.observations),
-      stock,
-      seuil,
-      exemple: estExemple(f),
-      manque: seuil - stock,
-    });
-  }
-  lignes.sort((a, b) => b.manque - a.manque || comparer(a.designation, b.designation));
-  return lignes.map(({ manque: _m, ...l }) => l);
+  return {
+    ajouter(f) {
+      if (estFormation(f)) return;
+      const stock = nombreSaisi(f.stock_actuel);
+      const seuil = nombreSaisi(f.seuil_alerte);
+      if (stock === null || seuil === null || stock > seuil) return;
+      lignes.push({
+        id: String(f.id ?? ''),
+        designation: texte(f.designation) || texte(f.code_article),
+        famille: texte(f.categorie),
+        fournisseur: texte(f.observations),
+        stock,
+        seuil,
+        exemple: estExemple(f),
+        manque: seuil - stock,
+      });
+    },
+    resultat() {
+      lignes.sort((a, b) => b.manque - a.manque || comparer(a.designation, b.designation));
+      return lignes.map(({ manque: _m, ...l }) => l);
+    },
+  };
 }
+
+export const stockARacheter = (articles: readonly Valeurs[]): ArticleARacheter[] => calculer(accumulateurStock(), articles);
 
 // ——— The whole day ———
 
