@@ -196,14 +196,14 @@ describe("aujourd'hui à l'atelier (Chromium)", () => {
   });
 
   it("suggère les clientes du carnet et propose d'encaisser l'acompte dans la caisse", async () => {
-    const contexte = await env.navigateur.newContext({ viewport: { width: 390, height: 820 } });
+    const contexte = await env.navigateur.newContext({ viewport: { width: 360, height: 780 } });
     const page = await contexte.newPage();
     const erreurs: string[] = [];
     page.on('pageerror', (e) => erreurs.push(e.message));
     await ouvrirAvecExemples(page, env.site.url);
     // The blocks fit the phone's width.
-    expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(390);
-    garderArtefact('jour-tableau-de-bord-390.png', await page.screenshot({ fullPage: true }));
+    expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(360);
+    garderArtefact('jour-tableau-de-bord-360.png', await page.screenshot({ fullPage: true }));
 
     await page.getByRole('navigation', { name: 'Navigation mobile' }).getByRole('button', { name: 'Commandes & Tenues' }).click();
     await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
