@@ -46,7 +46,7 @@ export async function parcourir<T>(acc: Accumulateur<T>, fiches: readonly Fiche[
   let debut = maintenantMs();
   for (let i = 0; i < fiches.length; i++) {
     acc.ajouter(fiches[i]);
-    if ((i & 127) === 127 && maintenantMs() - debut > TRANCHE_MS) {
+    if ((i & 31) === 31 && maintenantMs() - debut > TRANCHE_MS) {
       trancheMax = Math.max(trancheMax, maintenantMs() - debut);
       await ceder();
       if (annule()) return null;
