@@ -58,6 +58,7 @@ const BANCS = [
   ['./demarrage.mjs', 'executerBancDemarrage', 'Banc du démarrage interrompu :'],
   ['./echanges.mjs', 'executerBancEchanges', 'Banc des sauvegardes et paquets interrompu :'],
   ['./lan.mjs', 'executerBancLan', 'Banc du partage Wi-Fi interrompu :'],
+  ['./jour.mjs', 'executerBancJour', "Banc d'aujourd'hui à l'atelier interrompu :"],
 ];
 for (const [module, fonction, interrompu] of BANCS) {
   try {

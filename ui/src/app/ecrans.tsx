@@ -8,6 +8,7 @@ import { MODULES, moduleParId } from '../core/modules/liste-modules';
 import type { NomIcone } from '../ui/icone';
 import { EcranModule } from '../modules/ecran-module/ecran-module';
 import { TableauDeBord } from '../modules/tableau-de-bord/tableau-de-bord';
+import { demanderOuverture, type DemandeOuverture } from '../modules/liens/ouverture-demandee';
 import { EcranJournal } from '../exchange/journal-ecran/ecran-journal';
 import { EcranEquipe } from '../access/equipe/ecran-equipe';
 import { EcranParametres } from './parametres/ecran-parametres';
@@ -51,6 +52,12 @@ const cadre = (titreDefaut: string, contexte: boolean, inferieure: boolean, accu
   afficherBoutonAccueil: accueil,
 });
 
+/** Opens a module on one record's sheet or on a prefilled form, in the current mode. */
+function ouvrirAvecDemande(c: Controleur, d: DemandeOuverture): void {
+  demanderOuverture(d);
+  c.ouvrirModule(d.moduleId);
+}
+
 /** The module screen reports through effects that depend on these, so they stay stable. */
 function EcranModuleCourant({ c, e }: ContexteEcran) {
   const rappels = useMemo(
@@ -59,6 +66,7 @@ function EcranModuleCourant({ c, e }: ContexteEcran) {
       onSousVue: (v: 'liste' | 'formulaire' | 'fiche') => c.signalerSousVue(v),
       onFormation: () => c.activerFormation(),
       onDonneesChangees: () => c.donneesChangees(),
+      onOuvrirAutreModule: (d: DemandeOuverture) => ouvrirAvecDemande(c, d),
     }),
     [c],
   );
@@ -101,6 +109,12 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
         genererExemples={() => operationExemples(c, 'creer')}
         ouvrirAide={() => c.ouvrirEcran('aide')}
         ouvrirModule={(id) => c.ouvrirModule(id)}
+        source={c.source}
+        ouvrirFiche={(moduleId, id) => {
+          // The day's lines are real records: the module opens out of training mode.
+          if (c.etat.formation) c.quitterFormation();
+          ouvrirAvecDemande(c, { moduleId, type: 'fiche', id });
+        }}
       />
     ),
   },

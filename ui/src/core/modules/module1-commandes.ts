@@ -15,7 +15,8 @@ export const module1: DefinitionModule = {
     { cle: 'numero_commande', libelle: 'N° commande', type: 'texte', obligatoire: true, court: true, auto: numeroAuto('COM') },
     { cle: 'date_commande', libelle: 'Date dépôt tissu', type: 'date', obligatoire: true, court: true, auto: aujourdhui },
     { cle: 'date_livraison', libelle: 'Date essayage / livraison', type: 'date', obligatoire: true, court: true, auto: aujourdhui },
-    { cle: 'nom_cliente', libelle: 'Cliente / Enfant', type: 'texte', obligatoire: true, court: false },
+    // Offers the measurement book's clients while typing; any other name stays allowed.
+    { cle: 'nom_cliente', libelle: 'Cliente / Enfant', type: 'texte', obligatoire: true, court: false, reference: 'clientes_mesures' },
     {
       cle: 'type_tenue', libelle: 'Modèle / Tenue', type: 'select', obligatoire: true, court: true,
       options: [

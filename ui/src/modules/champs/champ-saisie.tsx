@@ -8,6 +8,7 @@ import type { ColonneTelephone, PlacementChamp } from './disposition';
 import { afficherNombreSaisi, lireNombreSaisi } from './nombres';
 import { formaterMontant } from '../../core/montants';
 import { classeChamp, styleChamp } from './champ-date';
+import { SaisieSuggestions, type Suggestion } from './suggestions';
 import './champs.css';
 
 export interface ProprietesChampSaisie {
@@ -21,9 +22,11 @@ export interface ProprietesChampSaisie {
   placement?: PlacementChamp;
   colonneTelephone?: ColonneTelephone;
   onChange: (valeur: unknown) => void;
+  /** Values offered while typing (a field with a `reference`). */
+  suggestions?: readonly Suggestion[];
 }
 
-export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, placement, colonneTelephone, onChange }: ProprietesChampSaisie) {
+export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, placement, colonneTelephone, onChange, suggestions }: ProprietesChampSaisie) {
   const [focus, setFocus] = useState(false);
   const boiteNombre = useRef<HTMLInputElement>(null);
   const parPointeur = useRef(false);
@@ -124,6 +127,10 @@ export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, p
       break;
     default: {
       const tel = estCleTelephone(champ.cle);
+      if (suggestions && !tel) {
+        boite = <SaisieSuggestions communs={communs} valeur={texte} suggestions={suggestions} placeholder={presentation.placeholder} onChange={onChange} />;
+        break;
+      }
       boite = (
         <input
           {...communs}

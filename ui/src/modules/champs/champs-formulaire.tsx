@@ -6,6 +6,7 @@ import { presentationChamp } from './presentation';
 import { colonnesTelephone, placementsChamps, type PlacementChamp } from './disposition';
 import { ChampDate } from './champ-date';
 import { ChampSaisie } from './champ-saisie';
+import type { Suggestion } from './suggestions';
 import './champs.css';
 
 export interface ProprietesChampsFormulaire {
@@ -18,9 +19,11 @@ export interface ProprietesChampsFormulaire {
   /** Prefix of the fields' ids, proper to this form: a field is found as `${prefixeIds}-${cle}`. */
   prefixeIds: string;
   onChange: (cle: string, valeur: unknown) => void;
+  /** Per field key, the values offered while typing. */
+  suggestions?: Readonly<Record<string, readonly Suggestion[]>>;
 }
 
-export function ChampsFormulaire({ module, valeurs, erreurs, devise, paysCode, telephone, prefixeIds, onChange }: ProprietesChampsFormulaire) {
+export function ChampsFormulaire({ module, valeurs, erreurs, devise, paysCode, telephone, prefixeIds, onChange, suggestions }: ProprietesChampsFormulaire) {
   const disposition = useMemo(() => {
     const placements = placementsChamps(module.champs);
     const colonnes = colonnesTelephone(module.champs, devise);
@@ -71,6 +74,7 @@ export function ChampsFormulaire({ module, valeurs, erreurs, devise, paysCode, t
                 placement={placement}
                 colonneTelephone={colonne}
                 onChange={(v) => onChange(champ.cle, v)}
+                suggestions={suggestions?.[champ.cle]}
               />
             ),
           )}

@@ -30,6 +30,11 @@ import { TexteMontant } from './texte-montant';
 import { BarreAlignement, type Portee } from './barre-alignement';
 import { VueFormulaire } from './vue-formulaire';
 import { VueFiche } from './vue-fiche';
+import { prendreOuverture, type DemandeOuverture } from '../liens/ouverture-demandee';
+import { TABLE_COMMANDES, demandeEncaissement, offreEncaissement, type OffreEncaissement } from '../liens/offre-encaissement';
+import { BandeauEncaissement } from '../liens/bandeau-encaissement';
+import { suggestionsReferences, useFichesReferencees } from '../liens/fiches-referencees';
+import { FichesLiees } from '../liens/fiche-liee';
 import './ecran-module.css';
 
 export type SousVue = 'liste' | 'formulaire' | 'fiche';
@@ -47,6 +52,8 @@ export interface ProprietesEcranModule {
   onDonneesChangees: () => void;
   /** Where the records come from and go to; the page's own store when not given. */
   source?: SourceFiches;
+  /** Opens another module on a record or a prefilled form (the deposit's cash entry). */
+  onOuvrirAutreModule?: (demande: DemandeOuverture) => void;
 }
 
 interface EtatVue {
@@ -97,6 +104,7 @@ function defilementActuel(): number {
 
 export function EcranModule({
   module, utilisateur, role, devise, structure, formation, onSale, onSousVue, onFormation, onDonneesChangees, source: sourceDonnee,
+  onOuvrirAutreModule,
 }: ProprietesEcranModule) {
   const source = sourceDonnee ?? sourceLocale(baseLocale());
   const droits = droitsDuRole(role);
@@ -120,6 +128,7 @@ export function EcranModule({
   const [cible, setCible] = useState<CibleAlignement | null>(null);
   const [portee, setPortee] = useState<Portee>('cellule');
   const [enCours, setEnCours] = useState(false);
+  const [offre, setOffre] = useState<OffreEncaissement | null>(null);
   const defilementARestaurer = useRef<number | null>(null);
   const generation = useRef(0);
   const idsChamps = useId();
@@ -161,7 +170,10 @@ export function EcranModule({
     setPreferences(preferencesTableau(module.id));
     setFiches([]);
     setChargement(true);
-    void recharger();
+    setOffre(null);
+    // Another screen may have asked for a record's sheet or a prefilled form.
+    const demande = prendreOuverture(module.id);
+    void recharger().then(() => demande && void appliquerDemande.current(demande));
   }, [module, formation, recharger]);
 
   // Records changed elsewhere (another tab, a restore, a sync): the list follows.
@@ -257,6 +269,8 @@ export function EcranModule({
   };
 
   const calculees = useMemo(() => valeursCalculees(module, valeurs), [module, valeurs]);
+  const referencees = useFichesReferencees(module, source, formation);
+  const suggestions = useMemo(() => suggestionsReferences(module, referencees), [module, referencees]);
 
   const enregistrer = async (): Promise<boolean> => {
     if (!droits.peutEcrire) {
@@ -271,6 +285,7 @@ export function EcranModule({
       return false;
     }
     const fiche: Valeurs = { ...calculees, est_exemple: false };
+    const avant = edition ? fiches.find((f) => f.id === edition.id) : null;
     if (edition) fiche.id = edition.id;
     else delete fiche.id;
     setEnCours(true);
@@ -281,6 +296,7 @@ export function EcranModule({
       return false;
     }
     if (!edition) supprimerBrouillon(module.id, formation);
+    setOffre(module.table === TABLE_COMMANDES && onOuvrirAutreModule ? offreEncaissement(avant, r.fiche) : null);
     informer(r.message || (edition ? 'Modifications enregistrées.' : 'Enregistrement créé avec succès.'));
     setSale(false);
     setDialogue(null);
@@ -322,6 +338,25 @@ export function EcranModule({
     setFicheAffichee(f);
     setDialogue(null);
     setSousVue('fiche');
+    window.scrollTo(0, 0);
+  };
+
+  // A sheet or a prefilled form asked for by another screen, once the list is read.
+  const appliquerDemande = useRef(async (_d: DemandeOuverture) => {});
+  appliquerDemande.current = async (d: DemandeOuverture) => {
+    if (d.type === 'fiche') {
+      const r = await source.lire(module.table, formation);
+      const f = r.ok ? r.fiches.find((x) => x.id === d.id) : undefined;
+      if (f) ouvrirFiche(f);
+      else informer("Cette fiche n'existe plus : elle a peut-être été supprimée.", true);
+      return;
+    }
+    if (!droits.peutEcrire) return informer(REFUS.creation, true);
+    setValeurs({ ...valeursNouvelleFiche(module, lireBrouillon(module.id, formation)), ...d.valeurs });
+    setEdition(null);
+    setErreurs({});
+    setSale(false);
+    setSousVue('formulaire');
     window.scrollTo(0, 0);
   };
 
@@ -591,6 +626,7 @@ export function EcranModule({
             onAnnuler={quitterVersListe}
             onEnregistrer={() => void enregistrer()}
             onFormation={onFormation}
+            suggestions={suggestions}
           />
         ) : (
           ficheAffichee && (
@@ -605,6 +641,14 @@ export function EcranModule({
               onSupprimer={() => demanderSuppression([ficheAffichee.id], `cette fiche (${module.objetCentral})`)}
               onWhatsApp={() => void partagerWhatsApp(ficheAffichee)}
               actionsDocuments={documents.actionsFiche(ficheAffichee)}
+              complement={
+                <FichesLiees
+                  module={module}
+                  fiche={ficheAffichee}
+                  listes={referencees}
+                  onOuvrir={onOuvrirAutreModule && ((moduleId, id) => onOuvrirAutreModule({ moduleId, type: 'fiche', id }))}
+                />
+              }
             />
           )
         )}
@@ -668,6 +712,18 @@ export function EcranModule({
       )}
 
       {ligneMessage}
+
+      {offre && onOuvrirAutreModule && (
+        <BandeauEncaissement
+          offre={offre}
+          devise={devise}
+          onIgnorer={() => setOffre(null)}
+          onAccepter={() => {
+            setOffre(null);
+            onOuvrirAutreModule(demandeEncaissement(offre));
+          }}
+        />
+      )}
 
       {modeAlignement && (
         <BarreAlignement

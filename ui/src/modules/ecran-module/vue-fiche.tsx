@@ -19,9 +19,11 @@ export interface ProprietesVueFiche {
   onWhatsApp: () => void;
   /** Orientation, preview, print and PDF buttons of the sheet. */
   actionsDocuments?: ReactNode;
+  /** Shown under the fields: records this one refers to. */
+  complement?: ReactNode;
 }
 
-export function VueFiche({ module, fiche, devise, peutEcrire, peutSupprimer, onModifier, onSupprimer, onWhatsApp, actionsDocuments }: ProprietesVueFiche) {
+export function VueFiche({ module, fiche, devise, peutEcrire, peutSupprimer, onModifier, onSupprimer, onWhatsApp, actionsDocuments, complement }: ProprietesVueFiche) {
   const aStatut = module.champs.some((c) => c.type === 'statut') && !estVide(fiche.statut);
   return (
     <article className="fiche-module" aria-labelledby="fiche-titre">
@@ -51,6 +53,7 @@ export function VueFiche({ module, fiche, devise, peutEcrire, peutSupprimer, onM
           );
         })}
       </dl>
+      {complement}
       <div className="fiche-actions">
         {peutSupprimer && (
           <button type="button" className="bouton bouton-danger" onClick={onSupprimer}>

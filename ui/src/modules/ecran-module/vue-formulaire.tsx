@@ -42,6 +42,7 @@ export function VueFormulaire(p: ProprietesVueFormulaire) {
           telephone={p.telephone}
           prefixeIds={p.prefixeIds}
           onChange={p.onChange}
+          suggestions={p.suggestions}
         />
       </fieldset>
       <div className="formulaire-actions">

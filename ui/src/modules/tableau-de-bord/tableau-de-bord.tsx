@@ -9,6 +9,8 @@ import { libelleRole } from '../../core/roles';
 import { comptagesConnus, totalFiches } from '../../core/comptages';
 import type { Structure } from '../../core/structure';
 import type { CompteStocke } from '../../core/types-base';
+import type { SourceFiches } from '../../core/source/source';
+import { AujourdhuiAtelier } from './jour/aujourdhui-atelier';
 import './tableau-de-bord.css';
 
 export interface ProprietesTableauDeBord {
@@ -22,6 +24,10 @@ export interface ProprietesTableauDeBord {
   genererExemples: () => Promise<{ ok: boolean; message: string }>;
   ouvrirAide: () => void;
   ouvrirModule: (moduleId: string) => void;
+  /** Where the day's blocks read the records; without it they are not shown. */
+  source?: SourceFiches;
+  /** Opens one record's sheet in its module. */
+  ouvrirFiche?: (moduleId: string, id: string) => void;
 }
 
 export function TableauDeBord(p: ProprietesTableauDeBord) {
@@ -95,6 +101,14 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
           </div>
         )}
       </div>
+      {p.source && (
+        <AujourdhuiAtelier
+          source={p.source}
+          structure={structure}
+          ouvrirCommande={(id) => (p.ouvrirFiche ? p.ouvrirFiche('module1', id) : p.ouvrirModule('module1'))}
+          ouvrirModule={p.ouvrirModule}
+        />
+      )}
       <h2 className="tdb-sous-titre">Accès rapide aux cinq modules</h2>
       <ul className="tdb-modules">
         {MODULES.map((m) => {
