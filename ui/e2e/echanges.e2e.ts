@@ -146,9 +146,9 @@ describe('sauvegarde chiffrée et paquets de synchronisation (Chromium)', () => 
       .waitFor(ATTENTE);
     expect(await lire(page)).toEqual([]);
 
-    // The field was left as typed: select it all and type the right one.
-    await page.keyboard.press('Control+A');
-    await saisirPhrase(page, PHRASE);
+    // The keyboard is back in the field, its text selected: the right one replaces it.
+    await page.keyboard.type(PHRASE);
+    await page.keyboard.press('Enter');
     await expect.poll(() => message(page).textContent(), ATTENTE).toBe('Sauvegarde restaurée : 5 module(s), 2 fiche(s).');
     expect(await page.getByRole('dialog').count()).toBe(0);
     expect(await lire(page)).toEqual(avant);
@@ -192,6 +192,6 @@ describe('sauvegarde chiffrée et paquets de synchronisation (Chromium)', () => 
     expect(parId.k2).toMatchObject({ nom_cliente: 'Distante Deux', version_enregistrement: 2 });
     expect(parId.k3).toEqual(cliente('k3', 'Locale Trois'));
     expect(await noms(page)).toEqual(['Distante Deux', 'Locale Trois', 'Locale Un']);
-    await expect.poll(() => message(page).textContent(), ATTENTE).not.toBe('');
+    await page.getByRole('main').getByText(/^Conflit résolu/).waitFor(ATTENTE);
   });
 });
