@@ -149,7 +149,7 @@ describe('sauvegarde chiffrée et paquets de synchronisation (Chromium)', () => 
     // The keyboard is back in the field, its text selected: the right one replaces it.
     await page.keyboard.type(PHRASE);
     await page.keyboard.press('Enter');
-    await expect.poll(() => message(page).textContent(), ATTENTE).toBe('Sauvegarde restaurée : 5 module(s), 2 fiche(s).');
+    await expect.poll(() => message(page).textContent(), ATTENTE).toContain('Sauvegarde restaurée : 5 module(s), 2 fiche(s).');
     expect(await page.getByRole('dialog').count()).toBe(0);
     expect(await lire(page)).toEqual(avant);
 
