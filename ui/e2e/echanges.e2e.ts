@@ -140,10 +140,7 @@ describe('sauvegarde chiffrée et paquets de synchronisation (Chromium)', () => 
     await choisirFichier(page, 'Restaurer sauvegarde', telechargement.suggestedFilename(), fichier);
     await page.getByRole('heading', { name: 'Restaurer une sauvegarde chiffrée' }).waitFor(ATTENTE);
     await saisirPhrase(page, 'pas la bonne phrase');
-    await page
-      .getByRole('dialog')
-      .getByText('Phrase secrète incorrecte ou fichier de sauvegarde invalide.')
-      .waitFor(ATTENTE);
+    await page.getByRole('dialog').getByText('Phrase secrète incorrecte ou fichier de sauvegarde invalide.').waitFor(ATTENTE);
     expect(await lire(page)).toEqual([]);
 
     // The keyboard is back in the field, its text selected: the right one replaces it.
@@ -192,6 +189,9 @@ describe('sauvegarde chiffrée et paquets de synchronisation (Chromium)', () => 
     expect(parId.k2).toMatchObject({ nom_cliente: 'Distante Deux', version_enregistrement: 2 });
     expect(parId.k3).toEqual(cliente('k3', 'Locale Trois'));
     expect(await noms(page)).toEqual(['Distante Deux', 'Locale Trois', 'Locale Un']);
-    await page.getByRole('main').getByText(/^Conflit résolu/).waitFor(ATTENTE);
+    await page
+      .getByRole('main')
+      .getByText(/^Conflit résolu/)
+      .waitFor(ATTENTE);
   });
 });

@@ -3,7 +3,12 @@ import { DialogueSauvegarde } from '../../exchange/sauvegarde/dialogue-sauvegard
 import { DialogueConflit } from '../../exchange/conflits/dialogue-conflit';
 import { useControleur, useEtat } from '../controleur/contexte';
 import {
-  executerSauvegarde, fermerSauvegarde, reporterConflits, resoudre, sauvegardeOccupee, sauvegardeTerminee,
+  executerSauvegarde,
+  fermerSauvegarde,
+  reporterConflits,
+  resoudre,
+  sauvegardeOccupee,
+  sauvegardeTerminee,
 } from '../controleur/etat-echanges';
 
 export function DialoguesEchanges() {

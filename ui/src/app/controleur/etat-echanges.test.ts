@@ -4,7 +4,12 @@ import { fiche } from '../../exchange/test-donnees';
 import type { Conflit } from '../../exchange/conflits/conflit';
 import { Controleur } from './controleur';
 import {
-  definirDependancesEchanges, executerSauvegarde, ouvrirSauvegarde, paquetTermine, resoudre, sauvegardeOccupee,
+  definirDependancesEchanges,
+  executerSauvegarde,
+  ouvrirSauvegarde,
+  paquetTermine,
+  resoudre,
+  sauvegardeOccupee,
   sauvegardeTerminee,
 } from './etat-echanges';
 
@@ -47,7 +52,12 @@ describe('état des échanges dans le contrôleur', () => {
     });
     expect(restaurerDonnees).not.toHaveBeenCalled();
 
-    sauvegardeTerminee(c, { fermer: true, ok: true, message: 'Sauvegarde restaurée.', structure: { nomEntreprise: 'Atelier Ndaku', paysCode: 'SN' } });
+    sauvegardeTerminee(c, {
+      fermer: true,
+      ok: true,
+      message: 'Sauvegarde restaurée.',
+      structure: { nomEntreprise: 'Atelier Ndaku', paysCode: 'SN' },
+    });
     expect(c.etat.dialogueSauvegarde).toBeNull();
     expect(c.etat.structure).toMatchObject({ nomEntreprise: 'Atelier Ndaku', paysCode: 'SN' });
     expect(c.etat.telephoneInvitation).toBe('+221 ');

@@ -3,7 +3,13 @@
 // screens render the components; this file decides what their results change.
 import { accesEchanges, type AccesEchanges } from '../../exchange/acces-base';
 import type { SignalProgression } from '../../exchange/cadence';
-import { ajouterConflits, retirerConflit, type ChoixConflit, type Conflit, type ResultatResolution } from '../../exchange/conflits/conflit';
+import {
+  ajouterConflits,
+  retirerConflit,
+  type ChoixConflit,
+  type Conflit,
+  type ResultatResolution,
+} from '../../exchange/conflits/conflit';
 import { resoudreConflit, type DependancesResolution } from '../../exchange/conflits/resolution';
 import type { EnregistreurFichier } from '../../exchange/resultat-fichier';
 import { exporterSauvegarde, restaurerSauvegarde, type IssueSauvegarde } from '../../exchange/sauvegarde/operations-sauvegarde';
@@ -89,7 +95,11 @@ export function exporterPaquet(c: Controleur, progression: SignalProgression): P
   return exporterPaquetSync({ acces, utilisateur: c.utilisateur, enregistrerFichier: enregistrer }, progression);
 }
 
-export function importerPaquet(c: Controleur, fichier: Uint8Array, progression: SignalProgression): Promise<ResultatBoutonPaquet> {
+export function importerPaquet(
+  c: Controleur,
+  fichier: Uint8Array,
+  progression: SignalProgression,
+): Promise<ResultatBoutonPaquet> {
   const { acces } = dependancesEchanges(c);
   return importerPaquetSync(fichier, { acces, utilisateur: c.utilisateur }, progression);
 }
