@@ -16,6 +16,8 @@ import { operationExemples } from './parametres/operations-parametres';
 import type { Controleur } from './controleur/controleur';
 import type { EtatApplication } from './controleur/etat';
 import { definirMessageEquipe, equipeModifiee } from './controleur/etat-equipe';
+import { exporterPaquet, importerPaquet, paquetTermine } from './controleur/etat-echanges';
+import { BoutonsPaquetSync } from '../exchange/sync/boutons-paquet';
 
 export type IdEcran = 'accueil' | 'module' | 'parametres' | 'equipe' | 'journal' | 'formation' | 'aide' | 'apropos';
 
@@ -136,7 +138,7 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
     icone: 'equipe',
     autorise: (droits, secondaire) => !secondaire && droits.peutGererEquipe,
     menus: { principal: 'Équipe & Wi-Fi', plus: 'Équipe & Wi-Fi', laterale: 'Équipe' },
-    // The LAN sharing card and the sync package buttons take their slots once they exist.
+    // The LAN sharing card takes its slot once it exists.
     rendre: ({ c, e }) =>
       e.compte && (
         <EcranEquipe
@@ -150,6 +152,13 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
           message={e.messageEquipe}
           onMessage={(m) => definirMessageEquipe(c, m)}
           onEquipeModifiee={(etat, action) => equipeModifiee(c, etat, action)}
+          boutonsSynchronisation={
+            <BoutonsPaquetSync
+              exporter={(progression) => exporterPaquet(c, progression)}
+              importer={(fichier, progression) => importerPaquet(c, fichier, progression)}
+              onResultat={(r) => paquetTermine(c, r)}
+            />
+          }
         />
       ),
   },

@@ -3,6 +3,7 @@ import { Suspense, type ReactNode } from 'react';
 import { useControleur, useEtat } from '../controleur/contexte';
 import { ECRANS, ecranAutorise } from '../ecrans';
 import { GardeNavigation } from '../controleur/garde-navigation';
+import { DialoguesEchanges } from './dialogues-echanges';
 import { BandeauFormation, BandeauSecondaire } from './bandeaux';
 import { BarreContextuelle, BarreInferieure, BarreLaterale } from './barres';
 import type { Disposition } from '../../ui/disposition';
@@ -54,6 +55,7 @@ export function EspaceTravail({ disposition, bandeauSecondaire }: { disposition:
         </main>
       </div>
       {e.navigationEnAttente && <GardeNavigation />}
+      <DialoguesEchanges />
       {e.tiroirModules && <MenuPrincipal />}
       {e.tiroirPlus && <MenuPlus />}
       {barreInferieure && <BarreInferieure />}

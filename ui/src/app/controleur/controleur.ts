@@ -254,7 +254,11 @@ export class Controleur {
     if (!window.dispatchEvent(calendrier)) return;
     const e = this.etat;
     if (e.navigationEnAttente) return this.continuerSaisie();
-    if (e.dialogueSauvegarde) return this.magasin.modifier({ dialogueSauvegarde: false });
+    if (e.dialogueSauvegarde) {
+      // A restore or an export under way cannot be abandoned halfway.
+      if (!e.sauvegardeOccupee) this.magasin.modifier({ dialogueSauvegarde: null });
+      return;
+    }
     if (e.conflits.length > 0) return this.magasin.modifier({ conflits: [] });
     if (e.tiroirModules || e.tiroirPlus) return this.fermerTiroirs();
     const module = new Event(EVENEMENT_RETOUR_MODULE, { cancelable: true });

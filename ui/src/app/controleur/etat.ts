@@ -7,6 +7,8 @@ import type { Theme } from '../../ui/theme';
 import { affichageParDefaut, type AffichageFormulaire } from '../../modules/affichage-formulaire';
 import type { IdEcran } from '../ecrans';
 import type { Emplacement } from './navigation';
+import type { Conflit } from '../../exchange/conflits/conflit';
+import type { DialogueSauvegardeOuvert } from './etat-echanges';
 
 export type SousVue = 'liste' | 'formulaire' | 'fiche';
 
@@ -58,8 +60,12 @@ export interface EtatApplication {
   tiroirPlus: boolean;
   barreLateraleRepliee: boolean;
   comptages: Record<string, number>;
-  conflits: unknown[];
-  dialogueSauvegarde: boolean;
+  /** Conflicts waiting for the user's choice; the conflict dialog shows while not empty. */
+  conflits: Conflit[];
+  /** The backup dialog; a restore holds the chosen file's bytes until it closes. */
+  dialogueSauvegarde: DialogueSauvegardeOuvert;
+  /** The backup dialog's work is under way: the back action leaves it open. */
+  sauvegardeOccupee: boolean;
   serveurLan: EtatServeurLan;
   verificationJournal: ResultatVerification | null;
   messageParametres: Message;
@@ -97,7 +103,8 @@ export function etatInitial(): EtatApplication {
     barreLateraleRepliee: false,
     comptages: {},
     conflits: [],
-    dialogueSauvegarde: false,
+    dialogueSauvegarde: null,
+    sauvegardeOccupee: false,
     serveurLan: { actif: false, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0 },
     verificationJournal: null,
     messageParametres: AUCUN_MESSAGE,

@@ -8,6 +8,8 @@ import { BlocIdentite } from './bloc-identite';
 import { BlocVisuels } from './bloc-visuels';
 import { ReglagesAffichage } from './reglages-affichage';
 import { BlocOrientation } from '../../documents/bloc-orientation';
+import { BoutonsSauvegarde } from '../../exchange/sauvegarde/boutons-sauvegarde';
+import { ouvrirSauvegarde } from '../controleur/etat-echanges';
 import './parametres.css';
 
 function BlocAffichage({ telephone }: { telephone: boolean }) {
@@ -27,7 +29,12 @@ function BlocAffichage({ telephone }: { telephone: boolean }) {
     <section className="bloc-parametres" id="parametres-affichage" aria-labelledby={`${id}-titre`}>
       <h2 id={`${id}-titre`}>Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
       <ReglagesAffichage telephone={telephone} />
-      {/* The encrypted backup buttons take their place here. */}
+      <BoutonsSauvegarde
+        onExporter={() => ouvrirSauvegarde(c, { mode: 'export' })}
+        onRestaurer={(fichier) => ouvrirSauvegarde(c, { mode: 'restauration', fichier })}
+        onErreur={(texte) => definirMessageParametres(c, { texte, erreur: true })}
+        desactive={enCours}
+      />
       <div className="actions-parametres">
         <button type="button" className="bouton" disabled={enCours} onClick={() => void exemples(() => operationExemples(c, 'creer'))}>
           Générer des exemples

@@ -28,10 +28,14 @@ export function DialogueConflit({ conflits, onResoudre, onFermer }: ProprietesDi
   const principal = useRef<HTMLButtonElement>(null);
 
   // A new conflict in front: the keyboard goes to the main choice, the sheet
-  // stays scrolled to its title.
+  // stays scrolled to its title. After a choice the next conflict arrives
+  // while the buttons are still disabled, so this waits until they are not.
+  const focalise = useRef<Conflit | undefined>(undefined);
   useEffect(() => {
+    if (occupe || focalise.current === conflit) return;
+    focalise.current = conflit;
     principal.current?.focus({ preventScroll: true });
-  }, [conflit]);
+  }, [conflit, occupe]);
 
   if (!conflit) return null;
 

@@ -44,6 +44,9 @@ describe('DialogueSauvegarde', () => {
     taper('court');
     fireEvent.submit(champ());
     await waitFor(() => expect(alerte()).toBe('La phrase secrète doit contenir au moins 6 caractères.'));
+    // Back in the field with its text selected, to be typed again.
+    expect(document.activeElement).toBe(champ());
+    expect([champ().selectionStart, champ().selectionEnd]).toEqual([0, 5]);
     taper('courte phrase');
     expect(alerte()).toBe(''); // typing clears the error
 

@@ -1,7 +1,7 @@
 // The passphrase dialog of the backup export and restore. The work itself is
 // handed in (`executer`); while it runs the buttons are disabled, so a second
 // press can neither write a second file nor start a second restore.
-import { useId, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { Dialogue } from '../../ui/dialogue';
 import { Avancement } from '../avancement';
 import type { Progression, SignalProgression } from '../cadence';
@@ -37,6 +37,15 @@ export function DialogueSauvegarde({ mode, executer, onTermine, onAnnuler, onOcc
   const [progression, setProgression] = useState<Progression | null>(null);
   // The state update lands after the next paint: a double press in between must still be refused.
   const enCours = useRef(false);
+  const champ = useRef<HTMLInputElement>(null);
+
+  // The dialog held the focus while it worked: after a refusal the keyboard is
+  // back in the field, its text selected, ready to be typed again.
+  useEffect(() => {
+    if (!erreur || occupe) return;
+    champ.current?.focus();
+    champ.current?.select();
+  }, [erreur, occupe]);
 
   const valider = async (e: FormEvent) => {
     e.preventDefault();
@@ -82,6 +91,7 @@ export function DialogueSauvegarde({ mode, executer, onTermine, onAnnuler, onOcc
         <div className="sauvegarde-champ">
           <label htmlFor={`${id}-phrase`}>Phrase secrète *</label>
           <input
+            ref={champ}
             id={`${id}-phrase`}
             type="password"
             value={phrase}
