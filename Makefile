@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= 2
 SHELL := /bin/bash
 
-.PHONY: all deps configure build run test test-host test-ui test-e2e bench fuzz clean
+.PHONY: all deps configure build run test test-host test-windows build-windows test-ui test-e2e bench fuzz clean
 
 all: build
 
@@ -26,10 +26,18 @@ run: build
 	 else echo "Pas d'écran : lancement sous xvfb-run"; xvfb-run -a ./$(BUILD)/korvel-vestora; fi
 
 test: build
-	@$(MAKE) --no-print-directory test-host test-ui test-e2e
+	@$(MAKE) --no-print-directory test-host test-windows test-ui test-e2e
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The host core cross-built for Windows (mingw-w64) in its own folder, its
+# tests run under wine; the dependencies are built once and kept there.
+build-windows: deps
+	@bash scripts/windows-build $(BUILD)/windows $(JOBS)
+
+test-windows: build-windows
+	@bash scripts/windows-test $(BUILD)/windows $(JOBS)
 
 test-ui:
 	cd ui && npx vitest run
