@@ -5,7 +5,8 @@ BUILD ?= build
 JOBS ?= 2
 SHELL := /bin/bash
 
-.PHONY: all deps configure build run test test-host test-windows build-windows test-ui test-e2e bench fuzz clean
+.PHONY: all deps configure build run test test-host test-asan test-tsan build-windows test-windows test-ui test-e2e \
+  bench fuzz clean
 
 all: build
 
@@ -26,10 +27,35 @@ run: build
 	 else echo "Pas d'écran : lancement sous xvfb-run"; xvfb-run -a ./$(BUILD)/korvel-vestora; fi
 
 test: build
-	@$(MAKE) --no-print-directory test-host test-windows test-ui test-e2e
+	@$(MAKE) --no-print-directory test-host test-asan test-tsan test-windows test-ui test-e2e
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The host tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and the LAN server's under ThreadSanitizer. Each has its own build folder
+# holding only the library and the tests (no interface, no window).
+SANITISE_CMAKE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_APPLICATION=OFF
+ASAN_FLAGS = -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+TSAN_FLAGS = -O1 -fsanitize=thread -fno-omit-frame-pointer
+
+build-asan/build.ninja: CMakeLists.txt
+	cmake -S . -B build-asan $(SANITISE_CMAKE) -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+
+build-tsan/build.ninja: CMakeLists.txt
+	cmake -S . -B build-tsan $(SANITISE_CMAKE) -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+
+test-asan: deps build-asan/build.ninja
+	cmake --build build-asan -j $(JOBS) --target korvel_tests
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+test-tsan: deps build-tsan/build.ninja
+	cmake --build build-tsan -j $(JOBS) --target korvel_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R '^Lan'
 
 # The host core cross-built for Windows (mingw-w64) in its own folder, its
 # tests run under wine; the dependencies are built once and kept there.
@@ -54,4 +80,4 @@ fuzz: deps
 	@bash scripts/fuzz
 
 clean:
-	rm -rf $(BUILD) dist
+	rm -rf $(BUILD) build-asan build-tsan dist

@@ -109,14 +109,14 @@ int main(int argc, char** argv) {
   };
 
   TableCommandes commandes;
-  enregistrer_commandes_wifi(commandes);
+  enregistrer_commandes_wifi(commandes, rt);
 
   // maj_snapshot_wifi as the bridge calls it: JSON text in, parse and apply.
   const boost::json::object grand{{"snapshotJson", snapshot(std::stoi(argv[4]))}};
   std::vector<double> durees;
   for (int i = 0; i < 15; ++i) {
     const auto debut = std::chrono::steady_clock::now();
-    const auto r = commandes.executer("maj_snapshot_wifi", grand, rt);
+    const auto r = commandes.executer("maj_snapshot_wifi", grand);
     durees.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count());
     if (!r.ok()) {
       std::cerr << r.erreur() << "\n";

@@ -22,7 +22,7 @@ TableRessources table_embarquee();
 int main(int argc, char** argv) {
   using namespace korvel;
 
-  // Shared LAN state first: every command handler reaches it through the shell.
+  // Shared LAN state first: the LAN commands hold it, and the server ends with the window.
   WifiRuntime runtime;
 
   OptionsShell options;
@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
 
   std::optional<ContexteApplication> contexte;
   const bool construit = plateforme::executer_sur_fil(
-      [&] { contexte.emplace(construire_contexte(table_embarquee())); }, 8u * 1024u * 1024u);
+      [&] { contexte.emplace(construire_contexte(table_embarquee(), runtime)); }, 8u * 1024u * 1024u);
   if (!construit || !contexte) return EXIT_FAILURE;
 
-  const bool demarre = lancer_shell(argc, argv, *contexte, runtime, options);
+  const bool demarre = lancer_shell(argc, argv, *contexte, options);
   // The window is closed: the LAN server goes with it.
   arreter_serveur(runtime);
   if (!demarre) {

@@ -228,8 +228,8 @@ class ServeurLan : public ::testing::Test {
   // Runs a host command; the JSON text it answers, parsed (null when it answers nothing).
   boost::json::value commande(const char* nom, boost::json::object args = {}) {
     TableCommandes table;
-    enregistrer_commandes_wifi(table);
-    auto r = table.executer(nom, args, rt_);
+    enregistrer_commandes_wifi(table, rt_);
+    auto r = table.executer(nom, args);
     EXPECT_TRUE(r.ok()) << nom << " : " << r.erreur();
     if (!r.ok() || !r.valeur().is_string()) return nullptr;
     return boost::json::parse(r.valeur().get_string());

@@ -1,5 +1,7 @@
 #include "lan_banc.hpp"
 
+#include <fstream>
+
 #include "lan/fichiers_statiques.hpp"
 
 namespace korvel {
@@ -33,6 +35,9 @@ TEST_F(LanFichiers, PagesEtRessources) {
       {"GET //assets/app.js HTTP/1.1", 200, "application/javascript; charset=utf-8", "console.log(1)"},
       {"GET /assets/missing.js HTTP/1.1", 404, "text/plain", "Not Found"},
       {"GET /assets/../index.html HTTP/1.1", 404, "text/plain", "Not Found"},
+      {"GET /C:/Windows/win.ini HTTP/1.1", 404, "text/plain", "Not Found"},
+      {"GET /%2e%2e/wifi_state.json HTTP/1.1", 404, "text/plain", "Not Found"},
+      {"GET /\\windows\\win.ini HTTP/1.1", 404, "text/plain", "Not Found"},
       {"GET /index.html HTTP/1.1", 200, "text/html; charset=utf-8", banc::page_index},
       {"POST / HTTP/1.1", 405, "text/plain", "Method Not Allowed"},
       {"DELETE /api/wifi/mutate HTTP/1.1", 405, "text/plain", "Method Not Allowed"},
@@ -100,6 +105,24 @@ TEST_F(LanFichiers, OctetsEnTropNeCoupentPasLaReponse) {
   const auto r = banc::decouper(c.tout_lire());
   EXPECT_EQ(r.statut, 200);
   EXPECT_EQ(r.corps.size(), gros.size());
+}
+
+// The development folder beside the process is never served to the network.
+TEST(LanFichiersSansBanc, SeulementLesFichiersEmbarques) {
+  namespace fs = std::filesystem;
+  const auto racine = fs::temp_directory_path() / ("korvel-dist-" + std::to_string(::getpid()));
+  fs::create_directories(racine / "dist");
+  fs::create_directories(racine / "processus");
+  std::ofstream(racine / "dist" / "secret.txt") << "secret";
+  const auto avant = fs::current_path();
+  fs::current_path(racine / "processus");
+  definir_table_ressources({});
+  const ReglagesServeur reglages;
+  EXPECT_TRUE(lire_ressource("/secret.txt"));  // the window's development fallback
+  EXPECT_FALSE(reglages.fichier("/secret.txt"));
+  EXPECT_EQ(servir_fichier("/secret.txt", reglages).statut, 404);
+  fs::current_path(avant);
+  fs::remove_all(racine);
 }
 
 }  // namespace

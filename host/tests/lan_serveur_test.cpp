@@ -41,13 +41,13 @@ struct Occupant {
 };
 
 TEST(LanServeurSansReseau, StatutAvantDemarrage) {
-  TableCommandes table;
-  enregistrer_commandes_wifi(table);
   WifiRuntime rt;
-  EXPECT_EQ(table.executer("etat_serveur_wifi", {}, rt).valeur().as_string(),
+  TableCommandes table;
+  enregistrer_commandes_wifi(table, rt);
+  EXPECT_EQ(table.executer("etat_serveur_wifi", {}).valeur().as_string(),
             R"({"actif":false,"ip":"127.0.0.1","port":47820,"url_base":"","sessions":[],"revision":0})");
-  EXPECT_EQ(table.executer("demarrer_serveur_wifi", {{"port", 70000}}, rt).erreur(), "Argument manquant ou invalide : port");
-  EXPECT_EQ(table.executer("revoquer_session_wifi", {}, rt).erreur(), "Argument manquant ou invalide : token");
+  EXPECT_EQ(table.executer("demarrer_serveur_wifi", {{"port", 70000}}).erreur(), "Argument manquant ou invalide : port");
+  EXPECT_EQ(table.executer("revoquer_session_wifi", {}).erreur(), "Argument manquant ou invalide : token");
   EXPECT_FALSE(rt.en_marche->load());
 }
 

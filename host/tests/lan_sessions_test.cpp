@@ -112,7 +112,8 @@ TEST_F(LanSessions, FichierEtatEtRedemarrage) {
   // Only digests reach the disk, and no temporary file is left behind.
   EXPECT_EQ(texte.find(jeton), std::string::npos);
   EXPECT_NE(texte.find(sha256_hexa(jeton)), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(dossier_ / "wifi_state.json.tmp"));
+  for (const auto& e : std::filesystem::directory_iterator(dossier_))
+    EXPECT_EQ(e.path().extension(), ".json") << e.path();
   EXPECT_EQ(std::filesystem::status(dossier_ / "wifi_state.json").permissions() & std::filesystem::perms::others_read,
             std::filesystem::perms::none);
 

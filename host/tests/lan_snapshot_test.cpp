@@ -67,22 +67,22 @@ TEST(LanSnapshot, ModificationsDuServeurProtegees) {
 }
 
 TEST(LanSnapshot, CommandeDeMiseAJour) {
-  TableCommandes table;
-  enregistrer_commandes_wifi(table);
   WifiRuntime rt;
-  auto r = table.executer("maj_snapshot_wifi", lire(R"({"snapshotJson":"{\"app_nom\":\"V\"}"})"), rt);
+  TableCommandes table;
+  enregistrer_commandes_wifi(table, rt);
+  auto r = table.executer("maj_snapshot_wifi", lire(R"({"snapshotJson":"{\"app_nom\":\"V\"}"})"));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.valeur().as_string(), R"({"ok":true,"revision":1})");
 
-  r = table.executer("maj_snapshot_wifi", lire(R"({"snapshotJson":"{\"app_nom\":"})"), rt);
+  r = table.executer("maj_snapshot_wifi", lire(R"({"snapshotJson":"{\"app_nom\":"})"));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.erreur().rfind("Snapshot JSON invalide : ", 0), 0u) << r.erreur();
   EXPECT_EQ(rt.etat->revision, 1u);
   EXPECT_EQ(rt.etat->app_nom, "V");
-  EXPECT_EQ(table.executer("maj_snapshot_wifi", {}, rt).erreur(), "Argument manquant ou invalide : snapshotJson");
+  EXPECT_EQ(table.executer("maj_snapshot_wifi", {}).erreur(), "Argument manquant ou invalide : snapshotJson");
 
   // Nothing pending: an empty pull.
-  r = table.executer("tirer_mutations_wifi", {}, rt);
+  r = table.executer("tirer_mutations_wifi", {});
   EXPECT_EQ(r.valeur().as_string(), R"({"mutations":[],"comptes_maj":null,"invitations_maj":null,"sessions":[],"revision":1})");
 }
 

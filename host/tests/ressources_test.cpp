@@ -54,6 +54,48 @@ TEST_F(LireRessource, DeuxPointsRefuses) {
   EXPECT_FALSE(lire("medias/..sur-disque.png"));
 }
 
+// Paths that name something outside the interface under Windows' rules or
+// POSIX', raw or percent-encoded. None may reach the disk, whatever the system.
+TEST_F(LireRessource, CheminsHostilesRefuses) {
+  std::ofstream(secours_.parent_path() / ("korvel-secret-" + std::to_string(::getpid()) + ".txt")) << "secret";
+  const std::string secret = "korvel-secret-" + std::to_string(::getpid()) + ".txt";
+  const std::string hostiles[] = {
+      "/C:/secret.txt",
+      "C:/Windows/win.ini",
+      "c:secret.txt",
+      "/\\windows\\win.ini",
+      "\\\\serveur\\partage\\x",
+      "medias\\..\\..\\" + secret,
+      "%2e%2e/" + secret,
+      "medias/%2E%2E/%2e%2e/" + secret,
+      "..%2f" + secret,
+      "%2F%2Fetc/passwd",
+      "%2fetc/passwd",
+      "C%3A/secret.txt",
+      "medias/%5c..%5c" + secret,
+      "index.html%00.png",
+      std::string("index.html\0.png", 15),
+      "index.html::$DATA",
+      "NUL:",
+      "..",
+      "medias/..",
+  };
+  for (const auto& chemin : hostiles) {
+    EXPECT_FALSE(chemin_interface_sur(chemin)) << chemin;
+    EXPECT_FALSE(lire(chemin)) << chemin;
+    EXPECT_FALSE(lire("/" + chemin)) << chemin;
+  }
+  std::filesystem::remove(secours_.parent_path() / secret);
+  // Ordinary names, percent signs included, stay readable.
+  for (const char* sur : {"assets/app.js", "medias/sur-disque.png", "a%20b.png", "100%.png", "a.b.c"})
+    EXPECT_TRUE(chemin_interface_sur(sur)) << sur;
+}
+
+TEST_F(LireRessource, SansDossierDeSecoursRienDuDisque) {
+  EXPECT_FALSE(lire_ressource(entrees_, "/medias/sur-disque.png", {}));
+  EXPECT_TRUE(lire_ressource(entrees_, "/index.html", {}));
+}
+
 TEST_F(LireRessource, DossierDeSecours) {
   const auto r = lire("/medias/sur-disque.png");
   ASSERT_TRUE(r);

@@ -35,6 +35,8 @@ TEST(Horloge, HorodatageIso) {
   EXPECT_EQ(horodatage_iso(1767225600001ULL), "2026-01-01T00:00:00.001Z");
   EXPECT_EQ(horodatage_iso(0), "1970-01-01T00:00:00.000Z");
   EXPECT_EQ(horodatage_iso(951782399999ULL), "2000-02-28T23:59:59.999Z");
+  EXPECT_EQ(horodatage_iso(951782400000ULL), "2000-02-29T00:00:00.000Z");
+  EXPECT_EQ(horodatage_iso(~0ULL), "9999-12-31T23:59:59.999Z");
   const auto maintenant = horodatage_iso();
   ASSERT_EQ(maintenant.size(), 24u);
   EXPECT_EQ(maintenant[10], 'T');

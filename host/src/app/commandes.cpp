@@ -1,5 +1,6 @@
 #include "app/commandes.hpp"
 
+#include <cmath>
 #include <exception>
 
 namespace korvel {
@@ -10,12 +11,11 @@ void TableCommandes::ajouter(std::string nom, GestionnaireCommande gestionnaire)
 
 bool TableCommandes::contient(std::string_view nom) const { return commandes_.find(nom) != commandes_.end(); }
 
-ResultatCommande TableCommandes::executer(std::string_view nom, const boost::json::object& args,
-                                          WifiRuntime& runtime) const {
+ResultatCommande TableCommandes::executer(std::string_view nom, const boost::json::object& args) const {
   const auto it = commandes_.find(nom);
   if (it == commandes_.end()) return ResultatCommande::echec("Commande inconnue : " + std::string(nom));
   try {
-    return it->second(args, runtime);
+    return it->second(args);
   } catch (const std::exception& e) {
     return ResultatCommande::echec("Erreur interne de la commande " + std::string(nom) + " : " + e.what());
   } catch (...) {
@@ -23,7 +23,7 @@ ResultatCommande TableCommandes::executer(std::string_view nom, const boost::jso
   }
 }
 
-ResultatCommande TableCommandes::executer_message(std::string_view message_json, WifiRuntime& runtime) const {
+ResultatCommande TableCommandes::executer_message(std::string_view message_json) const {
   boost::system::error_code ec;
   const boost::json::value message = boost::json::parse(message_json, ec);
   if (ec || !message.is_object()) return ResultatCommande::echec("Message du pont illisible");
@@ -33,7 +33,7 @@ ResultatCommande TableCommandes::executer_message(std::string_view message_json,
   static const boost::json::object vide;
   const auto* args = objet.if_contains("args");
   if (args && !args->is_object() && !args->is_null()) return ResultatCommande::echec("Arguments de commande invalides");
-  return executer(commande->get_string(), (args && args->is_object()) ? args->get_object() : vide, runtime);
+  return executer(commande->get_string(), (args && args->is_object()) ? args->get_object() : vide);
 }
 
 Resultat<std::string> argument_texte(const boost::json::object& args, std::string_view nom) {
@@ -49,14 +49,23 @@ Resultat<bool> argument_booleen(const boost::json::object& args, std::string_vie
 }
 
 Resultat<std::uint64_t> argument_entier(const boost::json::object& args, std::string_view nom) {
-  const auto* v = args.if_contains(nom);
-  if (v && v->is_uint64()) return Resultat<std::uint64_t>::succes(v->get_uint64());
-  if (v && v->is_int64() && v->get_int64() >= 0) return Resultat<std::uint64_t>::succes(static_cast<std::uint64_t>(v->get_int64()));
-  // 2^64 and beyond do not fit: casting them would be undefined.
-  if (v && v->is_double() && v->get_double() >= 0 && v->get_double() < 18446744073709551616.0 &&
-      v->get_double() == static_cast<double>(static_cast<std::uint64_t>(v->get_double())))
-    return Resultat<std::uint64_t>::succes(static_cast<std::uint64_t>(v->get_double()));
+  if (const auto n = entier_non_signe(args.if_contains(nom))) return Resultat<std::uint64_t>::succes(*n);
   return Resultat<std::uint64_t>::echec("Argument manquant ou invalide : " + std::string(nom));
+}
+
+std::optional<std::uint64_t> entier_non_signe(const boost::json::value* v) {
+  if (!v) return std::nullopt;
+  if (v->is_uint64()) return v->get_uint64();
+  if (v->is_int64()) {
+    if (v->get_int64() < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(v->get_int64());
+  }
+  if (v->is_double()) {
+    const double d = v->get_double();
+    // 18446744073709551616.0 is 2^64: from there on the cast would be undefined.
+    if (d >= 0 && d < 18446744073709551616.0 && std::floor(d) == d) return static_cast<std::uint64_t>(d);
+  }
+  return std::nullopt;
 }
 
 }  // namespace korvel

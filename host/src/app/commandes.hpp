@@ -1,8 +1,10 @@
 #pragma once
 // The host commands the page may call, by name, with one JSON object of
-// named arguments. Each subsystem adds its own commands to the table.
+// named arguments. Each subsystem adds its own commands to the table, and
+// each handler holds whatever state it works on: the table knows none.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +14,8 @@
 
 namespace korvel {
 
-struct WifiRuntime;
 using ResultatCommande = Resultat<boost::json::value>;
-using GestionnaireCommande = std::function<ResultatCommande(const boost::json::object& args, WifiRuntime& runtime)>;
+using GestionnaireCommande = std::function<ResultatCommande(const boost::json::object& args)>;
 
 class TableCommandes {
  public:
@@ -22,9 +23,9 @@ class TableCommandes {
   bool contient(std::string_view nom) const;
   // Runs the command; an unknown name, bad arguments or an exception in the
   // handler come back as a French message, never as an exception.
-  ResultatCommande executer(std::string_view nom, const boost::json::object& args, WifiRuntime& runtime) const;
+  ResultatCommande executer(std::string_view nom, const boost::json::object& args) const;
   // The JSON text the page sent: {"commande": "...", "args": {...}}.
-  ResultatCommande executer_message(std::string_view message_json, WifiRuntime& runtime) const;
+  ResultatCommande executer_message(std::string_view message_json) const;
 
  private:
   std::map<std::string, GestionnaireCommande, std::less<>> commandes_;
@@ -33,6 +34,11 @@ class TableCommandes {
 // Argument readers that turn a missing or mistyped argument into a message.
 Resultat<std::string> argument_texte(const boost::json::object& args, std::string_view nom);
 Resultat<bool> argument_booleen(const boost::json::object& args, std::string_view nom);
+// A non-negative whole number, however the parser stored it (2^64 and beyond refused).
 Resultat<std::uint64_t> argument_entier(const boost::json::object& args, std::string_view nom);
+
+// The one reader of whole numbers in JSON, shared with the LAN server: an
+// integer, or a double with no fraction below 2^64; nothing otherwise.
+std::optional<std::uint64_t> entier_non_signe(const boost::json::value* valeur);
 
 }  // namespace korvel

@@ -5,16 +5,16 @@
 
 namespace korvel {
 
-void enregistrer_commandes(TableCommandes& table) {
+void enregistrer_commandes(TableCommandes& table, const WifiRuntime& runtime) {
   enregistrer_commandes_fichiers(table);
-  enregistrer_commandes_wifi(table);
+  enregistrer_commandes_wifi(table, runtime);
 }
 
-ContexteApplication construire_contexte(TableRessources ressources) {
+ContexteApplication construire_contexte(TableRessources ressources, const WifiRuntime& runtime) {
   ContexteApplication contexte;
   contexte.ressources = ressources;
   definir_table_ressources(ressources);
-  enregistrer_commandes(contexte.commandes);
+  enregistrer_commandes(contexte.commandes, runtime);
   return contexte;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Everything the shell needs to open the window: the embedded files and the
-// command table. Built once at start-up, read-only afterwards.
+// command table. Built once at start-up, read-only afterwards. The LAN
+// runtime is handed to the commands that drive it and to no one else.
 #include "app/commandes.hpp"
 #include "assets/ressources.hpp"
+#include "lan/etat.hpp"
 
 namespace korvel {
 
@@ -12,8 +14,8 @@ struct ContexteApplication {
 };
 
 // Registers every host command implemented so far.
-void enregistrer_commandes(TableCommandes& table);
+void enregistrer_commandes(TableCommandes& table, const WifiRuntime& runtime);
 
-ContexteApplication construire_contexte(TableRessources ressources);
+ContexteApplication construire_contexte(TableRessources ressources, const WifiRuntime& runtime);
 
 }  // namespace korvel

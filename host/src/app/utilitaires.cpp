@@ -3,7 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
+#include <algorithm>
 
 #include "platform/aleatoire.hpp"
 
@@ -61,12 +61,18 @@ std::uint64_t maintenant_ms() {
 }
 
 std::string horodatage_iso(std::uint64_t ms) {
-  const std::time_t secondes = static_cast<std::time_t>(ms / 1000);
-  std::tm tm{};
-  gmtime_r(&secondes, &tm);
+  using namespace std::chrono;
+  // Past 9999-12-31 the four-digit year no longer holds: stop there.
+  constexpr std::uint64_t dernier_ms = 253'402'300'799'999;
+  const sys_time<milliseconds> instant{milliseconds{static_cast<std::int64_t>(std::min(ms, dernier_ms))}};
+  const auto jour = floor<days>(instant);
+  const year_month_day date{jour};
+  const hh_mm_ss heure{instant - jour};
   std::array<char, 64> tampon{};
-  std::snprintf(tampon.data(), tampon.size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+  std::snprintf(tampon.data(), tampon.size(), "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(heure.hours().count()), static_cast<int>(heure.minutes().count()),
+                static_cast<int>(heure.seconds().count()), static_cast<int>(heure.subseconds().count()));
   return tampon.data();
 }
 

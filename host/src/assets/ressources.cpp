@@ -52,11 +52,51 @@ std::string type_contenu(std::string_view chemin) {
   return "application/octet-stream";
 }
 
+namespace {
+
+int valeur_hexa(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string decoder_pourcent(std::string_view s) {
+  std::string sortie;
+  sortie.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && valeur_hexa(s[i + 1]) >= 0 &&
+        valeur_hexa(s[i + 2]) >= 0) {
+      sortie.push_back(static_cast<char>(valeur_hexa(s[i + 1]) * 16 + valeur_hexa(s[i + 2])));
+      i += 2;
+    } else {
+      sortie.push_back(s[i]);
+    }
+  }
+  return sortie;
+}
+
+bool forme_sure(std::string_view s) {
+  if (s.empty() || s.front() == '/') return false;  // a root
+  for (const char c : s)
+    if (c == '\\' || c == ':' || c == '\0') return false;  // separator, drive or stream, end of a C string
+  return s.find("..") == std::string_view::npos;
+}
+
+}  // namespace
+
+bool chemin_interface_sur(std::string_view reste) {
+  // Checked as received and once decoded: whoever reads the path next, a
+  // file system call or a later decoder, sees nothing that leaves the folder.
+  return forme_sure(reste) && forme_sure(decoder_pourcent(reste));
+}
+
 std::optional<Ressource> lire_ressource(TableRessources table, std::string_view chemin,
                                         const std::filesystem::path& secours) {
   const auto debut = chemin.find_first_not_of('/');
   const std::string_view reste = debut == std::string_view::npos ? std::string_view{} : chemin.substr(debut);
-  if (reste.find("..") != std::string_view::npos || reste.empty()) return std::nullopt;
+  // Before any path is built from it.
+  if (!chemin_interface_sur(reste)) return std::nullopt;
 
   const std::string cle = "/" + std::string(reste);
   const auto it = std::lower_bound(table.begin(), table.end(), cle,
@@ -65,6 +105,7 @@ std::optional<Ressource> lire_ressource(TableRessources table, std::string_view 
     if (auto contenu = decompresser(*it)) return Ressource{std::move(*contenu), type_contenu(reste)};
     return std::nullopt;
   }
+  if (secours.empty()) return std::nullopt;
   const auto fichier = secours / std::string(reste);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fichier, ec)) return std::nullopt;
@@ -77,6 +118,10 @@ std::optional<Ressource> lire_ressource(TableRessources table, std::string_view 
 
 std::optional<Ressource> lire_ressource(std::string_view chemin) {
   return lire_ressource(table_active, chemin, std::string(configuration::dossier_interface_secours));
+}
+
+std::optional<Ressource> lire_ressource_embarquee(std::string_view chemin) {
+  return lire_ressource(table_active, chemin, {});
 }
 
 }  // namespace korvel

@@ -1,16 +1,12 @@
 #include "commands/fichiers_liens.hpp"
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "app/configuration.hpp"
 #include "app/utilitaires.hpp"
 #include "commands/base64.hpp"
 #include "platform/chemins.hpp"
+#include "platform/fichier_atomique.hpp"
 #include "platform/ouvreur.hpp"
 
 namespace korvel {
@@ -40,28 +36,10 @@ Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& dem
   }
 
   const fs::path cible = dossier / nom_fichier;
-  const fs::path temporaire = dossier / ("." + nom_fichier + "." + generer_jeton().substr(0, 12) + ".tmp");
-  {
-    std::FILE* f = std::fopen(temporaire.c_str(), "wb");
-    if (!f) return R::echec("Écriture fichier impossible : " + std::string(std::strerror(errno)));
-    const auto& contenu = octets.valeur();
-    const bool ecrit_tampon = contenu.empty() || std::fwrite(contenu.data(), 1, contenu.size(), f) == contenu.size();
-    // On disk before the rename: a power cut must not swap the previous
-    // document (a backup, say) for an empty one.
-    const bool ecrit = ecrit_tampon && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    const int err_ecriture = errno;
-    const bool ferme = std::fclose(f) == 0;
-    if (!ecrit || !ferme) {
-      fs::remove(temporaire, ec);
-      return R::echec("Écriture fichier impossible : " + std::string(std::strerror(ecrit ? errno : err_ecriture)));
-    }
-  }
-  fs::rename(temporaire, cible, ec);
-  if (ec) {
-    std::error_code ignore;
-    fs::remove(temporaire, ignore);
-    return R::echec("Écriture fichier impossible : " + erreur_systeme(ec));
-  }
+  // Written beside the target and renamed over it once on disk: a failed or
+  // cut save never leaves a half-written file in place of a good one.
+  if (auto ecrit = plateforme::ecrire_fichier_atomique(cible, octets.valeur()); !ecrit)
+    return R::echec("Écriture fichier impossible : " + ecrit.erreur());
 
   // Opening is a convenience: the file is saved whatever happens to the opener.
   if (demande.ouvrir_apres && ouvreur) (void)ouvreur(cible.string());
@@ -84,7 +62,7 @@ Resultat<Rien> ouvrir_url_externe(const std::string& url, const Ouvreur& ouvreur
 }
 
 void enregistrer_commandes_fichiers(TableCommandes& table) {
-  table.ajouter("enregistrer_fichier_local", [](const boost::json::object& args, WifiRuntime&) {
+  table.ajouter("enregistrer_fichier_local", [](const boost::json::object& args) {
     auto dossier = argument_texte(args, "dossierApp");
     auto nom = argument_texte(args, "nomFichier");
     auto contenu = argument_texte(args, "contenuBase64");
@@ -99,7 +77,7 @@ void enregistrer_commandes_fichiers(TableCommandes& table) {
     if (!r) return ResultatCommande::echec(r.erreur());
     return ResultatCommande::succes(boost::json::value(r.valeur()));
   });
-  table.ajouter("ouvrir_url_externe", [](const boost::json::object& args, WifiRuntime&) {
+  table.ajouter("ouvrir_url_externe", [](const boost::json::object& args) {
     auto url = argument_texte(args, "url");
     if (!url) return ResultatCommande::echec(url.erreur());
     auto r = ouvrir_url_externe(url.valeur(), plateforme::ouvrir_avec_application_par_defaut);

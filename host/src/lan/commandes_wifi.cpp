@@ -69,6 +69,9 @@ ResultatCommande tirer_mutations(const boost::json::object&, WifiRuntime& runtim
   e.invitations_modifiees = false;
   resultat["sessions"] = sessions_actives(e, runtime.reglages->maintenant());
   resultat["revision"] = e.revision;
+  // Taken out of the file before they are handed over, so a restart never
+  // hands them over twice.
+  if (!resultat["mutations"].as_array().empty()) enregistrer_etat_wifi(e, *runtime.reglages);
   return en_texte(resultat);
 }
 
@@ -83,13 +86,18 @@ ResultatCommande revoquer(const boost::json::object& args, WifiRuntime& runtime)
 
 }  // namespace
 
-void enregistrer_commandes_wifi(TableCommandes& table) {
-  table.ajouter("demarrer_serveur_wifi", demarrer);
-  table.ajouter("arreter_serveur_wifi", arreter);
-  table.ajouter("etat_serveur_wifi", etat);
-  table.ajouter("maj_snapshot_wifi", maj_snapshot);
-  table.ajouter("tirer_mutations_wifi", tirer_mutations);
-  table.ajouter("revoquer_session_wifi", revoquer);
+void enregistrer_commandes_wifi(TableCommandes& table, const WifiRuntime& runtime) {
+  // Each handler keeps its own copy of the runtime's handles: the state they
+  // share lives as long as the last of them.
+  const auto lier = [&](ResultatCommande (*traitement)(const boost::json::object&, WifiRuntime&)) {
+    return [traitement, rt = WifiRuntime(runtime)](const boost::json::object& args) mutable { return traitement(args, rt); };
+  };
+  table.ajouter("demarrer_serveur_wifi", lier(demarrer));
+  table.ajouter("arreter_serveur_wifi", lier(arreter));
+  table.ajouter("etat_serveur_wifi", lier(etat));
+  table.ajouter("maj_snapshot_wifi", lier(maj_snapshot));
+  table.ajouter("tirer_mutations_wifi", lier(tirer_mutations));
+  table.ajouter("revoquer_session_wifi", lier(revoquer));
 }
 
 }  // namespace korvel

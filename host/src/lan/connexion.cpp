@@ -1,17 +1,12 @@
 #include "lan/connexion.hpp"
 
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <poll.h>
-#endif
-
 #include <algorithm>
 #include <string_view>
 
 #include "lan/reponse_http.hpp"
 #include "lan/requete_http.hpp"
 #include "lan/routes.hpp"
+#include "platform/reseau.hpp"
 
 namespace korvel {
 
@@ -19,20 +14,8 @@ namespace {
 
 using horloge = std::chrono::steady_clock;
 
-// Waits until the socket can be read (or written); false on time-out or error.
 bool attendre(asio::ip::tcp::socket& socket, bool lecture, std::chrono::milliseconds delai) {
-  if (delai.count() <= 0) return false;
-#ifdef _WIN32
-  WSAPOLLFD p{socket.native_handle(), static_cast<SHORT>(lecture ? POLLRDNORM : POLLWRNORM), 0};
-  return WSAPoll(&p, 1, static_cast<INT>(delai.count())) > 0;
-#else
-  pollfd p{socket.native_handle(), static_cast<short>(lecture ? POLLIN : POLLOUT), 0};
-  int r;
-  do {
-    r = ::poll(&p, 1, static_cast<int>(delai.count()));
-  } while (r < 0 && errno == EINTR);
-  return r > 0;
-#endif
+  return plateforme::attendre_socket(socket.native_handle(), lecture, delai);
 }
 
 // Each wait lasts at most one read time-out, and the whole exchange at most

@@ -15,7 +15,9 @@ std::filesystem::path ReglagesServeur::fichier_etat() const {
 }
 
 std::optional<Ressource> ReglagesServeur::fichier(std::string_view chemin) const {
-  return lire_fichier ? lire_fichier(chemin) : lire_ressource(chemin);
+  // Only the embedded files: the development folder beside the process is
+  // nobody's business on the network.
+  return lire_fichier ? lire_fichier(chemin) : lire_ressource_embarquee(chemin);
 }
 
 }  // namespace korvel

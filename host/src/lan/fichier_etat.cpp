@@ -5,43 +5,12 @@
 #include <string>
 #include <system_error>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "lan/json_outils.hpp"
 #include "lan/sessions.hpp"
+#include "lan/snapshot.hpp"
+#include "platform/fichier_atomique.hpp"
 
 namespace korvel {
-
-namespace {
-
-// Data reaches the disk before the rename, or a power cut could still
-// leave an empty file behind the new name.
-bool ecrire_fichier(const std::filesystem::path& chemin, const std::string& contenu) {
-#ifndef _WIN32
-  const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  std::size_t ecrit = 0;
-  bool ok = true;
-  while (ok && ecrit < contenu.size()) {
-    const auto n = ::write(fd, contenu.data() + ecrit, contenu.size() - ecrit);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else ecrit += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
-#else
-  std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
-  f << contenu;
-  f.flush();
-  return static_cast<bool>(f);
-#endif
-}
-
-}  // namespace
 
 boost::json::object contenu_fichier_etat(const WifiState& etat) {
   boost::json::array uuids;
@@ -50,6 +19,7 @@ boost::json::object contenu_fichier_etat(const WifiState& etat) {
       {"applied_op_uuids", std::move(uuids)},
       {"revision", etat.revision},
       {"sessions", etat.sessions},
+      {"mutations", etat.mutations},
   };
 }
 
@@ -59,14 +29,7 @@ void enregistrer_etat_wifi(const WifiState& etat, const ReglagesServeur& reglage
     if (chemin.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(chemin.parent_path(), ec);
-    auto temporaire = chemin;
-    temporaire += ".tmp";
-    if (!ecrire_fichier(temporaire, serialiser(contenu_fichier_etat(etat)))) {
-      std::filesystem::remove(temporaire, ec);
-      return;
-    }
-    std::filesystem::rename(temporaire, chemin, ec);
-    if (ec) std::filesystem::remove(temporaire, ec);
+    (void)plateforme::ecrire_fichier_atomique(chemin, serialiser(contenu_fichier_etat(etat)), true);
   } catch (...) {
     // A full disk or a missing folder must not break the request that saved.
   }
@@ -100,6 +63,12 @@ void restaurer_etat_wifi(WifiState& etat, const ReglagesServeur& reglages, std::
         if (e.is_string()) noter_op_uuid(etat, std::string(e.get_string()));
     }
     if (const auto r = entier_non_signe_de(contenu, "revision")) etat.revision = std::max(etat.revision, *r);
+    // In memory they are the newer copy; after a restart memory has none.
+    if (auto* m = contenu.if_contains("mutations"); m && m->is_array() && etat.mutations.empty()) {
+      for (auto& mutation : m->get_array())
+        if (mutation.is_object()) etat.mutations.push_back(std::move(mutation));
+      rejouer_mutations(etat.tables, etat.mutations);
+    }
   } catch (...) {
     // Whatever the file holds, the server starts with what it has.
   }

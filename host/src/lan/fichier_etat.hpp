@@ -1,6 +1,8 @@
 #pragma once
-// wifi_state.json: the sessions, the applied operation identifiers and the
-// revision counter, the only part of the LAN state that survives a restart.
+// wifi_state.json: the sessions, the applied operation identifiers, the
+// revision counter and the changes not yet pulled by the principal, the only
+// part of the LAN state that survives a restart. A change is acknowledged to
+// its device only once it is in this file, so a crash cannot lose it.
 // Caller holds the mutex.
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +20,9 @@ boost::json::object contenu_fichier_etat(const WifiState& etat);
 // next write tries again.
 void enregistrer_etat_wifi(const WifiState& etat, const ReglagesServeur& reglages);
 
-// Brings back the unexpired, unrevoked sessions, the operation identifiers
-// and a revision at least as high as the saved one. A missing or unreadable
+// Brings back the unexpired, unrevoked sessions, the operation identifiers,
+// a revision at least as high as the saved one, and the pending changes
+// (replayed over the tables) when memory holds none. A missing or unreadable
 // file changes nothing.
 void restaurer_etat_wifi(WifiState& etat, const ReglagesServeur& reglages, std::uint64_t maintenant);
 

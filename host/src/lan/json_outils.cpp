@@ -1,6 +1,5 @@
 #include "lan/json_outils.hpp"
 
-#include <cmath>
 
 namespace korvel {
 
@@ -14,21 +13,6 @@ std::string_view texte_de(const boost::json::object& objet, std::string_view cle
 bool vrai_de(const boost::json::object& objet, std::string_view cle) {
   const auto* v = objet.if_contains(cle);
   return v && v->is_bool() && v->get_bool();
-}
-
-std::optional<std::uint64_t> entier_non_signe(const boost::json::value* v) {
-  if (!v) return std::nullopt;
-  if (v->is_uint64()) return v->get_uint64();
-  if (v->is_int64()) {
-    if (v->get_int64() < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(v->get_int64());
-  }
-  if (v->is_double()) {
-    const double d = v->get_double();
-    // 1.8446744073709552e19 is 2^64: anything from there on does not fit.
-    if (d >= 0 && d < 1.8446744073709552e19 && std::floor(d) == d) return static_cast<std::uint64_t>(d);
-  }
-  return std::nullopt;
 }
 
 std::optional<std::uint64_t> entier_non_signe_de(const boost::json::object& objet, std::string_view cle) {

@@ -8,14 +8,15 @@
 
 #include <boost/json.hpp>
 
+#include "app/commandes.hpp"
+
 namespace korvel {
 
 // The member's text, or "" when it is missing or not a text.
 std::string_view texte_de(const boost::json::object& objet, std::string_view cle);
 // True only for a boolean true.
 bool vrai_de(const boost::json::object& objet, std::string_view cle);
-// A non-negative whole number, however the parser stored it.
-std::optional<std::uint64_t> entier_non_signe(const boost::json::value* valeur);
+// A non-negative whole number, however the parser stored it (entier_non_signe).
 std::optional<std::uint64_t> entier_non_signe_de(const boost::json::object& objet, std::string_view cle);
 
 // Body of a request: anything but a JSON object counts as an empty object.

@@ -1,13 +1,5 @@
 #include "lan/serveur.hpp"
 
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#endif
-
 #include <asio.hpp>
 #include <condition_variable>
 #include <set>
@@ -18,6 +10,7 @@
 #include "lan/fichier_etat.hpp"
 #include "lan/sessions.hpp"
 #include "lan/snapshot.hpp"
+#include "platform/reseau.hpp"
 
 namespace korvel {
 
@@ -39,32 +32,7 @@ struct Connexions {
 };
 
 bool attendre_connexion(tcp::acceptor& ecoute) {
-#ifdef _WIN32
-  WSAPOLLFD p{ecoute.native_handle(), POLLRDNORM, 0};
-  return WSAPoll(&p, 1, static_cast<INT>(pause_attente.count())) > 0;
-#else
-  pollfd p{ecoute.native_handle(), POLLIN, 0};
-  return ::poll(&p, 1, static_cast<int>(pause_attente.count())) > 0;
-#endif
-}
-
-// Programs opened from the application (xdg-open and what it starts) must not
-// inherit the server's sockets: a viewer still holding the listener would keep
-// the port taken, and peers waiting, after the server has stopped.
-void garder_pour_soi(tcp::socket::native_handle_type descripteur) {
-#ifndef _WIN32
-  ::fcntl(descripteur, F_SETFD, ::fcntl(descripteur, F_GETFD) | FD_CLOEXEC);
-#else
-  (void)descripteur;
-#endif
-}
-
-void couper(tcp::socket::native_handle_type descripteur) {
-#ifdef _WIN32
-  ::shutdown(descripteur, SD_BOTH);
-#else
-  ::shutdown(descripteur, SHUT_RDWR);
-#endif
+  return plateforme::attendre_socket(ecoute.native_handle(), true, pause_attente);
 }
 
 // Runs on its own thread; the slot was taken by the listener.
@@ -126,7 +94,7 @@ void boucle_ecoute(std::unique_ptr<tcp::acceptor> ecoute, std::shared_ptr<std::a
         std::this_thread::sleep_for(pause_erreur);
         continue;
       }
-      garder_pour_soi(socket.native_handle());
+      plateforme::garder_pour_soi(socket.native_handle());
       lancer_connexion(std::move(socket), partage, connexions);
     }
   } catch (...) {
@@ -209,13 +177,8 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
     auto ecoute = std::make_unique<tcp::acceptor>(*contexte);
     ecoute->open(adresse.is_v6() ? tcp::v6() : tcp::v4(), ec);
     if (ec) return nullptr;
-    garder_pour_soi(ecoute->native_handle());
-#ifndef _WIN32
-    // Lets a restart take the port back while old connections sit in TIME_WAIT;
-    // a port another program listens on stays refused.
-    asio::error_code ignore;
-    ecoute->set_option(tcp::acceptor::reuse_address(true), ignore);
-#endif
+    plateforme::garder_pour_soi(ecoute->native_handle());
+    plateforme::permettre_reprise_port(*ecoute);
     ecoute->bind({adresse, p}, ec);
     if (!ec) ecoute->listen(asio::socket_base::max_listen_connections, ec);
     if (ec) return nullptr;
@@ -263,7 +226,7 @@ void arreter_serveur(WifiRuntime& runtime) {
   cycle.attendre_ecouteur();
   auto& connexions = *cycle.connexions;
   std::unique_lock garde(connexions.verrou);
-  for (const auto descripteur : connexions.ouvertes) couper(descripteur);
+  for (const auto descripteur : connexions.ouvertes) plateforme::couper_socket(descripteur);
   connexions.changement.wait_for(garde, attente_arret, [&] { return connexions.actives == 0; });
 }
 

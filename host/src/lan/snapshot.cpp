@@ -47,6 +47,11 @@ void rejouer(boost::json::object& tables, const boost::json::object& mutation) {
 
 }  // namespace
 
+void rejouer_mutations(boost::json::object& tables, const boost::json::array& mutations) {
+  for (const auto& m : mutations)
+    if (m.is_object()) rejouer(tables, m.get_object());
+}
+
 boost::json::array::iterator chercher_par_id(boost::json::array& liste, std::string_view id) {
   return std::find_if(liste.begin(), liste.end(), [&](const auto& e) { return a_pour_id(e, id); });
 }
@@ -69,8 +74,7 @@ void appliquer_snapshot(WifiState& etat, boost::json::object snapshot) {
 
   if (auto* v = snapshot.if_contains("tables"); v && v->is_object()) {
     boost::json::object tables = std::move(v->get_object());
-    for (const auto& m : etat.mutations)
-      if (m.is_object()) rejouer(tables, m.get_object());
+    rejouer_mutations(tables, etat.mutations);
     etat.tables = std::move(tables);
   }
 

@@ -11,6 +11,9 @@ namespace korvel {
 // new tables so they stay visible until the principal has taken them.
 void appliquer_snapshot(WifiState& etat, boost::json::object snapshot);
 
+// Lays the pending changes, oldest first, over a copy of the tables.
+void rejouer_mutations(boost::json::object& tables, const boost::json::array& mutations);
+
 // Position of the first record of the list whose `id` is that text.
 boost::json::array::iterator chercher_par_id(boost::json::array& liste, std::string_view id);
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/contexte.hpp"
-#include "lan/etat.hpp"
 
 namespace korvel {
 
@@ -20,7 +19,6 @@ struct OptionsShell {
 
 // Runs until the window closes. Returns false when the shell could not start
 // (no display, for example).
-bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, WifiRuntime& runtime,
-                  const OptionsShell& options);
+bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, const OptionsShell& options);
 
 }  // namespace korvel

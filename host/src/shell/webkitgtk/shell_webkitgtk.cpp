@@ -23,7 +23,6 @@ constexpr const char* nom_application = "korvel-vestora";
 
 struct Shell {
   const ContexteApplication& contexte;
-  WifiRuntime& runtime;
   OptionsShell options;
   GtkWidget* fenetre = nullptr;
   WebKitWebView* vue = nullptr;
@@ -102,7 +101,7 @@ gboolean message_recu(WebKitUserContentManager*, JSCValue* message, WebKitScript
                                 JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
                                 ResultatCommande::echec("")};
   shell->travaux->soumettre([shell, r, texte = std::move(texte)] {
-    r->resultat = shell->contexte.commandes.executer_message(texte, shell->runtime);
+    r->resultat = shell->contexte.commandes.executer_message(texte);
     g_idle_add(repondre, r);
   });
   return TRUE;
@@ -196,13 +195,12 @@ std::string script_pont() {
 
 }  // namespace
 
-bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, WifiRuntime& runtime,
-                  const OptionsShell& options) {
+bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, const OptionsShell& options) {
   g_set_prgname(nom_application);
   g_set_application_name(std::string(configuration::nom_produit).c_str());
   if (!gtk_init_check(&argc, &argv)) return false;
 
-  Shell shell{contexte, runtime, options, nullptr, nullptr, {}, nullptr};
+  Shell shell{contexte, options, nullptr, nullptr, {}, nullptr};
   shell.origine = options.developpement ? std::string(configuration::source_developpement) : origine_app;
   shell.travaux = std::make_unique<FileTravaux>(4);
 
