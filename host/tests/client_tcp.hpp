@@ -40,9 +40,22 @@ class Client {
   }
   // Everything until the server closes, or `silence` without a byte.
   std::string tout_lire(std::chrono::milliseconds silence = std::chrono::seconds(10)) {
+    bool ferme = false;
+    return lire_jusqu_a_fermeture(silence, ferme);
+  }
+  // True when the server closed the connection (end of stream or reset)
+  // within the delay; a socket still open somewhere keeps it from closing.
+  bool ferme_par_le_serveur(std::chrono::milliseconds delai = std::chrono::seconds(10)) {
+    bool ferme = false;
+    lire_jusqu_a_fermeture(delai, ferme);
+    return ferme;
+  }
+
+ private:
+  std::string lire_jusqu_a_fermeture(std::chrono::milliseconds silence, bool& fini) {
     std::string recu;
     std::array<char, 8192> tampon;
-    bool fini = false;
+    fini = false;
     std::function<void()> lire = [&] {
       socket_.async_read_some(asio::buffer(tampon), [&](const asio::error_code& ec, std::size_t n) {
         if (ec) {
@@ -69,7 +82,6 @@ class Client {
     return recu;
   }
 
- private:
   asio::io_context contexte_;
   asio::ip::tcp::socket socket_{contexte_};
   bool connecte_ = false;

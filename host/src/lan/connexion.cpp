@@ -14,16 +14,28 @@ namespace {
 
 using horloge = std::chrono::steady_clock;
 
-bool attendre(asio::ip::tcp::socket& socket, bool lecture, std::chrono::milliseconds delai) {
-  return plateforme::attendre_socket(socket.native_handle(), lecture, delai);
+// A wait is cut in short slices that look at the shutdown flag between them:
+// a shutdown must not count on the system waking a wait on the socket.
+constexpr std::chrono::milliseconds tranche{50};
+
+bool attendre(asio::ip::tcp::socket& socket, bool lecture, std::chrono::milliseconds delai,
+              const std::atomic<bool>* coupure) {
+  const auto fin = horloge::now() + delai;
+  while (!(coupure && coupure->load())) {
+    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - horloge::now());
+    if (reste.count() <= 0) return false;
+    if (plateforme::attendre_socket(socket.native_handle(), lecture, std::min(reste, tranche))) return true;
+  }
+  return false;
 }
 
 // Each wait lasts at most one read time-out, and the whole exchange at most
 // the request time-out, so a peer trickling bytes cannot hold the thread.
 class Flux {
  public:
-  Flux(asio::ip::tcp::socket& socket, const ReglagesServeur& reglages)
+  Flux(asio::ip::tcp::socket& socket, const ReglagesServeur& reglages, const std::atomic<bool>* coupure)
       : socket_(socket),
+        coupure_(coupure),
         delai_(reglages.delai_lecture),
         total_(reglages.delai_requete),
         echeance_(horloge::now() + total_) {}
@@ -34,7 +46,7 @@ class Flux {
       const std::size_t lus = socket_.read_some(asio::buffer(tampon, n), ec);
       if (!ec) return lus;
       if (ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) return 0;
-      if (!attendre(socket_, true, reste())) return 0;
+      if (!attendre(socket_, true, reste(), coupure_)) return 0;
     }
   }
 
@@ -48,7 +60,7 @@ class Flux {
         continue;
       }
       if (ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) return false;
-      if (!attendre(socket_, false, reste())) return false;
+      if (!attendre(socket_, false, reste(), coupure_)) return false;
     }
     return true;
   }
@@ -59,6 +71,7 @@ class Flux {
     return std::min(delai_, jusqu_echeance);
   }
   asio::ip::tcp::socket& socket_;
+  const std::atomic<bool>* coupure_;
   std::chrono::milliseconds delai_;
   std::chrono::milliseconds total_;
   horloge::time_point echeance_;
@@ -71,7 +84,7 @@ void servir_connexion(asio::ip::tcp::socket& socket, const ServeurPartage& parta
     asio::error_code ec;
     socket.non_blocking(true, ec);
     if (ec) return;
-    Flux flux(socket, *partage.reglages);
+    Flux flux(socket, *partage.reglages, partage.coupure.get());
     const auto requete = lire_requete([&](char* tampon, std::size_t n) { return flux.lire(tampon, n); });
     if (!requete) return;  // incomplete, oversized or unreadable: no answer
     const auto reponse = repondre(*requete, *partage.verrou, *partage.etat, *partage.reglages, partage.cache.get());

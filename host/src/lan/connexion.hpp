@@ -1,5 +1,6 @@
 #pragma once
 // One connection of a secondary device: one request, one answer, then closed.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,8 @@ struct ServeurPartage {
   std::shared_ptr<WifiState> etat;
   std::shared_ptr<const ReglagesServeur> reglages;
   std::shared_ptr<CacheSnapshot> cache;
+  // Set when the application shuts down: waits end on it.
+  std::shared_ptr<const std::atomic<bool>> coupure;
 };
 
 // Reads the request with time-outs, answers, closes. Never throws.

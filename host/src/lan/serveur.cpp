@@ -10,6 +10,7 @@
 #include "lan/fichier_etat.hpp"
 #include "lan/sessions.hpp"
 #include "lan/snapshot.hpp"
+#include "platform/erreurs.hpp"
 #include "platform/reseau.hpp"
 
 namespace korvel {
@@ -35,8 +36,21 @@ bool attendre_connexion(tcp::acceptor& ecoute) {
   return plateforme::attendre_socket(ecoute.native_handle(), true, pause_attente);
 }
 
+// A connection thread's own things, in one object the thread owns. Members
+// go in reverse order, so the socket is destroyed while its I/O context still
+// lives: on Windows, Asio's socket destructor locks the context's service even
+// for a moved-from socket, which a socket passed by value to the thread leaves
+// behind, destroyed after the last owner of the context.
+struct TravailConnexion {
+  ServeurPartage partage;
+  std::shared_ptr<Connexions> connexions;
+  tcp::socket socket;
+};
+
 // Runs on its own thread; the slot was taken by the listener.
-void fil_connexion(tcp::socket socket, ServeurPartage partage, std::shared_ptr<Connexions> connexions) noexcept {
+void fil_connexion(TravailConnexion& travail) noexcept {
+  auto& socket = travail.socket;
+  auto& connexions = travail.connexions;
   const auto descripteur = socket.native_handle();
   try {
     std::lock_guard garde(connexions->verrou);
@@ -44,7 +58,7 @@ void fil_connexion(tcp::socket socket, ServeurPartage partage, std::shared_ptr<C
   } catch (...) {
     // Not registered: a shutdown waits for its time-out instead of cutting it.
   }
-  servir_connexion(socket, partage);
+  servir_connexion(socket, travail.partage);
   {
     // Unregistered before the close, so a shutdown never cuts a reused descriptor.
     std::lock_guard garde(connexions->verrou);
@@ -56,15 +70,17 @@ void fil_connexion(tcp::socket socket, ServeurPartage partage, std::shared_ptr<C
   connexions->changement.notify_all();
 }
 
-void lancer_connexion(tcp::socket socket, const ServeurPartage& partage, const std::shared_ptr<Connexions>& connexions) {
+void lancer_connexion(tcp::socket& socket, const ServeurPartage& partage, const std::shared_ptr<Connexions>& connexions) {
   {
     std::lock_guard garde(connexions->verrou);
     connexions->actives += 1;
   }
   try {
-    std::thread(fil_connexion, std::move(socket), partage, connexions).detach();
+    auto travail = std::make_unique<TravailConnexion>(TravailConnexion{partage, connexions, std::move(socket)});
+    std::thread([travail = std::move(travail)] { fil_connexion(*travail); }).detach();
   } catch (...) {
-    // No thread to be had: the peer gets a closed connection, the slot is given back.
+    // No thread to be had: the peer gets a closed connection (the socket went
+    // with the work), the slot is given back.
     std::lock_guard garde(connexions->verrou);
     connexions->actives -= 1;
     asio::error_code ec;
@@ -95,7 +111,7 @@ void boucle_ecoute(std::unique_ptr<tcp::acceptor> ecoute, std::shared_ptr<std::a
         continue;
       }
       plateforme::garder_pour_soi(socket.native_handle());
-      lancer_connexion(std::move(socket), partage, connexions);
+      lancer_connexion(socket, partage, connexions);
     }
   } catch (...) {
     // Only allocation can throw here; the flag goes down with the listener.
@@ -103,6 +119,7 @@ void boucle_ecoute(std::unique_ptr<tcp::acceptor> ecoute, std::shared_ptr<std::a
   }
   asio::error_code ec;
   ecoute->close(ec);
+  ecoute.reset();  // while `partage` still holds the acceptor's I/O context
 }
 
 }  // namespace
@@ -123,6 +140,8 @@ class CycleServeur {
   std::thread ecouteur;
   std::shared_ptr<std::atomic<bool>> en_marche;
   std::shared_ptr<Connexions> connexions = std::make_shared<Connexions>();
+  // Raised by the application's shutdown; the connections' waits look at it.
+  std::shared_ptr<std::atomic<bool>> coupure = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<CacheSnapshot> cache = std::make_shared<CacheSnapshot>();
 };
 
@@ -171,7 +190,7 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
 
   asio::error_code ec;
   const auto adresse = asio::ip::make_address(reglages.adresse_ecoute, ec);
-  if (ec) return R::echec("Impossible d'ouvrir le port Wi-Fi local : " + ec.message());
+  if (ec) return R::echec("Impossible d'ouvrir le port Wi-Fi local : " + plateforme::texte_erreur(ec));
   auto contexte = std::make_shared<asio::io_context>(1);
   auto ouvrir = [&](std::uint16_t p) -> std::unique_ptr<tcp::acceptor> {
     auto ecoute = std::make_unique<tcp::acceptor>(*contexte);
@@ -189,12 +208,12 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
   for (const auto p : ports_a_essayer(port == 0 ? reglages.port_par_defaut : port))
     if ((ecoute = ouvrir(p))) break;
   if (!ecoute) ecoute = ouvrir(0);
-  if (!ecoute) return R::echec("Impossible d'ouvrir le port Wi-Fi local : " + ec.message());
+  if (!ecoute) return R::echec("Impossible d'ouvrir le port Wi-Fi local : " + plateforme::texte_erreur(ec));
 
   const auto locale = ecoute->local_endpoint(ec);
-  if (ec) return R::echec("Adresse locale indisponible : " + ec.message());
+  if (ec) return R::echec("Adresse locale indisponible : " + plateforme::texte_erreur(ec));
   ecoute->non_blocking(true, ec);
-  if (ec) return R::echec("Configuration socket impossible : " + ec.message());
+  if (ec) return R::echec("Configuration socket impossible : " + plateforme::texte_erreur(ec));
 
   const std::string ip = adresse_locale(reglages.sondes);
   {
@@ -203,7 +222,8 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
     runtime.etat->port = locale.port();
   }
 
-  ServeurPartage partage{contexte, runtime.verrou, runtime.etat, runtime.reglages, cycle.cache};
+  cycle.coupure->store(false);
+  ServeurPartage partage{contexte, runtime.verrou, runtime.etat, runtime.reglages, cycle.cache, cycle.coupure};
   cycle.en_marche = runtime.en_marche;
   runtime.en_marche->store(true);
   try {
@@ -225,6 +245,10 @@ void arreter_serveur(WifiRuntime& runtime) {
   std::lock_guard garde_cycle(cycle.verrou);
   cycle.attendre_ecouteur();
   auto& connexions = *cycle.connexions;
+  // Both: the cut ends a wait at once where the system wakes it (not on
+  // Windows, whose poll sleeps through a shutdown), the flag within one
+  // slice of a connection's wait everywhere.
+  cycle.coupure->store(true);
   std::unique_lock garde(connexions.verrou);
   for (const auto descripteur : connexions.ouvertes) plateforme::couper_socket(descripteur);
   connexions.changement.wait_for(garde, attente_arret, [&] { return connexions.actives == 0; });

@@ -57,6 +57,8 @@ std::filesystem::path dossier_donnees_app() {
   return base / L"KORVEL" / vers_utf16(configuration::identifiant);
 }
 
+std::string texte_chemin(const std::filesystem::path& chemin) { return vers_utf8(chemin.wstring()); }
+
 std::filesystem::path dossier_documents() {
   if (auto documents = dossier_connu(FOLDERID_Documents); !documents.empty()) return documents;
   if (auto profil = variable(L"USERPROFILE"); !profil.empty()) return profil / L"Documents";

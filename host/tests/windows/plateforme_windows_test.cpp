@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "outils/aide_windows.hpp"
 #include "platform/aleatoire.hpp"
 #include "platform/chemins.hpp"
 #include "platform/fil.hpp"
@@ -99,7 +100,7 @@ std::string lire(const fs::path& p) {
 TEST(PlateformeWindows, OuvreurSansInterpreteur) {
   const auto dossier = dossier_essai(L"korvel-ouvreur é & %PATH% ^ 'x'");
   const auto programme = dossier / L"aide & %OS% ^ été.exe";
-  fs::copy_file(KORVEL_AIDE_WINDOWS, programme);
+  fs::copy_file(essai::chemin_aide_windows(), programme);
   const std::string cible = vers_utf8(programme.wstring());
 
   const auto r = ouvrir_avec_application_par_defaut(cible);
