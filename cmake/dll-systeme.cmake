@@ -1,3 +1,4 @@
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 # Fails when a Windows executable imports a DLL that a bare Windows does not
 # have (a forgotten libstdc++-6.dll or libwinpthread-1.dll, say).
 #   cmake -DOBJDUMP=… -DEXECUTABLES="a.exe;b.exe" -P dll-systeme.cmake

@@ -96,10 +96,12 @@ std::string lire(const fs::path& p) {
 }
 
 // The target reaches the shell as one UTF-16 string: no command interpreter
-// reads it, so `%`, `&`, `^`, quotes and accents stay what they are.
+// reads it, so `&`, `^`, `%`, quotes and accents stay what they are. (The
+// shell itself expands a %NAME% that names a variable, as `cmd` would too;
+// saved file names cannot hold a `%`.)
 TEST(PlateformeWindows, OuvreurSansInterpreteur) {
-  const auto dossier = dossier_essai(L"korvel-ouvreur é & %PATH% ^ 'x'");
-  const auto programme = dossier / L"aide & %OS% ^ été.exe";
+  const auto dossier = dossier_essai(L"korvel-ouvreur é & 100% ^ 'x'");
+  const auto programme = dossier / L"aide & ^ été (1).exe";
   fs::copy_file(essai::chemin_aide_windows(), programme);
   const std::string cible = vers_utf8(programme.wstring());
 
