@@ -16,9 +16,12 @@ namespace korvel::essai {
 
 class Client {
  public:
-  explicit Client(std::uint16_t port) {
+  // `source`: another loopback address (127.x.y.z) to stand for another device.
+  explicit Client(std::uint16_t port, const char* source = nullptr) {
     asio::error_code ec;
-    socket_.connect({asio::ip::address_v4::loopback(), port}, ec);
+    socket_.open(asio::ip::tcp::v4(), ec);
+    if (!ec && source) socket_.bind({asio::ip::make_address_v4(source, ec), 0}, ec);
+    if (!ec) socket_.connect({asio::ip::address_v4::loopback(), port}, ec);
     connecte_ = !ec;
   }
   Client(const Client&) = delete;
@@ -43,12 +46,15 @@ class Client {
     bool ferme = false;
     return lire_jusqu_a_fermeture(silence, ferme);
   }
-  // True when the server closed the connection (end of stream or reset)
-  // within the delay; a socket still open somewhere keeps it from closing.
-  bool ferme_par_le_serveur(std::chrono::milliseconds delai = std::chrono::seconds(10)) {
-    bool ferme = false;
-    lire_jusqu_a_fermeture(delai, ferme);
-    return ferme;
+  // True once the server has closed its side (nothing waiting to be read);
+  // looks without waiting.
+  bool ferme_par_le_serveur() {
+    asio::error_code ec;
+    socket_.non_blocking(true, ec);
+    char c;
+    socket_.read_some(asio::buffer(&c, 1), ec);
+    socket_.non_blocking(false, ec);
+    return ec == asio::error::eof;
   }
 
  private:

@@ -100,8 +100,9 @@ TEST_F(LanComptes, ConnexionRefusee) {
       {"pin plus long", {{"identifiant", "gina"}, {"pin_hash_hex", "pin-gina0"}}, 401, "Code PIN incorrect."},
       {"pin vide", {{"identifiant", "gina"}, {"pin_hash_hex", ""}}, 401, "Code PIN incorrect."},
       {"pin non texte", {{"identifiant", "gina"}, {"pin_hash_hex", 12}}, 401, "Code PIN incorrect."},
-      {"mot de passe faux", {{"identifiant", " Atelier NORD x "}, {"pin_hash_hex", "pin-Atelier Nord X"}, {"mot_de_passe_hash_hex", "mdp-sud"}}, 401, "Mot de passe incorrect."},
-      {"mot de passe absent", {{"identifiant", "atelier nord x"}, {"pin_hash_hex", "pin-Atelier Nord X"}}, 401, "Mot de passe incorrect."},
+      {"mot de passe faux", {{"identifiant", " Atelier NORD x "}, {"pin_hash_hex", "pin-Atelier Nord X"}, {"mot_de_passe_hash_hex", "mdp-sud"}}, 401, "Code PIN ou mot de passe incorrect."},
+      {"mot de passe absent", {{"identifiant", "atelier nord x"}, {"pin_hash_hex", "pin-Atelier Nord X"}}, 401, "Code PIN ou mot de passe incorrect."},
+      {"pin faux mot de passe bon", {{"identifiant", "atelier nord x"}, {"pin_hash_hex", "pin-X"}, {"mot_de_passe_hash_hex", "mdp-nord"}}, 401, "Code PIN ou mot de passe incorrect."},
       {"premier acces sans nouveaux", {{"identifiant", "paul"}, {"pin_hash_hex", "pin-Paul"}, {"mot_de_passe_hash_hex", "mdp-paul"}, {"nouveau_sel_hex", "s2"}, {"nouveau_pin_hash_hex", "p2"}}, 400,
        "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et votre nouveau PIN à 6 chiffres."},
   };

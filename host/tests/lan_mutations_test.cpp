@@ -195,7 +195,7 @@ TEST_F(LanMutations, OperationsRetenuesBornees) {
         {"id", "x" + std::to_string(i)}, {"record", {{"id", "x" + std::to_string(i)}}}});
   };
   for (int i = 0; i < 1010; ++i) {
-    RequeteHttp q{"POST", "/api/wifi/mutate", "", gina_, 0, texte(i, i % 2 ? "delete" : "upsert")};
+    RequeteHttp q{"POST", "/api/wifi/mutate", "", gina_, 0, texte(i, i % 2 ? "delete" : "upsert"), false, ""};
     ASSERT_EQ(repondre(q, *rt_.verrou, *rt_.etat, *rt_.reglages).statut, 200) << i;
   }
   sous_verrou([](WifiState& e) {

@@ -1,5 +1,6 @@
 #include "lan_banc.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -188,6 +189,7 @@ TEST_F(LanServeur, AucuneExceptionNeRetientLeVerrou) {
 TEST_F(LanServeur, Afflux) {
   arreter_serveur(rt_);
   rt_.reglages->connexions_max = 4;
+  rt_.reglages->delai_entete = 1000ms;
   rt_.reglages->delai_lecture = 300ms;
   rt_.reglages->delai_requete = 1000ms;
   ASSERT_TRUE(redemarrer(port_).ok());
@@ -224,6 +226,43 @@ TEST_F(LanServeur, Afflux) {
   EXPECT_GE(maximum.load(), 1u);
 }
 
+// Idle and trickling peers hold no thread: a normal request is still answered.
+TEST_F(LanServeur, PairsInactifsEtLentsNeBloquentPersonne) {
+  arreter_serveur(rt_);
+  rt_.reglages->delai_lecture = 5s;
+  rt_.reglages->delai_requete = 30s;
+  rt_.reglages->delai_entete = 10s;
+  ASSERT_TRUE(redemarrer(port_).ok());
+
+  std::vector<std::unique_ptr<Client>> inactifs, lents;
+  for (int i = 0; i < 500; ++i) {
+    const auto source = "127.0.1." + std::to_string(1 + i % 20);
+    inactifs.push_back(std::make_unique<Client>(port_, source.c_str()));
+  }
+  for (int i = 0; i < 64; ++i) {
+    const auto source = "127.0.2." + std::to_string(1 + i % 4);
+    lents.push_back(std::make_unique<Client>(port_, source.c_str()));
+    lents.back()->envoyer("GET / HTTP/1.1\r\n");
+  }
+  ASSERT_TRUE(finit_par([&] { return connexions_en_cours(rt_) == 564; }));
+  for (int tour = 0; tour < 5; ++tour) {
+    for (auto& l : lents) l->envoyer("X");
+    const auto r = get("/api/wifi/info");
+    EXPECT_EQ(r.statut, 200) << tour;
+  }
+  EXPECT_GE(connexions_en_cours(rt_), 564u);  // none of them was let go to make room
+}
+
+TEST_F(LanServeur, UneAdresseNePrendPasToutesLesPlaces) {
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 40; ++i) clients.push_back(std::make_unique<Client>(port_, "127.0.3.1"));
+  ASSERT_TRUE(finit_par([&] {
+    return std::count_if(clients.begin(), clients.end(), [](auto& c) { return c->ferme_par_le_serveur(); }) == 8;
+  }));
+  EXPECT_EQ(connexions_en_cours(rt_), 32u);
+  EXPECT_EQ(get("/api/wifi/info").statut, 200);  // another address still gets in
+}
+
 TEST_F(LanServeur, ProgrammesOuvertsNHeritentPasDesSockets) {
   std::unique_ptr<Client> muet;
   ASSERT_NO_FATAL_FAILURE(connexion_muette(muet));
@@ -235,7 +274,7 @@ TEST_F(LanServeur, ProgrammesOuvertsNHeritentPasDesSockets) {
   // Neither the listener nor the connection lives on in the child: the port
   // is free and the peer sees its connection end.
   EXPECT_FALSE(Client(port_).connecte());
-  EXPECT_TRUE(muet->ferme_par_le_serveur());
+  EXPECT_TRUE(finit_par([&] { return muet->ferme_par_le_serveur(); }));
 }
 
 TEST_F(LanServeur, ArretDeLApplicationCoupeLesConnexions) {

@@ -1,5 +1,7 @@
 #include "lan_banc.hpp"
 
+#include <algorithm>
+
 #include <fstream>
 #include <iterator>
 
@@ -172,6 +174,29 @@ TEST_F(LanSessions, RestaurationFiltree) {
   // Unreadable file: ignored.
   { std::ofstream(dossier_ / "wifi_state.json") << "{pas du json"; }
   EXPECT_EQ(commande("demarrer_serveur_wifi", {{"snapshotJson", "{}"}}).at("revision"), 41);
+}
+
+TEST(LanSessionsElagage, MortesOublieesEtNombreBorne) {
+  constexpr std::uint64_t t = banc::debut_ms;
+  const boost::json::object compte{{"id", "c"}, {"identifiant", "x"}, {"actif", true}};
+  WifiState e;
+  for (int i = 0; i < 10'000; ++i) e.sessions.push_back(nouvelle_session(compte, "ancienne", "", t - 7'200'000));
+  auto revoquee = nouvelle_session(compte, "revoquee", "", t - 600'000);
+  revoquee["revoquee"] = true;
+  e.sessions.push_back(revoquee);
+  for (int i = 0; i < 10; ++i) e.sessions.push_back(nouvelle_session(compte, "active", "", t));
+  elaguer_sessions(e, t);
+  // Dead for two hours: gone. Revoked ten minutes ago: its device still reads why.
+  ASSERT_EQ(e.sessions.size(), 11u);
+  EXPECT_EQ(e.sessions[0].at("token"), "revoquee");
+
+  for (int i = 0; i < 1200; ++i)
+    e.sessions.push_back(nouvelle_session(compte, "recente-" + std::to_string(i), "", t));
+  elaguer_sessions(e, t);
+  ASSERT_EQ(e.sessions.size(), sessions_max);
+  EXPECT_EQ(e.sessions.back().at("token"), "recente-1199");
+  EXPECT_TRUE(std::none_of(e.sessions.begin(), e.sessions.end(),
+                           [](const auto& s) { return s.at("token") == "revoquee"; }));
 }
 
 TEST(LanEmpreinte, VecteursConnus) {

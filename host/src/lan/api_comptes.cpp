@@ -6,6 +6,9 @@
 #include "lan/json_outils.hpp"
 #include "lan/parametres_url.hpp"
 #include "lan/sessions.hpp"
+#include "lan/tentatives.hpp"
+
+#include <algorithm>
 
 namespace korvel {
 
@@ -72,6 +75,10 @@ ReponseHttp route_sel(ContexteApi& c) {
 }
 
 ReponseHttp route_rejoindre(ContexteApi& c) {
+  // Codes are six digits: guessing is slowed per address.
+  const std::string cle_adresse = "rejoindre:" + c.requete.adresse;
+  if (const auto attente = c.etat.tentatives.attente(cle_adresse, c.maintenant))
+    return reponse_erreur(429, message_trop_de_tentatives(attente));
   const auto code = rogner(texte_de(c.corps, "code"));
   boost::json::object* invitation = nullptr;
   for (auto& i : c.etat.invitations)
@@ -79,7 +86,10 @@ ReponseHttp route_rejoindre(ContexteApi& c) {
       invitation = &i.get_object();
       break;
     }
-  if (!invitation) return reponse_erreur(404, "Code d'invitation introuvable sur l'appareil maître.");
+  if (!invitation) {
+    c.etat.tentatives.echec(cle_adresse, c.maintenant, LimiteurTentatives::echecs_libres_adresse);
+    return reponse_erreur(404, "Code d'invitation introuvable sur l'appareil maître.");
+  }
   if (texte_de(*invitation, "statut") == "consommee") return reponse_erreur(400, "Cette invitation a déjà été utilisée.");
 
   const auto expire = entier_non_signe_de(*invitation, "expire_le_ms");
@@ -123,17 +133,33 @@ ReponseHttp route_connexion(ContexteApi& c) {
                                             ? premiers_caracteres(texte_de(c.corps, "device_label"), 80)
                                             : std::string_view("Appareil collaborateur");
 
+  // Guessing is slowed per identifier and per address, before anything is compared.
+  auto& tentatives = c.etat.tentatives;
+  const std::string cle_identifiant = "identifiant:" + identifiant;
+  const std::string cle_adresse = "connexion:" + c.requete.adresse;
+  if (const auto attente = std::max(tentatives.attente(cle_identifiant, c.maintenant),
+                                    tentatives.attente(cle_adresse, c.maintenant)))
+    return reponse_erreur(429, message_trop_de_tentatives(attente));
+  const auto refuser = [&](std::string_view message) {
+    tentatives.echec(cle_identifiant, c.maintenant);
+    tentatives.echec(cle_adresse, c.maintenant, LimiteurTentatives::echecs_libres_adresse);
+    return reponse_erreur(401, message);
+  };
+
   auto* compte = chercher_compte(c.etat, identifiant);
-  if (!compte) return reponse_erreur(401, "Identifiant introuvable sur l'appareil maître.");
+  if (!compte) return refuser("Identifiant introuvable sur l'appareil maître.");
   if (!vrai_de(*compte, "actif"))
     return reponse_erreur(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
 
+  // Both halves are always compared, and an account with a password gets one
+  // answer for either, so a refusal never tells which half was right.
   const auto pin = texte_de(c.corps, "pin_hash_hex");
-  if (pin.empty() || !egal_temps_constant(pin, texte_de(*compte, "pin_hash_hex")))
-    return reponse_erreur(401, "Code PIN incorrect.");
-  if (a_mot_de_passe(*compte) &&
-      !egal_temps_constant(texte_de(c.corps, "mot_de_passe_hash_hex"), texte_de(*compte, "mot_de_passe_hash_hex")))
-    return reponse_erreur(401, "Mot de passe incorrect.");
+  const bool pin_bon = !pin.empty() && egal_temps_constant(pin, texte_de(*compte, "pin_hash_hex"));
+  const bool mdp_bon = !a_mot_de_passe(*compte) || egal_temps_constant(texte_de(c.corps, "mot_de_passe_hash_hex"),
+                                                                       texte_de(*compte, "mot_de_passe_hash_hex"));
+  if (!pin_bon || !mdp_bon)
+    return refuser(a_mot_de_passe(*compte) ? "Code PIN ou mot de passe incorrect." : "Code PIN incorrect.");
+  tentatives.succes(cle_identifiant);
 
   if (vrai_de(*compte, "premier_acces")) {
     const auto sel = texte_de(c.corps, "nouveau_sel_hex");
@@ -161,6 +187,7 @@ ReponseHttp route_connexion(ContexteApi& c) {
   }
 
   const std::string jeton = generer_jeton();
+  elaguer_sessions(c.etat, c.maintenant);
   c.etat.sessions.push_back(nouvelle_session(*compte, sha256_hexa(jeton), device_label, c.maintenant));
   enregistrer_etat_wifi(c.etat, c.reglages);
   return reponse_json(200, boost::json::object{{"ok", true},

@@ -67,6 +67,8 @@ ResultatCommande tirer_mutations(const boost::json::object&, WifiRuntime& runtim
       e.invitations_modifiees ? boost::json::value(e.invitations) : boost::json::value(nullptr);
   e.comptes_modifies = false;
   e.invitations_modifiees = false;
+  // The principal pulls every few seconds: the dead sessions are dropped here too.
+  elaguer_sessions(e, runtime.reglages->maintenant());
   resultat["sessions"] = sessions_actives(e, runtime.reglages->maintenant());
   resultat["revision"] = e.revision;
   // Taken out of the file before they are handed over, so a restart never

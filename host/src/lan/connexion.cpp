@@ -1,105 +1,184 @@
 #include "lan/connexion.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "lan/reponse_http.hpp"
 #include "lan/requete_http.hpp"
 #include "lan/routes.hpp"
-#include "platform/reseau.hpp"
 
 namespace korvel {
 
 namespace {
 
 using horloge = std::chrono::steady_clock;
+constexpr std::string_view fin_entete = "\r\n\r\n";
 
-// A wait is cut in short slices that look at the shutdown flag between them:
-// a shutdown must not count on the system waking a wait on the socket.
-constexpr std::chrono::milliseconds tranche{50};
-
-bool attendre(asio::ip::tcp::socket& socket, bool lecture, std::chrono::milliseconds delai,
-              const std::atomic<bool>* coupure) {
-  const auto fin = horloge::now() + delai;
-  while (!(coupure && coupure->load())) {
-    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - horloge::now());
-    if (reste.count() <= 0) return false;
-    if (plateforme::attendre_socket(socket.native_handle(), lecture, std::min(reste, tranche))) return true;
-  }
-  return false;
-}
-
-// Each wait lasts at most one read time-out, and the whole exchange at most
-// the request time-out, so a peer trickling bytes cannot hold the thread.
-class Flux {
+// Every handler of one connection runs on its strand, one at a time. Each
+// read or write waits at most the read time-out; the head must be complete
+// within its own deadline and the whole request within the request's.
+class Connexion : public std::enable_shared_from_this<Connexion> {
  public:
-  Flux(asio::ip::tcp::socket& socket, const ReglagesServeur& reglages, const std::atomic<bool>* coupure)
-      : socket_(socket),
-        coupure_(coupure),
-        delai_(reglages.delai_lecture),
-        total_(reglages.delai_requete),
-        echeance_(horloge::now() + total_) {}
+  Connexion(asio::ip::tcp::socket socket, std::string adresse, ServeurPartage partage)
+      : socket_(std::move(socket)),
+        minuteur_(socket_.get_executor()),
+        adresse_(std::move(adresse)),
+        partage_(std::move(partage)),
+        reglages_(*partage_.reglages),
+        debut_(horloge::now()) {}
 
-  std::size_t lire(char* tampon, std::size_t n) {
-    while (true) {
-      asio::error_code ec;
-      const std::size_t lus = socket_.read_some(asio::buffer(tampon, n), ec);
-      if (!ec) return lus;
-      if (ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) return 0;
-      if (!attendre(socket_, true, reste(), coupure_)) return 0;
+  ~Connexion() {
+    asio::error_code ec;
+    socket_.close(ec);
+    {
+      std::lock_guard garde(partage_.compte->verrou);
+      partage_.compte->actives -= 1;
+      const auto it = partage_.compte->par_adresse.find(adresse_);
+      if (it != partage_.compte->par_adresse.end() && --it->second == 0) partage_.compte->par_adresse.erase(it);
     }
+    if (partage_.liberee) partage_.liberee();
   }
 
-  bool ecrire(std::string_view octets) {
-    echeance_ = horloge::now() + total_;  // the answer gets its own budget
-    while (!octets.empty()) {
-      asio::error_code ec;
-      const std::size_t ecrits = socket_.write_some(asio::buffer(octets.data(), octets.size()), ec);
-      if (!ec) {
-        octets.remove_prefix(ecrits);
-        continue;
-      }
-      if (ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) return false;
-      if (!attendre(socket_, false, reste(), coupure_)) return false;
-    }
-    return true;
-  }
+  void commencer() { lire_entete(); }
 
  private:
-  std::chrono::milliseconds reste() const {
-    const auto jusqu_echeance = std::chrono::duration_cast<std::chrono::milliseconds>(echeance_ - horloge::now());
-    return std::min(delai_, jusqu_echeance);
+  horloge::time_point echeance_entete() const { return debut_ + std::min(reglages_.delai_entete, reglages_.delai_requete); }
+  horloge::time_point echeance_requete() const { return debut_ + reglages_.delai_requete; }
+
+  // The timer closes the socket, which ends the pending operation.
+  void armer(horloge::time_point echeance) {
+    minuteur_.expires_at(std::min(echeance, horloge::now() + reglages_.delai_lecture));
+    minuteur_.async_wait([soi = shared_from_this()](const asio::error_code& ec) {
+      if (ec == asio::error::operation_aborted) return;
+      asio::error_code ignore;
+      soi->socket_.close(ignore);
+    });
   }
-  asio::ip::tcp::socket& socket_;
-  const std::atomic<bool>* coupure_;
-  std::chrono::milliseconds delai_;
-  std::chrono::milliseconds total_;
-  horloge::time_point echeance_;
+
+  void lire_entete() {
+    armer(echeance_entete());
+    socket_.async_read_some(asio::buffer(bloc_), [soi = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+      soi->minuteur_.cancel();
+      if (ec || n == 0) return;  // closed, failed or timed out: no answer
+      const std::size_t depuis = soi->tampon_.size() >= 3 ? soi->tampon_.size() - 3 : 0;
+      soi->tampon_.append(soi->bloc_.data(), n);
+      const auto fin = soi->tampon_.find(fin_entete, depuis);
+      if (fin == std::string::npos) {
+        if (soi->tampon_.size() <= entete_max) soi->lire_entete();
+        return;
+      }
+      soi->entete_lu(fin);
+    });
+  }
+
+  void entete_lu(std::size_t fin) {
+    auto requete = analyser_entete(std::string_view(tampon_).substr(0, fin));
+    if (!requete) return;
+    requete_ = std::move(*requete);
+    requete_.adresse = adresse_;
+    if (requete_.longueur > corps_max_pour(requete_.chemin)) {
+      requete_.corps_trop_grand = true;
+      return repondre();
+    }
+    requete_.corps = tampon_.substr(fin + fin_entete.size());
+    tampon_.clear();
+    tampon_.shrink_to_fit();
+    lire_corps();
+  }
+
+  void lire_corps() {
+    if (requete_.corps.size() >= requete_.longueur) {
+      requete_.corps.resize(static_cast<std::size_t>(requete_.longueur));
+      return repondre();
+    }
+    armer(echeance_requete());
+    const auto manque = static_cast<std::size_t>(requete_.longueur - requete_.corps.size());
+    socket_.async_read_some(asio::buffer(bloc_.data(), std::min(manque, bloc_.size())),
+                            [soi = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+                              soi->minuteur_.cancel();
+                              // The body is what arrived before the peer stopped sending.
+                              if (ec || n == 0) {
+                                if (ec == asio::error::operation_aborted) return;  // closed by the timer
+                                return soi->repondre();
+                              }
+                              soi->requete_.corps.append(soi->bloc_.data(), n);
+                              soi->lire_corps();
+                            });
+  }
+
+  void repondre() {
+    try {
+      const auto reponse = korvel::repondre(requete_, *partage_.verrou, *partage_.etat, reglages_, partage_.cache.get());
+      sortie_ = ecrire_reponse(reponse, requete_.methode == "HEAD");
+    } catch (...) {
+      return;  // out of memory or a broken invariant: this peer gets no answer, the server goes on
+    }
+    debut_ecriture_ = horloge::now();
+    ecrire(0);
+  }
+
+  void ecrire(std::size_t deja) {
+    if (deja >= sortie_.size()) return terminer();
+    armer(debut_ecriture_ + reglages_.delai_requete);  // the answer has its own budget
+    socket_.async_write_some(asio::buffer(sortie_.data() + deja, sortie_.size() - deja),
+                             [soi = shared_from_this(), deja](const asio::error_code& ec, std::size_t n) {
+                               soi->minuteur_.cancel();
+                               if (ec) return;  // a failed write is not retried
+                               soi->ecrire(deja + n);
+                             });
+  }
+
+  // Closing over bytes the peer sent beyond its request would reset the
+  // connection and drop the end of the answer still queued: read until the
+  // peer closes, within the answer's budget.
+  void terminer() {
+    asio::error_code ec;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    sortie_.clear();
+    sortie_.shrink_to_fit();
+    vider();
+  }
+
+  void vider() {
+    armer(debut_ecriture_ + reglages_.delai_requete);
+    socket_.async_read_some(asio::buffer(bloc_), [soi = shared_from_this()](const asio::error_code& ec, std::size_t) {
+      soi->minuteur_.cancel();
+      if (!ec) soi->vider();
+    });
+  }
+
+  asio::ip::tcp::socket socket_;
+  asio::steady_timer minuteur_;
+  std::string adresse_;
+  ServeurPartage partage_;
+  const ReglagesServeur& reglages_;
+  horloge::time_point debut_;
+  horloge::time_point debut_ecriture_;
+  std::array<char, taille_bloc> bloc_{};
+  std::string tampon_;
+  RequeteHttp requete_;
+  std::string sortie_;
 };
 
 }  // namespace
 
-void servir_connexion(asio::ip::tcp::socket& socket, const ServeurPartage& partage) noexcept {
+void servir_connexion(asio::ip::tcp::socket socket, std::string adresse, ServeurPartage partage) {
+  std::shared_ptr<Connexion> connexion;
   try {
-    asio::error_code ec;
-    socket.non_blocking(true, ec);
-    if (ec) return;
-    Flux flux(socket, *partage.reglages, partage.coupure.get());
-    const auto requete = lire_requete([&](char* tampon, std::size_t n) { return flux.lire(tampon, n); });
-    if (!requete) return;  // incomplete, oversized or unreadable: no answer
-    const auto reponse = repondre(*requete, *partage.verrou, *partage.etat, *partage.reglages, partage.cache.get());
-    // A failed write is not retried.
-    if (!flux.ecrire(ecrire_reponse(reponse, requete->methode == "HEAD"))) return;
-    socket.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
-    // Closing over bytes the peer sent beyond its request would reset the
-    // connection and drop the end of the answer still queued: read until the
-    // peer closes, within the answer's time budget.
-    char reste[taille_bloc];
-    while (flux.lire(reste, sizeof reste) > 0) {
-    }
+    connexion = std::make_shared<Connexion>(std::move(socket), adresse, partage);
   } catch (...) {
-    // Out of memory or a broken invariant in one request must not take the
-    // server down; the lock guards have already let go.
+    // Not built, so its destructor will not give the slot back: done here.
+    std::lock_guard garde(partage.compte->verrou);
+    partage.compte->actives -= 1;
+    const auto it = partage.compte->par_adresse.find(adresse);
+    if (it != partage.compte->par_adresse.end() && --it->second == 0) partage.compte->par_adresse.erase(it);
+    return;
+  }
+  try {
+    connexion->commencer();
+  } catch (...) {
+    // The connection is dropped with its last reference, which uncounts it.
   }
 }
 

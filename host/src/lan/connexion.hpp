@@ -1,9 +1,14 @@
 #pragma once
-// One connection of a secondary device: one request, one answer, then closed.
-#include <atomic>
+// One connection of a secondary device: one request, one answer, then
+// closed. Driven by the server's event loop, so an idle or trickling peer
+// holds a few kilobytes and a timer, never a thread.
 #include <chrono>
+#include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <asio.hpp>
 
@@ -12,19 +17,27 @@
 
 namespace korvel {
 
-// What a connection thread keeps alive for as long as it runs, so that
-// stopping the server or dropping the runtime never pulls anything from under it.
+// Open connections, in all and per peer address.
+struct CompteConnexions {
+  std::mutex verrou;
+  std::size_t actives = 0;
+  std::map<std::string, std::size_t, std::less<>> par_adresse;
+};
+
+// What a connection keeps alive for as long as it runs, so that stopping
+// the server or dropping the runtime never pulls anything from under it.
 struct ServeurPartage {
-  std::shared_ptr<asio::io_context> contexte;  // the sockets' service
   std::shared_ptr<std::mutex> verrou;
   std::shared_ptr<WifiState> etat;
   std::shared_ptr<const ReglagesServeur> reglages;
   std::shared_ptr<CacheSnapshot> cache;
-  // Set when the application shuts down: waits end on it.
-  std::shared_ptr<const std::atomic<bool>> coupure;
+  std::shared_ptr<CompteConnexions> compte;
+  // Called once the connection has closed (the listener may accept again).
+  std::function<void()> liberee;
 };
 
-// Reads the request with time-outs, answers, closes. Never throws.
-void servir_connexion(asio::ip::tcp::socket& socket, const ServeurPartage& partage) noexcept;
+// Takes an accepted socket already counted for `adresse`: reads the request
+// within its time limits, answers, closes. Never throws.
+void servir_connexion(asio::ip::tcp::socket socket, std::string adresse, ServeurPartage partage);
 
 }  // namespace korvel

@@ -16,6 +16,7 @@
 #include <boost/json.hpp>
 
 #include "assets/ressources.hpp"
+#include "lan/tentatives.hpp"
 
 namespace korvel {
 
@@ -37,6 +38,8 @@ struct WifiState {
   std::uint16_t port = 47820;
   bool comptes_modifies = false;
   bool invitations_modifiees = false;
+  // Failed sign-ins and joins; memory only, a restart forgets them.
+  LimiteurTentatives tentatives;
 };
 
 // How the server runs. The defaults are the product's; tests shorten the
@@ -46,7 +49,12 @@ struct ReglagesServeur {
   std::chrono::milliseconds delai_lecture{5000};  // each read and each write of a connection
   // Whole request, so a peer trickling one byte every few seconds still lets go.
   std::chrono::milliseconds delai_requete{30000};
-  std::size_t connexions_max = 64;  // connection threads alive at once
+  // The request head, so idle peers give their place back quickly.
+  std::chrono::milliseconds delai_entete{10000};
+  // Open connections at once; at the bound new peers wait in the backlog.
+  std::size_t connexions_max = 1024;
+  // Open connections of one address: more are closed at once.
+  std::size_t connexions_par_adresse = 32;
   std::string adresse_ecoute = "0.0.0.0";
   std::uint16_t port_par_defaut = 47820;
   std::vector<std::string> sondes = {"192.168.1.1",  "192.168.0.1", "192.168.137.1", "192.168.43.1",

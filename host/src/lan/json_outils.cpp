@@ -19,10 +19,11 @@ std::optional<std::uint64_t> entier_non_signe_de(const boost::json::object& obje
   return entier_non_signe(objet.if_contains(cle));
 }
 
-boost::json::object objet_ou_vide(std::string_view corps) {
+std::optional<boost::json::object> objet_ou_vide(std::string_view corps) {
   boost::system::error_code ec;
   boost::json::value v = boost::json::parse(corps, ec);
-  if (ec || !v.is_object()) return {};
+  if (ec == boost::json::error::too_deep) return std::nullopt;
+  if (ec || !v.is_object()) return boost::json::object();
   return std::move(v.get_object());
 }
 

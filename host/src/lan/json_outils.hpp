@@ -19,8 +19,10 @@ bool vrai_de(const boost::json::object& objet, std::string_view cle);
 // A non-negative whole number, however the parser stored it (entier_non_signe).
 std::optional<std::uint64_t> entier_non_signe_de(const boost::json::object& objet, std::string_view cle);
 
-// Body of a request: anything but a JSON object counts as an empty object.
-boost::json::object objet_ou_vide(std::string_view corps);
+// Body of a request: anything but a JSON object counts as an empty object,
+// except a body nested deeper than the parser reads, which is refused
+// (nothing) rather than taken for an empty one.
+std::optional<boost::json::object> objet_ou_vide(std::string_view corps);
 
 std::string_view rogner(std::string_view s);
 std::string minuscules(std::string_view s);  // ASCII letters only

@@ -14,6 +14,8 @@ std::string_view raison(int statut) {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
     default: return "Internal Server Error";
   }
 }

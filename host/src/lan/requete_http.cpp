@@ -53,6 +53,12 @@ std::uint64_t longueur_annoncee(std::string_view valeur) {
   return std::min(n, corps_max);
 }
 
+std::uint64_t corps_max_pour(std::string_view chemin) {
+  for (const std::string_view court : {"/api/wifi/login", "/api/wifi/rejoindre", "/api/wifi/logout", "/api/wifi/salt"})
+    if (chemin == court) return corps_max_court;
+  return corps_max;
+}
+
 std::optional<RequeteHttp> analyser_entete(std::string_view entete) {
   RequeteHttp requete;
   bool premiere = true;
@@ -95,6 +101,10 @@ std::optional<RequeteHttp> lire_requete(const SourceOctets& lire) {
   auto requete = analyser_entete(std::string_view(tampon).substr(0, fin));
   if (!requete) return std::nullopt;
 
+  if (requete->longueur > corps_max_pour(requete->chemin)) {
+    requete->corps_trop_grand = true;
+    return requete;
+  }
   requete->corps = tampon.substr(fin + fin_entete.size());
   while (requete->corps.size() < requete->longueur) {
     const auto manque = static_cast<std::size_t>(requete->longueur - requete->corps.size());

@@ -14,6 +14,8 @@ inline constexpr std::size_t taille_bloc = 4096;
 // A head still without its empty line past this many bytes is dropped.
 inline constexpr std::size_t entete_max = 65535;
 inline constexpr std::uint64_t corps_max = 4u * 1024u * 1024u;
+// Routes whose bodies hold a few hundred bytes: more is refused unread.
+inline constexpr std::uint64_t corps_max_court = 16u * 1024u;
 
 struct RequeteHttp {
   std::string methode;  // compared case-sensitively
@@ -22,7 +24,12 @@ struct RequeteHttp {
   std::string jeton;    // from "Authorization: Bearer ..."
   std::uint64_t longueur = 0;  // Content-Length, capped at corps_max
   std::string corps;
+  bool corps_trop_grand = false;  // announced past the route's bound: not read
+  std::string adresse;  // the peer's IP address, set by the connection
 };
+
+// The body bound of a path: corps_max_court for sign-in and joining, corps_max otherwise.
+std::uint64_t corps_max_pour(std::string_view chemin);
 
 // Fills at most n bytes; 0 means end of stream, error or time-out.
 using SourceOctets = std::function<std::size_t(char* tampon, std::size_t n)>;

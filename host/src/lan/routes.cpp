@@ -29,9 +29,12 @@ ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& 
 
   for (const auto& route : table_routes) {
     if (route.methode != requete.methode || route.chemin != requete.chemin) continue;
-    const boost::json::object corps = route.lit_json ? objet_ou_vide(requete.corps) : boost::json::object();
+    if (requete.corps_trop_grand) return reponse_erreur(413, "Requête trop volumineuse.");
+    // Parsed before the lock, so a large body holds up no other device.
+    const auto corps = route.lit_json ? objet_ou_vide(requete.corps) : boost::json::object();
+    if (!corps) return reponse_erreur(400, "Corps JSON trop imbriqué.");
     std::lock_guard garde(verrou);
-    ContexteApi contexte{requete, corps, etat, reglages, reglages.maintenant(), cache};
+    ContexteApi contexte{requete, *corps, etat, reglages, reglages.maintenant(), cache};
     return route.traiter(contexte);
   }
 

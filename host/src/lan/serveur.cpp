@@ -1,8 +1,6 @@
 #include "lan/serveur.hpp"
 
 #include <asio.hpp>
-#include <condition_variable>
-#include <set>
 #include <thread>
 
 #include "lan/adresse_reseau.hpp"
@@ -20,128 +18,144 @@ namespace {
 using namespace std::chrono_literals;
 using tcp = asio::ip::tcp;
 
-constexpr auto pause_attente = 30ms;  // nothing to accept: the running flag is read this often
-constexpr auto pause_erreur = 60ms;   // after any other accept error
-constexpr auto attente_arret = 10s;   // shutdown: connections were cut, they end quickly
+constexpr std::size_t fils_evenements = 2;  // the event loop's threads
 
-// Connection threads alive, and their sockets so a shutdown can cut them.
-struct Connexions {
-  std::mutex verrou;
-  std::condition_variable changement;
-  std::size_t actives = 0;
-  std::set<tcp::socket::native_handle_type> ouvertes;
-};
+// The listener of one run: accepts on its strand while the running flag is
+// up, pauses at the connection bound, and closes when told to.
+class Ecoute : public std::enable_shared_from_this<Ecoute> {
+ public:
+  Ecoute(asio::io_context& io, std::unique_ptr<tcp::acceptor> acceptor, std::shared_ptr<std::atomic<bool>> en_marche,
+         ServeurPartage partage)
+      : io_(io),
+        brin_(asio::make_strand(io)),
+        acceptor_(std::move(acceptor)),
+        en_marche_(std::move(en_marche)),
+        partage_(std::move(partage)) {}
 
-bool attendre_connexion(tcp::acceptor& ecoute) {
-  return plateforme::attendre_socket(ecoute.native_handle(), true, pause_attente);
-}
-
-// A connection thread's own things, in one object the thread owns. Members
-// go in reverse order, so the socket is destroyed while its I/O context still
-// lives: on Windows, Asio's socket destructor locks the context's service even
-// for a moved-from socket, which a socket passed by value to the thread leaves
-// behind, destroyed after the last owner of the context.
-struct TravailConnexion {
-  ServeurPartage partage;
-  std::shared_ptr<Connexions> connexions;
-  tcp::socket socket;
-};
-
-// Runs on its own thread; the slot was taken by the listener.
-void fil_connexion(TravailConnexion& travail) noexcept {
-  auto& socket = travail.socket;
-  auto& connexions = travail.connexions;
-  const auto descripteur = socket.native_handle();
-  try {
-    std::lock_guard garde(connexions->verrou);
-    connexions->ouvertes.insert(descripteur);
-  } catch (...) {
-    // Not registered: a shutdown waits for its time-out instead of cutting it.
+  void demarrer() {
+    partage_.liberee = [faible = weak_from_this()] {
+      if (auto soi = faible.lock()) asio::post(soi->brin_, [soi] { soi->reprendre(); });
+    };
+    asio::post(brin_, [soi = shared_from_this()] { soi->accepter(); });
   }
-  servir_connexion(socket, travail.partage);
-  {
-    // Unregistered before the close, so a shutdown never cuts a reused descriptor.
-    std::lock_guard garde(connexions->verrou);
-    connexions->ouvertes.erase(descripteur);
-    asio::error_code ec;
-    socket.close(ec);
-    connexions->actives -= 1;
-  }
-  connexions->changement.notify_all();
-}
 
-void lancer_connexion(tcp::socket& socket, const ServeurPartage& partage, const std::shared_ptr<Connexions>& connexions) {
-  {
-    std::lock_guard garde(connexions->verrou);
-    connexions->actives += 1;
-  }
-  try {
-    auto travail = std::make_unique<TravailConnexion>(TravailConnexion{partage, connexions, std::move(socket)});
-    std::thread([travail = std::move(travail)] { fil_connexion(*travail); }).detach();
-  } catch (...) {
-    // No thread to be had: the peer gets a closed connection (the socket went
-    // with the work), the slot is given back.
-    std::lock_guard garde(connexions->verrou);
-    connexions->actives -= 1;
-    asio::error_code ec;
-    socket.close(ec);
-  }
-}
-
-void boucle_ecoute(std::unique_ptr<tcp::acceptor> ecoute, std::shared_ptr<std::atomic<bool>> en_marche,
-                   ServeurPartage partage, std::shared_ptr<Connexions> connexions) noexcept {
-  try {
-    const std::size_t maximum = std::max<std::size_t>(1, partage.reglages->connexions_max);
-    while (en_marche->load()) {
-      {
-        // At the bound, new peers wait in the backlog until a thread ends.
-        std::unique_lock garde(connexions->verrou);
-        if (connexions->actives >= maximum) {
-          connexions->changement.wait_for(garde, pause_attente);
-          continue;
-        }
-      }
-      if (!attendre_connexion(*ecoute)) continue;
-      tcp::socket socket(*partage.contexte);
+  void fermer() {
+    asio::post(brin_, [soi = shared_from_this()] {
       asio::error_code ec;
-      ecoute->accept(socket, ec);
-      if (ec == asio::error::would_block || ec == asio::error::try_again || ec == asio::error::interrupted) continue;
-      if (ec) {
-        std::this_thread::sleep_for(pause_erreur);
-        continue;
-      }
-      plateforme::garder_pour_soi(socket.native_handle());
-      lancer_connexion(socket, partage, connexions);
-    }
-  } catch (...) {
-    // Only allocation can throw here; the flag goes down with the listener.
-    en_marche->store(false);
+      soi->acceptor_->close(ec);
+    });
   }
-  asio::error_code ec;
-  ecoute->close(ec);
-  ecoute.reset();  // while `partage` still holds the acceptor's I/O context
-}
+
+ private:
+  void reprendre() {
+    if (en_pause_) {
+      en_pause_ = false;
+      accepter();
+    }
+  }
+
+  void accepter() {
+    if (!en_marche_->load() || !acceptor_->is_open()) {
+      asio::error_code ec;
+      acceptor_->close(ec);
+      return;
+    }
+    {
+      std::lock_guard garde(partage_.compte->verrou);
+      if (partage_.compte->actives >= std::max<std::size_t>(1, partage_.reglages->connexions_max)) {
+        en_pause_ = true;  // peers wait in the backlog until a connection ends
+        return;
+      }
+    }
+    acceptor_->async_accept(asio::make_strand(io_), [soi = shared_from_this()](const asio::error_code& ec, tcp::socket socket) {
+      if (ec == asio::error::operation_aborted || !soi->acceptor_->is_open()) return;
+      if (!ec) soi->admettre(std::move(socket));
+      if (ec && ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) {
+        // Out of descriptors, say: try again a little later.
+        auto minuteur = std::make_shared<asio::steady_timer>(soi->brin_, 60ms);
+        minuteur->async_wait([soi, minuteur](const asio::error_code&) { soi->accepter(); });
+        return;
+      }
+      soi->accepter();
+    });
+  }
+
+  void admettre(tcp::socket socket) {
+    plateforme::garder_pour_soi(socket.native_handle());
+    asio::error_code ec;
+    const auto pair = socket.remote_endpoint(ec);
+    if (ec) return;
+    std::string adresse = pair.address().to_string();
+    {
+      // One address cannot take every place.
+      std::lock_guard garde(partage_.compte->verrou);
+      auto& n = partage_.compte->par_adresse[adresse];
+      if (n >= std::max<std::size_t>(1, partage_.reglages->connexions_par_adresse)) {
+        if (n == 0) partage_.compte->par_adresse.erase(adresse);
+        return;  // closed with the socket
+      }
+      n += 1;
+      partage_.compte->actives += 1;
+    }
+    servir_connexion(std::move(socket), std::move(adresse), partage_);
+  }
+
+  asio::io_context& io_;
+  asio::strand<asio::io_context::executor_type> brin_;
+  std::unique_ptr<tcp::acceptor> acceptor_;
+  std::shared_ptr<std::atomic<bool>> en_marche_;
+  ServeurPartage partage_;
+  bool en_pause_ = false;
+};
+
+// One start-to-stop of the server: its event loop and the threads running it.
+// The loop ends by itself once the listener is closed and every connection
+// has ended.
+struct Execution {
+  std::shared_ptr<asio::io_context> io;
+  std::shared_ptr<Ecoute> ecoute;
+  std::vector<std::thread> fils;
+
+  void joindre() {
+    for (auto& f : fils)
+      if (f.joinable()) f.join();
+  }
+  bool finie() const { return io->stopped(); }
+};
 
 }  // namespace
 
 class CycleServeur {
  public:
-  ~CycleServeur() {
-    if (ecouteur.joinable()) {
-      if (en_marche) en_marche->store(false);
-      ecouteur.join();
+  ~CycleServeur() { tout_arreter(); }
+
+  // Cuts what is still open and waits for every thread.
+  void tout_arreter() {
+    if (en_marche) en_marche->store(false);
+    for (auto& e : executions) {
+      e.io->stop();
+      e.joindre();
     }
+    // Destroying the loops drops the connections they still held: each
+    // closes its socket and gives its place back.
+    executions.clear();
   }
-  void attendre_ecouteur() {
-    if (ecouteur.joinable()) ecouteur.join();
+  // Threads of runs that have ended are joined before a new run starts.
+  void nettoyer() {
+    for (auto it = executions.begin(); it != executions.end();) {
+      if (it->finie()) {
+        it->joindre();
+        it = executions.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
 
   std::mutex verrou;  // one start or stop at a time; taken before the state's mutex
-  std::thread ecouteur;
+  std::vector<Execution> executions;
   std::shared_ptr<std::atomic<bool>> en_marche;
-  std::shared_ptr<Connexions> connexions = std::make_shared<Connexions>();
-  // Raised by the application's shutdown; the connections' waits look at it.
-  std::shared_ptr<std::atomic<bool>> coupure = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<CompteConnexions> compte = std::make_shared<CompteConnexions>();
   std::shared_ptr<CacheSnapshot> cache = std::make_shared<CacheSnapshot>();
 };
 
@@ -184,14 +198,12 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
     std::lock_guard garde(*runtime.verrou);
     return R::succes(statut_serveur(*runtime.etat, true, reglages.maintenant()));
   }
-  // A listener stopped a moment ago has to be gone first, or it would see the
-  // flag rise again and keep accepting beside the new one.
-  cycle.attendre_ecouteur();
+  cycle.nettoyer();
 
   asio::error_code ec;
   const auto adresse = asio::ip::make_address(reglages.adresse_ecoute, ec);
   if (ec) return R::echec("Impossible d'ouvrir le port Wi-Fi local : " + plateforme::texte_erreur(ec));
-  auto contexte = std::make_shared<asio::io_context>(1);
+  auto contexte = std::make_shared<asio::io_context>(static_cast<int>(fils_evenements));
   auto ouvrir = [&](std::uint16_t p) -> std::unique_ptr<tcp::acceptor> {
     auto ecoute = std::make_unique<tcp::acceptor>(*contexte);
     ecoute->open(adresse.is_v6() ? tcp::v6() : tcp::v4(), ec);
@@ -222,41 +234,52 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
     runtime.etat->port = locale.port();
   }
 
-  cycle.coupure->store(false);
-  ServeurPartage partage{contexte, runtime.verrou, runtime.etat, runtime.reglages, cycle.cache, cycle.coupure};
+  ServeurPartage partage{runtime.verrou, runtime.etat, runtime.reglages, cycle.cache, cycle.compte, {}};
   cycle.en_marche = runtime.en_marche;
   runtime.en_marche->store(true);
+  Execution execution{contexte, nullptr, {}};
   try {
-    cycle.ecouteur = std::thread(boucle_ecoute, std::move(ecoute), runtime.en_marche, partage, cycle.connexions);
+    execution.ecoute = std::make_shared<Ecoute>(*contexte, std::move(ecoute), runtime.en_marche, partage);
+    execution.ecoute->demarrer();
+    for (std::size_t i = 0; i < fils_evenements; ++i)
+      execution.fils.emplace_back([io = contexte]() noexcept {
+        try {
+          io->run();
+        } catch (...) {
+          // Handlers catch their own failures; nothing may leave the thread.
+        }
+      });
   } catch (const std::exception& e) {
-    runtime.en_marche->store(false);  // the acceptor closed with the failed move
+    runtime.en_marche->store(false);
+    contexte->stop();
+    execution.joindre();
     return R::echec(std::string("Impossible de démarrer le serveur Wi-Fi local : ") + e.what());
   }
+  cycle.executions.push_back(std::move(execution));
 
   std::lock_guard garde(*runtime.verrou);
   return R::succes(statut_serveur(*runtime.etat, true, reglages.maintenant()));
 }
 
-void arreter_ecoute(WifiRuntime& runtime) { runtime.en_marche->store(false); }
+void arreter_ecoute(WifiRuntime& runtime) {
+  runtime.en_marche->store(false);
+  auto& cycle = *runtime.cycle;
+  std::lock_guard garde_cycle(cycle.verrou);
+  // Requests being served run to their end; the loop then ends by itself.
+  for (auto& e : cycle.executions)
+    if (e.ecoute) e.ecoute->fermer();
+}
 
 void arreter_serveur(WifiRuntime& runtime) {
   runtime.en_marche->store(false);
   auto& cycle = *runtime.cycle;
   std::lock_guard garde_cycle(cycle.verrou);
-  cycle.attendre_ecouteur();
-  auto& connexions = *cycle.connexions;
-  // Both: the cut ends a wait at once where the system wakes it (not on
-  // Windows, whose poll sleeps through a shutdown), the flag within one
-  // slice of a connection's wait everywhere.
-  cycle.coupure->store(true);
-  std::unique_lock garde(connexions.verrou);
-  for (const auto descripteur : connexions.ouvertes) plateforme::couper_socket(descripteur);
-  connexions.changement.wait_for(garde, attente_arret, [&] { return connexions.actives == 0; });
+  cycle.tout_arreter();
 }
 
 std::size_t connexions_en_cours(const WifiRuntime& runtime) {
-  std::lock_guard garde(runtime.cycle->connexions->verrou);
-  return runtime.cycle->connexions->actives;
+  std::lock_guard garde(runtime.cycle->compte->verrou);
+  return runtime.cycle->compte->actives;
 }
 
 }  // namespace korvel

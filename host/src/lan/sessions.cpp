@@ -126,6 +126,26 @@ void revoquer_sans_compte_actif(WifiState& etat) {
   });
 }
 
+void elaguer_sessions(WifiState& etat, std::uint64_t maintenant) {
+  auto& s = etat.sessions;
+  const auto morte_depuis_longtemps = [&](const boost::json::value& v) {
+    if (!v.is_object()) return true;
+    const auto& session = v.get_object();
+    if (session_active(session, maintenant)) return false;
+    const auto derniere = entier_non_signe_de(session, "derniere_activite_ms").value_or(0);
+    return maintenant > derniere && maintenant - derniere > oubli_session_ms;
+  };
+  s.erase(std::remove_if(s.begin(), s.end(), morte_depuis_longtemps), s.end());
+  // Still too many: the oldest dead ones go, then the oldest of all.
+  for (auto it = s.begin(); s.size() > sessions_max && it != s.end();) {
+    if (!session_active(it->get_object(), maintenant))
+      it = s.erase(it);
+    else
+      ++it;
+  }
+  if (s.size() > sessions_max) s.erase(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(s.size() - sessions_max));
+}
+
 void noter_op_uuid(WifiState& etat, std::string op_uuid) {
   etat.applied_op_uuids.push_back(std::move(op_uuid));
   if (etat.applied_op_uuids.size() > op_uuids_max)

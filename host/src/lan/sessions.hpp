@@ -21,6 +21,10 @@ namespace korvel {
 inline constexpr std::uint64_t duree_session_ms = 86'400'000;
 inline constexpr std::uint64_t inactivite_max_ms = 300'000;
 inline constexpr std::size_t op_uuids_max = 1000;
+// Sessions kept at most, and how long a dead one (revoked, expired or idle)
+// stays listed so its device still reads why it was refused.
+inline constexpr std::size_t sessions_max = 1000;
+inline constexpr std::uint64_t oubli_session_ms = 3'600'000;
 
 bool session_active(const boost::json::object& session, std::uint64_t maintenant);
 boost::json::array sessions_actives(const WifiState& etat, std::uint64_t maintenant);
@@ -43,6 +47,11 @@ void revoquer_par_jeton(WifiState& etat, std::string_view jeton);
 void revoquer_par_reference(WifiState& etat, std::string_view reference);
 // Sessions whose account is gone from the accounts or is not active.
 void revoquer_sans_compte_actif(WifiState& etat);
+
+// Drops the sessions dead for more than oubli_session_ms, then the oldest
+// ones past sessions_max (dead ones first), so logins cannot grow the list,
+// the state file and each write of it without bound.
+void elaguer_sessions(WifiState& etat, std::uint64_t maintenant);
 
 // Remembers an applied operation, keeping only the most recent ones.
 void noter_op_uuid(WifiState& etat, std::string op_uuid);

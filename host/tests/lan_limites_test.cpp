@@ -1,0 +1,118 @@
+// What one device may cost the server: body sizes, JSON depth, PIN guesses.
+#include "lan_banc.hpp"
+
+#include "lan/requete_http.hpp"
+#include "lan/sessions.hpp"
+#include "lan/tentatives.hpp"
+
+namespace korvel {
+namespace {
+
+using banc::ServeurLan;
+
+class LanLimites : public ServeurLan {};
+
+std::string imbrique(int profondeur) {
+  return std::string(static_cast<std::size_t>(profondeur), '[') + std::string(static_cast<std::size_t>(profondeur), ']');
+}
+
+TEST_F(LanLimites, CorpsBornesParRoute) {
+  // A login padded to exactly the bound is read; one byte more is not.
+  auto corps_de = [](std::size_t taille) {
+    boost::json::object o{{"identifiant", "oscar"}, {"pin_hash_hex", "faux"}, {"bourrage", ""}};
+    const auto base = boost::json::serialize(o).size();
+    o["bourrage"] = std::string(taille - base, 'x');
+    return boost::json::serialize(o);
+  };
+  auto poster_texte = [&](const std::string& chemin, const std::string& texte) {
+    return brut("POST " + chemin + " HTTP/1.1\r\nContent-Length: " + std::to_string(texte.size()) + "\r\n\r\n" + texte);
+  };
+  EXPECT_EQ(poster_texte("/api/wifi/login", corps_de(corps_max_court)).statut, 401);
+  for (const char* chemin : {"/api/wifi/login", "/api/wifi/rejoindre", "/api/wifi/logout"}) {
+    const auto r = poster_texte(chemin, corps_de(corps_max_court + 1));
+    EXPECT_EQ(r.statut, 413) << chemin;
+    EXPECT_EQ(r.erreur(), "Requête trop volumineuse.") << chemin;
+    EXPECT_NE(r.entetes.find("HTTP/1.1 413 Payload Too Large\r\n"), std::string::npos);
+  }
+  // Announced but never sent: refused from the head alone.
+  const auto annonce = brut("POST /api/wifi/login HTTP/1.1\r\nContent-Length: 4194304\r\n\r\n");
+  EXPECT_EQ(annonce.statut, 413);
+  const auto sel = brut("GET /api/wifi/salt?identifiant=oscar HTTP/1.1\r\nContent-Length: 20000\r\n\r\n");
+  EXPECT_EQ(sel.statut, 413);
+  // A change keeps the large bound.
+  const auto jeton = connecter("gina");
+  boost::json::object record{{"id", "gros"}, {"observations", std::string(200'000, 'o')}};
+  EXPECT_EQ(post("/api/wifi/mutate", {{"op_uuid", "g"}, {"type", "upsert"}, {"table", "commandes_couture"}, {"record", record}}, jeton).statut, 200);
+}
+
+TEST_F(LanLimites, ImbricationTropProfondeRefusee) {
+  const auto jeton = connecter("gina");
+  const auto profond = R"({"op_uuid":"p","type":"upsert","table":"commandes_couture","record":{"id":"p","x":)" +
+                       imbrique(200) + "}}";
+  const auto r = brut("POST /api/wifi/mutate HTTP/1.1\r\nAuthorization: Bearer " + jeton +
+                      "\r\nContent-Length: " + std::to_string(profond.size()) + "\r\n\r\n" + profond);
+  EXPECT_EQ(r.statut, 400);
+  EXPECT_EQ(r.erreur(), "Corps JSON trop imbriqué.");
+  EXPECT_FALSE(sous_verrou([](WifiState& e) { return op_uuid_applique(e, "p"); }));
+  // Ordinary depth passes.
+  const auto raisonnable = R"({"op_uuid":"q","type":"upsert","table":"commandes_couture","record":{"id":"q","x":)" +
+                           imbrique(8) + "}}";
+  EXPECT_EQ(brut("POST /api/wifi/mutate HTTP/1.1\r\nAuthorization: Bearer " + jeton + "\r\nContent-Length: " +
+                 std::to_string(raisonnable.size()) + "\r\n\r\n" + raisonnable)
+                .statut,
+            200);
+}
+
+TEST_F(LanLimites, DevinerUnPinEstRalentiPuisRefuse) {
+  const auto essai = [&](const char* identifiant, const std::string& pin) {
+    return post("/api/wifi/login", {{"identifiant", identifiant}, {"pin_hash_hex", pin}});
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(essai("gina", "000000").erreur(), "Code PIN incorrect.") << i;
+  // Refused before any comparison, the right PIN included.
+  for (const char* pin : {"000001", "pin-gina"}) {
+    const auto r = essai("gina", pin);
+    EXPECT_EQ(r.statut, 429);
+    EXPECT_EQ(r.erreur(), "Trop de tentatives. Réessayez dans 30 secondes.");
+    EXPECT_NE(r.entetes.find("HTTP/1.1 429 Too Many Requests\r\n"), std::string::npos);
+  }
+  avancer(29'001);
+  EXPECT_EQ(essai("gina", "pin-gina").erreur(), "Trop de tentatives. Réessayez dans 1 secondes.");
+  avancer(999);
+  EXPECT_EQ(essai("gina", "pin-gina").statut, 200);
+  // The success cleared the identifier's count.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(essai("gina", "000000").statut, 401);
+
+  // Each failure after the wait doubles it.
+  for (int i = 0; i < 5; ++i) essai("oscar", "000000");
+  avancer(30'000);
+  EXPECT_EQ(essai("oscar", "000000").statut, 401);
+  EXPECT_EQ(essai("oscar", "pin-oscar").erreur(), "Trop de tentatives. Réessayez dans 60 secondes.");
+
+  // One address spraying identifiers is held back as well, whoever it names next.
+  for (int i = 0; i < 20; ++i) essai(("inconnu" + std::to_string(i)).c_str(), "000000");
+  EXPECT_EQ(essai("lea", "pin-lea").statut, 429);
+}
+
+TEST_F(LanLimites, DevinerUnCodeDInvitationEstRefuse) {
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(post("/api/wifi/rejoindre", {{"code", std::to_string(900000 + i)}}).statut, 404) << i;
+  const auto r = post("/api/wifi/rejoindre", {{"code", "111111"}});
+  EXPECT_EQ(r.statut, 429);
+  EXPECT_EQ(r.erreur(), "Trop de tentatives. Réessayez dans 30 secondes.");
+}
+
+TEST(LanTentatives, MemoireBornee) {
+  LimiteurTentatives limiteur;
+  for (int i = 0; i < 100'000; ++i) {
+    limiteur.echec("identifiant:" + std::to_string(i), 1000);
+    limiteur.echec("connexion:10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256), 1000);
+  }
+  EXPECT_LE(limiteur.taille(), 20'000u);
+  // The most recent keys are still held to their count.
+  for (int i = 0; i < 5; ++i) limiteur.echec("identifiant:99999", 2000);
+  EXPECT_GT(limiteur.attente("identifiant:99999", 2000), 0u);
+  EXPECT_EQ(limiteur.attente("identifiant:0", 2000), 0u);
+}
+
+}  // namespace
+}  // namespace korvel
