@@ -54,7 +54,9 @@ class Client {
     char c;
     socket_.read_some(asio::buffer(&c, 1), ec);
     socket_.non_blocking(false, ec);
-    return ec == asio::error::eof;
+    // An end of stream, or a reset where the system aborts the close
+    // (Windows does when a socket goes with I/O still pending).
+    return ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::connection_aborted;
   }
 
  private:
