@@ -5,7 +5,8 @@ BUILD ?= build
 JOBS ?= 2
 SHELL := /bin/bash
 
-.PHONY: all deps configure build run test test-host test-asan test-tsan test-ui test-e2e bench fuzz clean
+.PHONY: all deps configure build run test test-host test-asan test-tsan build-windows test-windows test-ui test-e2e \
+  bench fuzz clean
 
 all: build
 
@@ -26,7 +27,7 @@ run: build
 	 else echo "Pas d'écran : lancement sous xvfb-run"; xvfb-run -a ./$(BUILD)/korvel-vestora; fi
 
 test: build
-	@$(MAKE) --no-print-directory test-host test-asan test-tsan test-ui test-e2e
+	@$(MAKE) --no-print-directory test-host test-asan test-tsan test-windows test-ui test-e2e
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -55,6 +56,14 @@ test-tsan: deps build-tsan/build.ninja
 	cmake --build build-tsan -j $(JOBS) --target korvel_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R '^Lan'
+
+# The host core cross-built for Windows (mingw-w64) in its own folder, its
+# tests run under wine; the dependencies are built once and kept there.
+build-windows: deps
+	@bash scripts/windows-build $(BUILD)/windows $(JOBS)
+
+test-windows: build-windows
+	@bash scripts/windows-test $(BUILD)/windows $(JOBS)
 
 test-ui:
 	cd ui && npm run --silent lint

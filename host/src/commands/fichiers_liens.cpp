@@ -6,6 +6,7 @@
 #include "app/utilitaires.hpp"
 #include "commands/base64.hpp"
 #include "platform/chemins.hpp"
+#include "platform/erreurs.hpp"
 #include "platform/fichier_atomique.hpp"
 #include "platform/ouvreur.hpp"
 
@@ -13,7 +14,7 @@ namespace korvel {
 
 namespace {
 
-std::string erreur_systeme(const std::error_code& ec) { return ec.message(); }
+std::string erreur_systeme(const std::error_code& ec) { return plateforme::texte_erreur(ec); }
 
 }  // namespace
 
@@ -42,8 +43,9 @@ Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& dem
     return R::echec("Écriture fichier impossible : " + ecrit.erreur());
 
   // Opening is a convenience: the file is saved whatever happens to the opener.
-  if (demande.ouvrir_apres && ouvreur) (void)ouvreur(cible.string());
-  return R::succes(cible.string());
+  const std::string chemin = plateforme::texte_chemin(cible);
+  if (demande.ouvrir_apres && ouvreur) (void)ouvreur(chemin);
+  return R::succes(chemin);
 }
 
 bool adresse_autorisee(std::string_view url) {

@@ -8,6 +8,7 @@
 #include "lan/fichier_etat.hpp"
 #include "lan/sessions.hpp"
 #include "lan/snapshot.hpp"
+#include "platform/erreurs.hpp"
 #include "platform/reseau.hpp"
 
 namespace korvel {
@@ -201,7 +202,7 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
 
   asio::error_code ec;
   const auto adresse = asio::ip::make_address(reglages.adresse_ecoute, ec);
-  if (ec) return R::echec("Impossible d'ouvrir le port Wi-Fi local : " + ec.message());
+  if (ec) return R::echec("Impossible d'ouvrir le port Wi-Fi local : " + plateforme::texte_erreur(ec));
   auto contexte = std::make_shared<asio::io_context>(static_cast<int>(fils_evenements));
   auto ouvrir = [&](std::uint16_t p) -> std::unique_ptr<tcp::acceptor> {
     auto ecoute = std::make_unique<tcp::acceptor>(*contexte);
@@ -219,12 +220,12 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
   for (const auto p : ports_a_essayer(port == 0 ? reglages.port_par_defaut : port))
     if ((ecoute = ouvrir(p))) break;
   if (!ecoute) ecoute = ouvrir(0);
-  if (!ecoute) return R::echec("Impossible d'ouvrir le port Wi-Fi local : " + ec.message());
+  if (!ecoute) return R::echec("Impossible d'ouvrir le port Wi-Fi local : " + plateforme::texte_erreur(ec));
 
   const auto locale = ecoute->local_endpoint(ec);
-  if (ec) return R::echec("Adresse locale indisponible : " + ec.message());
+  if (ec) return R::echec("Adresse locale indisponible : " + plateforme::texte_erreur(ec));
   ecoute->non_blocking(true, ec);
-  if (ec) return R::echec("Configuration socket impossible : " + ec.message());
+  if (ec) return R::echec("Configuration socket impossible : " + plateforme::texte_erreur(ec));
 
   const std::string ip = adresse_locale(reglages.sondes);
   {

@@ -51,6 +51,8 @@ std::filesystem::path dossier_donnees_app() {
   return base / "KORVEL" / std::string(configuration::identifiant);
 }
 
+std::string texte_chemin(const std::filesystem::path& chemin) { return chemin.string(); }
+
 std::filesystem::path dossier_documents() {
   if (const char* maison = variable("HOME")) return documents_xdg(maison);
   if (const char* xdg = variable("XDG_DATA_HOME")) return xdg;

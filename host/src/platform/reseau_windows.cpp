@@ -12,7 +12,7 @@ bool attendre_socket(DescripteurSocket descripteur, bool lecture, std::chrono::m
 }
 
 void garder_pour_soi(DescripteurSocket descripteur) {
-  ::SetHandleInformation(reinterpret_cast<HANDLE>(descripteur), HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(reinterpret_cast<HANDLE>(static_cast<SOCKET>(descripteur)), HANDLE_FLAG_INHERIT, 0);
 }
 
 void couper_socket(DescripteurSocket descripteur) { ::shutdown(descripteur, SD_BOTH); }
