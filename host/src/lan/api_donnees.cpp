@@ -124,9 +124,8 @@ ReponseHttp route_snapshot(ContexteApi& c) {
   corps += ",\"compte\":";
   corps += serialiser(vue_compte(session.valeur().compte));
   corps += ',';
-  corps += *donnees;
-  corps += '}';
-  return {200, std::string(type_json), std::move(corps)};
+  // The tables go out from the shared buffer itself, outside the lock.
+  return {200, std::string(type_json), std::move(corps), std::move(donnees), "}"};
 }
 
 ReponseHttp route_mutation(ContexteApi& c) {

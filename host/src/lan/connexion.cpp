@@ -109,8 +109,15 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
 
   void repondre() {
     try {
-      const auto reponse = korvel::repondre(requete_, *partage_.verrou, *partage_.etat, reglages_, partage_.cache.get());
-      sortie_ = ecrire_reponse(reponse, requete_.methode == "HEAD");
+      reponse_ = korvel::repondre(requete_, *partage_.verrou, *partage_.etat, reglages_, partage_.cache.get());
+      // Head and own bytes in one buffer; a shared part stays where it is.
+      sortie_ = ecrire_entete(reponse_);
+      if (requete_.methode == "HEAD") {
+        reponse_ = {};
+      } else {
+        sortie_ += reponse_.corps;
+        reponse_.corps.clear();
+      }
     } catch (...) {
       return;  // out of memory or a broken invariant: this peer gets no answer, the server goes on
     }
@@ -118,10 +125,22 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     ecrire(0);
   }
 
+  // The answer is up to three pieces: own bytes, the shared part, the end.
   void ecrire(std::size_t deja) {
-    if (deja >= sortie_.size()) return terminer();
+    const std::string_view morceaux[] = {sortie_, reponse_.partage ? std::string_view(*reponse_.partage) : "",
+                                         reponse_.fin};
+    std::size_t avant = 0;
+    std::string_view reste;
+    for (const auto m : morceaux) {
+      if (deja < avant + m.size()) {
+        reste = m.substr(deja - avant);
+        break;
+      }
+      avant += m.size();
+    }
+    if (reste.empty()) return terminer();
     armer(debut_ecriture_ + reglages_.delai_requete);  // the answer has its own budget
-    socket_.async_write_some(asio::buffer(sortie_.data() + deja, sortie_.size() - deja),
+    socket_.async_write_some(asio::buffer(reste.data(), reste.size()),
                              [soi = shared_from_this(), deja](const asio::error_code& ec, std::size_t n) {
                                soi->minuteur_.cancel();
                                if (ec) return;  // a failed write is not retried
@@ -137,6 +156,7 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
     sortie_.clear();
     sortie_.shrink_to_fit();
+    reponse_ = {};
     vider();
   }
 
@@ -158,6 +178,7 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   std::array<char, taille_bloc> bloc_{};
   std::string tampon_;
   RequeteHttp requete_;
+  ReponseHttp reponse_;
   std::string sortie_;
 };
 

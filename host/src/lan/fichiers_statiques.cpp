@@ -19,11 +19,11 @@ ReponseHttp servir_fichier(std::string_view chemin, const ReglagesServeur& regla
   if (chemin_page_index(chemin)) {
     auto index = reglages.fichier("index.html");
     if (!index) return reponse_texte(404, "index.html introuvable");
-    return {200, "text/html; charset=utf-8", marquer_index(std::move(index->contenu))};
+    return {200, "text/html; charset=utf-8", marquer_index(std::move(index->contenu)), {}, {}};
   }
   auto fichier = reglages.fichier(chemin);
   if (!fichier) return reponse_texte(404, "Not Found");
-  return {200, std::move(fichier->type), std::move(fichier->contenu)};
+  return {200, std::move(fichier->type), std::move(fichier->contenu), {}, {}};
 }
 
 }  // namespace korvel

@@ -20,9 +20,24 @@ std::string_view raison(int statut) {
   }
 }
 
+std::string ReponseHttp::corps_complet() const {
+  std::string tout;
+  tout.reserve(taille_corps());
+  tout += corps;
+  if (partage) tout += *partage;
+  tout += fin;
+  return tout;
+}
+
 std::string ecrire_reponse(const ReponseHttp& reponse, bool sans_corps) {
+  std::string sortie = ecrire_entete(reponse);
+  if (!sans_corps) sortie += reponse.corps_complet();
+  return sortie;
+}
+
+std::string ecrire_entete(const ReponseHttp& reponse) {
   std::string sortie;
-  sortie.reserve(160 + (sans_corps ? 0 : reponse.corps.size()));
+  sortie.reserve(160 + reponse.corps.size());
   sortie += "HTTP/1.1 ";
   sortie += std::to_string(reponse.statut);
   sortie += ' ';
@@ -30,20 +45,19 @@ std::string ecrire_reponse(const ReponseHttp& reponse, bool sans_corps) {
   sortie += "\r\nContent-Type: ";
   sortie += reponse.type;
   sortie += "\r\nContent-Length: ";
-  sortie += std::to_string(reponse.corps.size());
+  sortie += std::to_string(reponse.taille_corps());
   sortie += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
-  if (!sans_corps) sortie += reponse.corps;
   return sortie;
 }
 
 ReponseHttp reponse_json(int statut, const boost::json::value& corps) {
-  return {statut, std::string(type_json), serialiser(corps)};
+  return {statut, std::string(type_json), serialiser(corps), {}, {}};
 }
 
 ReponseHttp reponse_erreur(int statut, std::string_view message) {
   return reponse_json(statut, boost::json::object{{"ok", false}, {"erreur", message}});
 }
 
-ReponseHttp reponse_texte(int statut, std::string corps) { return {statut, std::string(type_texte), std::move(corps)}; }
+ReponseHttp reponse_texte(int statut, std::string corps) { return {statut, std::string(type_texte), std::move(corps), {}, {}}; }
 
 }  // namespace korvel

@@ -1,5 +1,6 @@
 #pragma once
 // Answers of the LAN server: a status line and always the same four headers.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,17 @@ struct ReponseHttp {
   int statut = 200;
   std::string type;
   std::string corps;
+  // A large part shared by many answers (the snapshot's tables), sent after
+  // `corps` straight from its buffer, then `fin`: never copied per request.
+  std::shared_ptr<const std::string> partage;
+  std::string fin;
+
+  std::size_t taille_corps() const { return corps.size() + (partage ? partage->size() : 0) + fin.size(); }
+  std::string corps_complet() const;
 };
+
+// Status line and headers, up to and including the empty line.
+std::string ecrire_entete(const ReponseHttp& reponse);
 
 std::string_view raison(int statut);
 

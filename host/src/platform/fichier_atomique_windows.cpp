@@ -11,8 +11,10 @@ namespace korvel::plateforme {
 // The folders under %LOCALAPPDATA% are the user's own already: `prive` adds nothing.
 Resultat<Rien> ecrire_fichier_atomique(const std::filesystem::path& cible, std::string_view contenu, bool) {
   // std::filesystem::path holds UTF-16 on Windows: wstring() is what the W calls take.
+  // Built in UTF-16 throughout: string() would go through the ANSI code page.
+  const std::string jeton = generer_jeton().substr(0, 12);
   const std::wstring temporaire =
-      (cible.parent_path() / ("." + cible.filename().string() + "." + generer_jeton().substr(0, 12) + ".tmp"))
+      (cible.parent_path() / (L"." + cible.filename().wstring() + L"." + std::wstring(jeton.begin(), jeton.end()) + L".tmp"))
           .wstring();
   HANDLE f = ::CreateFileW(temporaire.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return Resultat<Rien>::echec(message_systeme(::GetLastError()));
