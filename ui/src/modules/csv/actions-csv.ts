@@ -64,7 +64,7 @@ async function lireOctets(fichier: Blob): Promise<ArrayBuffer> {
 export async function importerCsv(fichier: Blob, e: ImportCsv): Promise<ResultatCsv & { importees: number }> {
   if (!e.peutEcrire) return { ok: false, message: MESSAGE_IMPORT_REFUSE, importees: 0 };
   let importees = 0;
-  let encodage: EncodageCsv = 'UTF-8';
+  let encodage: EncodageCsv;
   try {
     const lu = decoderCsv(await lireOctets(fichier));
     encodage = lu.encodage;

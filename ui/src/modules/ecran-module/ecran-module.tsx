@@ -152,6 +152,8 @@ export function EcranModule({
     setFicheAffichee((f) => (f ? (liste.find((x) => x.id === f.id) ?? f) : f));
   }, [source, module.table, formation]);
 
+  // A sheet or a prefilled form asked for by another screen, applied once the list is read.
+  const appliquerDemandeRef = useRef(async (_d: DemandeOuverture) => {});
   // Opening a module or switching training mode starts again from its list.
   useLayoutEffect(() => {
     setVue(etatInitial(module));
@@ -173,7 +175,7 @@ export function EcranModule({
     setOffre(null);
     // Another screen may have asked for a record's sheet or a prefilled form.
     const demande = prendreOuverture(module.id);
-    void recharger().then(() => demande && void appliquerDemande.current(demande));
+    void recharger().then(() => demande && void appliquerDemandeRef.current(demande));
   }, [module, formation, recharger]);
 
   // Records changed elsewhere (another tab, a restore, a sync): the list follows.
@@ -341,9 +343,7 @@ export function EcranModule({
     window.scrollTo(0, 0);
   };
 
-  // A sheet or a prefilled form asked for by another screen, once the list is read.
-  const appliquerDemande = useRef(async (_d: DemandeOuverture) => {});
-  appliquerDemande.current = async (d: DemandeOuverture) => {
+  appliquerDemandeRef.current = async (d: DemandeOuverture) => {
     if (d.type === 'fiche') {
       const r = await source.lire(module.table, formation);
       const f = r.ok ? r.fiches.find((x) => x.id === d.id) : undefined;

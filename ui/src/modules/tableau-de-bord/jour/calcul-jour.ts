@@ -60,7 +60,7 @@ export async function parcourir<T>(acc: Accumulateur<T>, fiches: readonly Fiche[
 
 type Bloc<T> = (fiches: readonly Fiche[], maintenant: Date, annule?: () => boolean) => Promise<T | null>;
 
-let memoires: WeakMap<readonly Fiche[], { jour: number; valeur: unknown }>[] = [];
+const memoires: WeakMap<readonly Fiche[], { jour: number; valeur: unknown }>[] = [];
 
 /** Forgets every computed block (benchmarks, a reset of the page's state). */
 export function oublierCalculs(): void {
