@@ -97,7 +97,8 @@ async function ouvrir(fiches: Record<string, unknown>[]): Promise<Page> {
   return page;
 }
 
-const message = (page: Page) => page.getByRole('main').getByRole('status');
+// The screen's own message line comes first; a block (samples) may hold another.
+const message = (page: Page) => page.getByRole('main').getByRole('status').first();
 
 /** Types the passphrase as a person would and submits with Enter. */
 async function saisirPhrase(page: Page, phrase: string): Promise<void> {
