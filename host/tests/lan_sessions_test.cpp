@@ -117,9 +117,10 @@ TEST_F(LanSessions, FichierEtatEtRedemarrage) {
   for (const auto& e : std::filesystem::directory_iterator(dossier_))
     EXPECT_EQ(e.path().extension(), ".json") << e.path();
   // Owner-only on POSIX; on Windows the user's own data folder keeps others out.
-  if (std::filesystem::path::preferred_separator == '/')
+  if (std::filesystem::path::preferred_separator == '/') {
     EXPECT_EQ(std::filesystem::status(dossier_ / "wifi_state.json").permissions() & std::filesystem::perms::others_read,
               std::filesystem::perms::none);
+  }
 
   // The application restarts: a new runtime over the same folder.
   arreter_serveur(rt_);
