@@ -72,21 +72,21 @@ describe('écran de module sur une source en mémoire', () => {
     const creee = source.toutes(T).find((f) => f.nom_cliente === 'Clarisse')!;
     expect(creee).toMatchObject({ version_enregistrement: 1, est_formation: false, est_exemple: false });
 
-    fireEvent.click(screen.getByRole('button', { name: 'Modifier a' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Modifier Awa' }));
     saisir(/^Nom cliente/, 'Awa Mbemba');
     fireEvent.click(screen.getByRole('button', { name: 'Mettre à jour' }));
     expect(await screen.findByText('Modifications enregistrées.')).toBeTruthy();
     expect(source.toutes(T).find((f) => f.id === 'a')).toMatchObject({ nom_cliente: 'Awa Mbemba', version_enregistrement: 2 });
 
-    fireEvent.click(screen.getByRole('checkbox', { name: 'Sélectionner bb' }));
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Sélectionner Bintou' }));
     fireEvent.click(screen.getByRole('button', { name: 'Supprimer (1)' }));
     fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Confirmer la suppression' }));
     expect(await screen.findByText('1 élément(s) supprimé(s) définitivement.')).toBeTruthy();
     expect(source.toutes(T).map((f) => f.id).sort()).toEqual(['a', creee.id, 'x'].sort());
 
-    const csv = new File(['Nom cliente;Téléphone\nDorcas;+242 06 111 11 11\n'], 'clientes.csv', { type: 'text/csv' });
+    const csv = new File(['Nom cliente / Enfant;Téléphone / WhatsApp\nDorcas;+242 06 111 11 11\n'], 'clientes.csv', { type: 'text/csv' });
     fireEvent.change(screen.getByLabelText('Importer CSV', { selector: 'input' }), { target: { files: [csv] } });
-    expect(await screen.findByText('1 ligne(s) importée(s) depuis le fichier CSV.')).toBeTruthy();
+    expect(await screen.findByText(/^1 ligne\(s\) importée\(s\) depuis le fichier CSV\./)).toBeTruthy();
     expect(screen.getByText('3 éléments')).toBeTruthy();
     expect(onDonneesChangees).toHaveBeenCalledTimes(4);
     expect(await source.compter()).toMatchObject({ ok: true, comptages: { module2: 3 } });
