@@ -101,17 +101,17 @@ export function verifier(racine) {
     const de = relative(racine, fichier).split(sep).join('/');
     const texte = readFileSync(fichier, 'utf8');
     for (const m of texte.matchAll(IMPORTS)) {
-      const spec = m[1];
+      const cheminImporte = m[1];
       const ligne = texte.slice(0, m.index).split('\n').length;
-      if (spec.startsWith('.')) {
-        const cible = relative(racine, resoudre(normalize(join(dirname(fichier), spec))))
+      if (cheminImporte.startsWith('.')) {
+        const cible = relative(racine, resoudre(normalize(join(dirname(fichier), cheminImporte))))
           .split(sep)
           .join('/');
         if (cible.startsWith('..')) continue;
         const pourquoi = refus(de, cible);
         if (pourquoi) fautes.push(`src/${de}:${ligne} imports src/${cible}: ${pourquoi}`);
-      } else if (/^react(-dom)?(\/|$)/.test(spec) && SANS_REACT.has(dossierDe(de))) {
-        fautes.push(`src/${de}:${ligne} imports ${spec}: ${dossierDe(de)}/ stays free of React`);
+      } else if (/^react(-dom)?(\/|$)/.test(cheminImporte) && SANS_REACT.has(dossierDe(de))) {
+        fautes.push(`src/${de}:${ligne} imports ${cheminImporte}: ${dossierDe(de)}/ stays free of React`);
       }
     }
   }

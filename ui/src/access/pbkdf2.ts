@@ -4,6 +4,7 @@
 import { hmac } from '@noble/hashes/hmac.js';
 import { sha256 } from '@noble/hashes/sha2.js';
 import { IV_SHA256, compresser, iterer } from './sha256-deroule';
+import { cederLaMain } from '../platform/ceder';
 
 const LONGUEUR_SORTIE = 32;
 
@@ -28,18 +29,6 @@ export async function pbkdf2WebCrypto(secret: Uint8Array, sel: Uint8Array, itera
 // words were folded at generation time. The first HMAC, on the salt, goes
 // through the audited library.
 
-/** Yields to the event loop without the 4 ms clamp of nested timers. */
-function cederLaMain(): Promise<void> {
-  if (typeof MessageChannel === 'undefined') return new Promise((ok) => setTimeout(ok, 0));
-  return new Promise((ok) => {
-    const canal = new MessageChannel();
-    canal.port1.onmessage = () => {
-      canal.port1.close();
-      ok();
-    };
-    canal.port2.postMessage(null);
-  });
-}
 
 export interface OptionsSecours {
   /** Longest stretch of work between two yields, in ms. */
