@@ -39,13 +39,13 @@ describe('DialogueSauvegarde', () => {
     expect(screen.getByText('Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette phrase secrète.')).toBeTruthy();
     expect(champ().type).toBe('password');
     expect(champ().placeholder).toBe('6 caractères minimum');
-    expect(document.activeElement).toBe(champ());
+    await waitFor(() => expect(document.activeElement).toBe(champ()));
 
     taper('court');
     fireEvent.submit(champ());
     await waitFor(() => expect(alerte()).toBe('La phrase secrète doit contenir au moins 6 caractères.'));
     // Back in the field with its text selected, to be typed again.
-    expect(document.activeElement).toBe(champ());
+    await waitFor(() => expect(document.activeElement).toBe(champ()));
     expect([champ().selectionStart, champ().selectionEnd]).toEqual([0, 5]);
     taper('courte phrase');
     expect(alerte()).toBe(''); // typing clears the error
