@@ -6,6 +6,7 @@
 
 #include "lan/adresse_reseau.hpp"
 #include "lan/connexion.hpp"
+#include "lan/ecriture_etat.hpp"
 #include "lan/fichier_etat.hpp"
 #include "lan/sessions.hpp"
 #include "lan/snapshot.hpp"
@@ -130,6 +131,8 @@ class Execution {
   ~Execution() {
     io.stop();
     joindre();
+    // No answer of this loop is handed over by the writer any more.
+    if (ecriture) ecriture->oublier(&io);
     ecoute.reset();
   }
 
@@ -141,6 +144,7 @@ class Execution {
 
   asio::io_context io{static_cast<int>(fils_evenements)};  // declared first: destroyed last
   std::shared_ptr<Ecoute> ecoute;
+  std::shared_ptr<EcritureEtat> ecriture;
   std::vector<std::thread> fils;
 };
 
@@ -168,7 +172,7 @@ class CycleServeur {
     }
   }
 
-  std::mutex verrou;  // one start or stop at a time; taken before the state's mutex
+  std::mutex verrou;                                   // one start or stop at a time; taken before the state's mutex
   std::vector<std::unique_ptr<Execution>> executions;  // held by pointer: a run is never moved
   std::shared_ptr<std::atomic<bool>> en_marche;
   std::shared_ptr<CompteConnexions> compte = std::make_shared<CompteConnexions>();
@@ -204,10 +208,14 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
   boost::system::error_code erreur_json;
   boost::json::value snapshot = boost::json::parse(snapshot_json, erreur_json);
   if (!erreur_json) {
+    // The file is reread: what memory still has to write goes there first.
+    auto& ecriture = *runtime.ecriture;
+    (void)ecriture.attendre(ecriture.derniere_demande(), 5s);
     std::lock_guard garde(*runtime.verrou);
-    appliquer_snapshot(*runtime.etat,
-                       snapshot.is_object() ? std::move(snapshot.get_object()) : boost::json::object());
-    restaurer_etat_wifi(*runtime.etat, reglages, reglages.maintenant());
+    appliquer_snapshot(*runtime.etat, snapshot.is_object() ? std::move(snapshot.get_object()) : boost::json::object());
+    // A change that came in meanwhile makes memory the newer copy.
+    if (ecriture.ecrite(ecriture.derniere_demande()))
+      restaurer_etat_wifi(*runtime.etat, reglages, reglages.maintenant());
   }
 
   if (runtime.en_marche->load()) {
@@ -251,7 +259,9 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
     runtime.etat->port = locale.port();
   }
 
-  ServeurPartage partage{runtime.verrou, runtime.etat, runtime.reglages, cycle.cache, cycle.compte, {}};
+  execution->ecriture = runtime.ecriture;
+  ServeurPartage partage{runtime.verrou,   runtime.etat, runtime.reglages, cycle.cache, cycle.compte,
+                         runtime.ecriture, {},           &contexte};
   cycle.en_marche = runtime.en_marche;
   runtime.en_marche->store(true);
   try {
