@@ -109,17 +109,18 @@ describe("aujourd'hui à l'atelier (Chromium)", () => {
 
     // Fittings and deliveries: late first, in red; nothing delivered, far off or from training.
     const echeances = bloc(page, 'Essayages et livraisons');
-    const lignes = echeances.getByRole('button', { name: /^Ouvrir la commande / });
+    // Each line is named by what it shows, starting with the order number.
+    const lignes = echeances.getByRole('button', { name: /^CMD-/ });
     await expect.poll(() => lignes.count()).toBeGreaterThanOrEqual(3);
-    const libelles = await lignes.evaluateAll((bs) => bs.map((b) => b.getAttribute('aria-label')));
-    const reelles = libelles.filter((l) => l!.includes('E2E'));
+    const libelles = await lignes.evaluateAll((bs) => bs.map((b) => b.textContent!.replace(/\s+/g, ' ').trim()));
+    const reelles = libelles.filter((l) => l.includes('E2E')).map((l) => l.split(' · ')[0]);
     expect(reelles).toEqual([
-      'Ouvrir la commande CMD-E2E-C, Mme Chantal Ngoma, En retard de 2 jours',
-      "Ouvrir la commande CMD-E2E-A, Mme Awa Diallo, Aujourd'hui",
-      'Ouvrir la commande CMD-E2E-B, Mme Binta Kora, Dans 3 jours',
+      'CMD-E2E-C En retard de 2 jours Mme Chantal Ngoma',
+      "CMD-E2E-A Aujourd'hui Mme Awa Diallo",
+      'CMD-E2E-B Dans 3 jours Mme Binta Kora',
     ]);
     // The samples' fixed dates are past or near: whichever shows is marked.
-    for (const l of libelles.filter((x) => x!.includes('CMD-VST'))) {
+    for (const l of libelles.filter((x) => x.includes('CMD-VST'))) {
       const numero = /CMD-VST-\d+/.exec(l!)![0];
       expect(await echeances.getByRole('listitem').filter({ hasText: numero }).getByText('EXEMPLE').count()).toBe(1);
     }
@@ -185,7 +186,7 @@ describe("aujourd'hui à l'atelier (Chromium)", () => {
     await page.getByText("WhatsApp s'est ouvert avec votre message").waitFor();
 
     // A line opens its order, which shows the client's measurements and leads to her card.
-    await echeances.getByRole('button', { name: /^Ouvrir la commande CMD-E2E-A/ }).click();
+    await echeances.getByRole('button', { name: /^CMD-E2E-A / }).click();
     await page.getByRole('heading', { name: 'Fiche Commande couture — CMD-E2E-A' }).waitFor();
     const mesures = page.getByRole('region', { name: 'Fiche cliente & mesures — Mme Awa Diallo' });
     expect(await mesures.textContent()).toContain('P:94 / T:76 / B:104');

@@ -182,7 +182,7 @@ export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
   );
 
   return (
-    <div className="acces-page">
+    <main className="acces-page">
       <form
         ref={carte}
         className="acces-carte assistant-carte"
@@ -271,6 +271,6 @@ export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
           </button>
         </div>
       </form>
-    </div>
+    </main>
   );
 }

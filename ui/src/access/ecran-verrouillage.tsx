@@ -86,7 +86,7 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
 
   const liste = actifs.length > 1;
   return (
-    <div className="acces-page">
+    <main className="acces-page">
       <form className="acces-carte verrouillage-carte" onSubmit={deverrouiller} noValidate aria-labelledby={`${ids}-titre`}>
         <div className="verrouillage-marque">
           <img className="verrouillage-icone" src="./icon-256.png" alt="" width={50} height={50} />
@@ -174,6 +174,6 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
           {occupe ? 'Vérification...' : "Déverrouiller l'application"}
         </button>
       </form>
-    </div>
+    </main>
   );
 }

@@ -23,15 +23,17 @@ export interface ProprietesVueFiche {
   complement?: ReactNode;
 }
 
-export function VueFiche({ module, fiche, devise, peutEcrire, peutSupprimer, onModifier, onSupprimer, onWhatsApp, actionsDocuments, complement }: ProprietesVueFiche) {
+export function VueFiche({ module, fiche, devise, telephone, peutEcrire, peutSupprimer, onModifier, onSupprimer, onWhatsApp, actionsDocuments, complement }: ProprietesVueFiche) {
   const aStatut = module.champs.some((c) => c.type === 'statut') && !estVide(fiche.statut);
+  // The page's main heading on wide screens; on phones the bar above holds it.
+  const Titre = telephone ? 'h2' : 'h1';
   return (
     <article className="fiche-module" aria-labelledby="fiche-titre">
       <div className="fiche-entete">
         <div>
-          <h2 id="fiche-titre" className="fiche-titre">
+          <Titre id="fiche-titre" className="fiche-titre">
             Fiche {module.objetCentral} — {referenceFiche(module, fiche)}
-          </h2>
+          </Titre>
           <p className="fiche-version">Version {String(fiche.version_enregistrement ?? 1)}</p>
         </div>
         {aStatut && <BadgeStatut valeur={fiche.statut} />}

@@ -13,6 +13,8 @@ export interface ProprietesVueFormulaire extends ProprietesChampsFormulaire {
 
 export function VueFormulaire(p: ProprietesVueFormulaire) {
   const titre = `${p.edition ? 'Modifier' : 'Enregistrer'} — ${p.module.objetCentral}`;
+  // The page's main heading on wide screens; on phones the bar above holds it.
+  const Titre = p.telephone ? 'h2' : 'h1';
   return (
     <form
       className="formulaire-module"
@@ -24,7 +26,7 @@ export function VueFormulaire(p: ProprietesVueFormulaire) {
       }}
     >
       <div className="formulaire-entete">
-        <h2 className="formulaire-titre">{titre}</h2>
+        <Titre className="formulaire-titre">{titre}</Titre>
         {p.proposerFormation && (
           <button type="button" className="bouton bouton-or" onClick={p.onFormation}>
             S'entraîner sur ce formulaire

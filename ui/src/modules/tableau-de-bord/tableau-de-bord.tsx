@@ -113,18 +113,16 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
       <ul className="tdb-modules">
         {MODULES.map((m) => {
           const n = comptages[m.id];
-          const libelleCompte = n === undefined ? 'comptage en cours' : `${n} ${n > 1 ? 'fiches' : 'fiche'}`;
+          // The name is the visible text ("Commandes & Tenues 3 fiches"), so a
+          // voice user can say what she sees; the unit is for screen readers only.
+          const unite = n === undefined ? 'comptage en cours' : n > 1 ? 'fiches' : 'fiche';
           return (
             <li key={m.id}>
-              <button
-                type="button"
-                className="tdb-module"
-                aria-label={`${telephone ? m.nomCourt : m.nom} (${libelleCompte})`}
-                onClick={() => p.ouvrirModule(m.id)}
-              >
+              <button type="button" className="tdb-module" onClick={() => p.ouvrirModule(m.id)}>
                 <Icone nom={m.icone} taille={24} />
-                <span className="tdb-module-nom">{telephone ? m.nomCourt : m.nom}</span>
+                <span className="tdb-module-nom">{telephone ? m.nomCourt : m.nom}</span>{' '}
                 <span className="tdb-badge">{n ?? '…'}</span>
+                <span className="visuellement-cache"> {unite}</span>
               </button>
             </li>
           );

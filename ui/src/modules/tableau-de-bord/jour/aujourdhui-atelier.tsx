@@ -105,19 +105,15 @@ export function AujourdhuiAtelier({ source, structure, ouvrirCommande, ouvrirMod
               <ul className="jour-liste">
                 {visibles!.map((l) => (
                   <li key={l.id} className={`jour-echeance jour-${l.echeance}`}>
-                    <button
-                      type="button"
-                      className="jour-ouvrir"
-                      aria-label={`Ouvrir la commande ${l.numero}, ${l.cliente}, ${texteEcart(l.ecart)}`}
-                      onClick={() => ouvrirCommande(l.id)}
-                    >
+                    {/* Named by what it shows, starting with the order number. */}
+                    <button type="button" className="jour-ouvrir" onClick={() => ouvrirCommande(l.id)}>
                       <span className="jour-ligne-haut">
-                        <strong>{l.numero}</strong> <Exemple oui={l.exemple} />
+                        <strong>{l.numero}</strong> <Exemple oui={l.exemple} />{' '}
                         <span className={l.ecart < 0 ? 'jour-ecart jour-ecart-retard' : 'jour-ecart'}>{texteEcart(l.ecart)}</span>
-                      </span>
+                      </span>{' '}
                       <span className="jour-ligne-bas">
                         <span>{l.cliente}</span> · <span>{l.modele}</span> · <span>{l.date}</span>
-                      </span>
+                      </span>{' '}
                       <span className="jour-reste">{l.reste > 0 ? `Reste ${m(l.reste)}` : 'Soldée'}</span>
                     </button>
                     <button type="button" className="bouton bouton-discret jour-rappel" onClick={() => void rappeler(l)}>
