@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= 2
 SHELL := /bin/bash
 
-.PHONY: all deps configure build run test test-host test-asan test-tsan build-windows test-windows test-ui test-e2e \
+.PHONY: all deps configure build run test test-host test-asan test-tsan build-windows test-windows dist-windows test-ui test-e2e \
   bench fuzz clean
 
 all: build
@@ -27,7 +27,7 @@ run: build
 	 else echo "Pas d'écran : lancement sous xvfb-run"; xvfb-run -a ./$(BUILD)/korvel-vestora; fi
 
 test: build
-	@$(MAKE) --no-print-directory test-host test-asan test-tsan test-ui test-e2e
+	@$(MAKE) --no-print-directory test-host test-asan test-tsan test-windows test-ui test-e2e
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -64,6 +64,12 @@ build-windows: deps
 
 test-windows: build-windows
 	@bash scripts/windows-test $(BUILD)/windows $(JOBS)
+
+# The Windows application with the embedded interface, its per-user
+# installer and its portable zip (in $(BUILD)/windows/livraison/), the
+# installer checked under wine.
+dist-windows: build
+	@bash scripts/windows-dist $(BUILD)/windows $(JOBS) $(BUILD)/korvel-embarquer
 
 test-ui:
 	cd ui && npm run --silent lint

@@ -13,5 +13,16 @@ target_compile_definitions(korvel_tests PRIVATE KORVEL_AIDE_WINDOWS="$<TARGET_FI
 find_program(KORVEL_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 add_test(NAME WindowsExecutables.SeulementDesDllSysteme
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${KORVEL_OBJDUMP}
-                 -DEXECUTABLES=$<TARGET_FILE:korvel_tests>;$<TARGET_FILE:korvel_aide_windows>
+                 -DEXECUTABLES=$<TARGET_FILE:korvel_tests>;$<TARGET_FILE:korvel_aide_windows>;$<TARGET_FILE:korvel_faux_webview2>$<$<TARGET_EXISTS:korvel-vestora>:;$<TARGET_FILE:korvel-vestora>>
                  -P ${CMAKE_SOURCE_DIR}/cmake/dll-systeme.cmake)
+
+# A stand-in for the WebView2 Runtime's browser DLL: the window's tests
+# install it where the runtime would be and let the shell drive it.
+add_library(korvel_faux_webview2 SHARED ${CMAKE_SOURCE_DIR}/host/tests/windows/faux_webview2.cpp)
+target_include_directories(korvel_faux_webview2 PRIVATE ${CMAKE_SOURCE_DIR}/host/src)
+target_link_libraries(korvel_faux_webview2 PRIVATE ole32 shlwapi user32)
+set_target_properties(korvel_faux_webview2 PROPERTIES PREFIX "" OUTPUT_NAME "faux_webview2")
+target_link_options(korvel_faux_webview2 PRIVATE -static)
+add_dependencies(korvel_tests korvel_faux_webview2)
+target_link_libraries(korvel_tests PRIVATE korvel_shell_windows)
+target_compile_definitions(korvel_tests PRIVATE KORVEL_FAUX_WEBVIEW2="$<TARGET_FILE_NAME:korvel_faux_webview2>")

@@ -1,10 +1,6 @@
 #pragma once
 // Test bench for the LAN server: a server on 127.0.0.1 with its own clock,
 // data folder and interface files, a seeded snapshot, and a raw HTTP client.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +18,7 @@
 #include "lan/commandes_wifi.hpp"
 #include "lan/etat.hpp"
 #include "lan/serveur.hpp"
+#include "client_tcp.hpp"
 #include "compression_test_outils.hpp"
 
 namespace korvel::banc {
@@ -31,62 +28,7 @@ inline constexpr std::uint64_t debut_ms = 1'767'225'600'000;
 
 using essai::compresser;
 
-// A socket on 127.0.0.1 with generous time-outs, closed on destruction.
-class Client {
- public:
-  // `source`: another loopback address (127.x.y.z) to stand for another device.
-  explicit Client(std::uint16_t port, const char* source = nullptr) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval delai{10, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
-    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
-    if (source) {
-      sockaddr_in locale{};
-      locale.sin_family = AF_INET;
-      ::inet_pton(AF_INET, source, &locale.sin_addr);
-      ::bind(fd_, reinterpret_cast<sockaddr*>(&locale), sizeof locale);
-    }
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connecte_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~Client() { ::close(fd_); }
-  Client(const Client&) = delete;
-  Client& operator=(const Client&) = delete;
-
-  bool connecte() const { return connecte_; }
-  bool envoyer(std::string_view octets) {
-    while (!octets.empty()) {
-      const auto n = ::send(fd_, octets.data(), octets.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      octets.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  void fermer_ecriture() { ::shutdown(fd_, SHUT_WR); }
-  // True once the server has closed its side (nothing waiting to be read).
-  bool ferme_par_le_serveur() {
-    char c;
-    return ::recv(fd_, &c, 1, MSG_DONTWAIT) == 0;
-  }
-  // Everything until the server closes (or 10 s of silence).
-  std::string tout_lire() {
-    std::string recu;
-    char tampon[8192];
-    while (true) {
-      const auto n = ::recv(fd_, tampon, sizeof tampon, 0);
-      if (n <= 0) break;
-      recu.append(tampon, static_cast<std::size_t>(n));
-    }
-    return recu;
-  }
-
- private:
-  int fd_ = -1;
-  bool connecte_ = false;
-};
+using essai::Client;
 
 struct Reponse {
   int statut = 0;
@@ -114,18 +56,7 @@ inline Reponse decouper(const std::string& brut) {
   return r;
 }
 
-// Port the system has free right now on loopback.
-inline std::uint16_t port_libre() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
+using essai::port_libre;
 
 inline boost::json::object compte(std::string id, std::string identifiant, const char* role, bool actif = true) {
   boost::json::object c{{"id", id},

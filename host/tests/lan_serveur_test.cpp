@@ -1,13 +1,12 @@
 #include "lan_banc.hpp"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 
 #include "lan/adresse_reseau.hpp"
+#include "outils/enfant.hpp"
 
 namespace korvel {
 namespace {
@@ -26,19 +25,19 @@ bool finit_par(F condition) {
   return condition();
 }
 
-// A listening socket held by "another program".
+// A listening socket held by "another program" (no address reuse, which on
+// Windows would let two programs share the port).
 struct Occupant {
   explicit Occupant(std::uint16_t port) {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 1) == 0;
+    asio::error_code ec;
+    ecoute.open(asio::ip::tcp::v4(), ec);
+    if (!ec) ecoute.bind({asio::ip::address_v4::loopback(), port}, ec);
+    if (!ec) ecoute.listen(1, ec);
+    ok = !ec;
   }
-  ~Occupant() { ::close(fd); }
-  int fd;
-  bool ok;
+  asio::io_context contexte;
+  asio::ip::tcp::acceptor ecoute{contexte};
+  bool ok = false;
 };
 
 TEST(LanServeurSansReseau, StatutAvantDemarrage) {
@@ -69,20 +68,6 @@ TEST(LanServeurSansReseau, PortsEtAdresses) {
   EXPECT_EQ(adresse_locale({"127.0.0.1", "n'importe quoi"}), "127.0.0.1");
   EXPECT_EQ(adresse_locale({}), "127.0.0.1");
 }
-// Descriptors of this process's sockets whose local port is this one.
-std::vector<int> sockets_du_port(std::uint16_t port) {
-  std::vector<int> trouves;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-    const int fd = std::stoi(e.path().filename().string());
-    sockaddr_in a{};
-    socklen_t n = sizeof a;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0 && a.sin_family == AF_INET &&
-        ntohs(a.sin_port) == port)
-      trouves.push_back(fd);
-  }
-  return trouves;
-}
-
 class LanServeur : public ServeurLan {
  protected:
   Resultat<boost::json::object> redemarrer(std::uint16_t port, std::string_view snapshot = "{}") {
@@ -281,10 +266,15 @@ TEST_F(LanServeur, UneAdresseNePrendPasToutesLesPlaces) {
 TEST_F(LanServeur, ProgrammesOuvertsNHeritentPasDesSockets) {
   std::unique_ptr<Client> muet;
   ASSERT_NO_FATAL_FAILURE(connexion_muette(muet));
-  // The listener and the accepted connection both carry the server's port.
-  const auto fds = sockets_du_port(port_);
-  EXPECT_EQ(fds.size(), 2u);
-  for (const int fd : fds) EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+  // Started while a connection is open, like a viewer opened from the
+  // application; it outlives the server.
+  essai::ProgrammeEnfant enfant;
+  ASSERT_TRUE(enfant.lance());
+  arreter_serveur(rt_);
+  // Neither the listener nor the connection lives on in the child: the port
+  // is free and the peer sees its connection end.
+  EXPECT_FALSE(Client(port_).connecte());
+  EXPECT_TRUE(finit_par([&] { return muet->ferme_par_le_serveur(); }));
 }
 
 TEST_F(LanServeur, ArretDeLApplicationCoupeLesConnexions) {
