@@ -41,11 +41,6 @@ export const EXCEPTIONS = [
     raison: 'a secondary device checks and derives the login secrets in the format of the accounts it signs in to',
   },
   {
-    de: 'documents/documents-module.tsx',
-    vers: 'modules/csv/actions-csv.ts',
-    raison: 'the CSV buttons still sit in the documents hook; they move to modules/csv/ when the module screen is split',
-  },
-  {
     de: 'documents/documents-module.test.tsx',
     vers: 'modules/ecran-module/ecran-module.tsx',
     raison: 'the documents are exercised through the module screen that hosts them',

@@ -1,9 +1,9 @@
-// Documents and CSV of a module screen: the list tools (CSV import and export,
-// list orientation, preview, blank form), the PDF of a selection, the record
-// sheet's document buttons and the A4 preview, with the screen's messages.
-import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+// Documents of a module screen: the list orientation, preview and blank form,
+// the PDF of a selection, the record sheet's document buttons and the A4
+// preview, with the screen's messages. The hook keeps the state and the
+// actions; the components below draw them where the screen places them.
+import { useMemo, useRef, useState } from 'react';
 import type { Structure } from '../core/structure';
-import { exporterCsv, importerCsv } from '../modules/csv/actions-csv';
 import type { DefinitionModule, Valeurs } from '../core/modules/types';
 import { ApercuA4 } from './apercu/apercu-a4';
 import type { DocumentAssemble, GenreDocument } from './document';
@@ -23,16 +23,13 @@ export interface EntreeDocumentsModule {
   affichees: readonly Valeurs[];
   selection: ReadonlySet<string>;
   preferences: PreferencesTableau;
-  peutEcrire: boolean;
   formation: boolean;
   telephone: boolean;
+  /** Another piece of the screen is writing a file: the buttons wait for it. */
+  occupeAilleurs?: boolean;
   /** The screen's current message, shown in the preview when it has none of its own. */
   message?: string;
   informer: (texte: string, erreur?: boolean) => void;
-  /** The screen's write path for one new record; a throw stops a CSV import. */
-  ecrire: (fiche: Valeurs) => Promise<{ ok: boolean }>;
-  /** Reloads the list and tells the controller that data changed. */
-  apresImport: () => Promise<void> | void;
   /** WhatsApp summary of one record (the preview's "Partager" for a sheet). */
   partager: (fiche: Valeurs) => void | Promise<void>;
   maintenant?: () => Date;
@@ -40,26 +37,52 @@ export interface EntreeDocumentsModule {
 
 type Apercu = { genre: GenreDocument; fiche?: Valeurs } | null;
 
+/** What `useDocumentsModule` hands to the components of this file. */
+export interface DocumentsModule {
+  entree: EntreeDocumentsModule;
+  /** A PDF or a blank form is being written, here or elsewhere on the screen. */
+  occupe: boolean;
+  /** This hook's own file writing, for the screen's other file buttons. */
+  occupeIci: boolean;
+  orientationListe: Orientation;
+  orientationFiche: Orientation;
+  changerOrientation: (genre: GenreDocument, o: Orientation) => void;
+  apercu: Apercu;
+  documentApercu: DocumentAssemble | null;
+  apercuOuvert: boolean;
+  ouvrirApercu: (a: NonNullable<Apercu>) => void;
+  fermerApercu: () => void;
+  documentFiche: (fiche: Valeurs) => DocumentAssemble;
+  exporterSelection: () => void;
+  /** Displayed records that are selected. */
+  selectionAffichee: readonly Valeurs[];
+  exporter: (doc: DocumentAssemble, ouvrirApres?: boolean) => Promise<void>;
+  imprimer: (doc: DocumentAssemble) => void;
+  vierge: () => Promise<void>;
+}
+
 const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-export function useDocumentsModule(e: EntreeDocumentsModule) {
-  const { module, structure, affichees, selection, preferences, formation, telephone } = e;
+export function useDocumentsModule(e: EntreeDocumentsModule): DocumentsModule {
+  const { module, structure, affichees, selection, preferences, formation } = e;
   const [orientationListe, setOrientationListe] = useState<Orientation>(() => orientationDe('liste'));
   const [orientationFiche, setOrientationFiche] = useState<Orientation>(() => orientationDe('fiche'));
   const [listeChangee, setListeChangee] = useState(false);
   const [apercu, setApercu] = useState<Apercu>(null);
   const [occupe, setOccupe] = useState(false);
-  const fichierCsv = useRef<HTMLInputElement>(null);
+  const [ouvertPour, setOuvertPour] = useState({ module, formation });
   const rappels = useRef(e);
   rappels.current = e;
 
-  // A module opened, or training mode switched: orientations are read again.
-  useEffect(() => {
+  // A module opened, or training mode switched: orientations are read again,
+  // before this render shows the old ones.
+  if (ouvertPour.module !== module || ouvertPour.formation !== formation) {
+    setOuvertPour({ module, formation });
     setOrientationListe(orientationDe('liste'));
     setOrientationFiche(orientationDe('fiche'));
     setListeChangee(false);
     setApercu(null);
-  }, [module, formation]);
+  }
 
   const maintenant = () => rappels.current.maintenant?.() ?? new Date();
   const documentDe = (genre: GenreDocument, fiches: readonly Valeurs[], titre: string, orientation: Orientation): DocumentAssemble =>
@@ -117,156 +140,148 @@ export function useDocumentsModule(e: EntreeDocumentsModule) {
     }
   };
 
-  const exporterListeCsv = async () => {
-    setOccupe(true);
-    try {
-      const r = await exporterCsv(module, affichees, maintenant());
-      if (r) rappels.current.informer(r.message, !r.ok);
-    } finally {
-      setOccupe(false);
-    }
-  };
-
-  const importer = async (fichier: File | undefined) => {
-    // Reset at once so that the same file can be chosen again.
-    if (fichierCsv.current) fichierCsv.current.value = '';
-    if (!fichier) return;
-    setOccupe(true);
-    try {
-      const r = await importerCsv(fichier, {
-        module, peutEcrire: rappels.current.peutEcrire, ecrire: rappels.current.ecrire, maintenant,
-      });
-      if (r.importees > 0 || r.ok) await rappels.current.apresImport();
-      rappels.current.informer(r.message, !r.ok);
-    } finally {
-      setOccupe(false);
-    }
-  };
-
-  const ouvrirImport = () => {
-    if (!rappels.current.peutEcrire) return rappels.current.informer('Rôle Lecteur : import CSV refusé.', true);
-    fichierCsv.current?.click();
-  };
-
-  const titreListe = `État — ${module.nom}`;
+  // Built once per change of what it shows: a list preview lays out every displayed record.
   const documentApercu = useMemo(() => {
     if (!apercu) return null;
-    return apercu.genre === 'fiche' && apercu.fiche
-      ? documentDe('fiche', [apercu.fiche], module.objetCentral, orientationFiche)
-      : documentDe('liste', affichees, titreListe, orientationListe);
+    const fiche = apercu.genre === 'fiche' && apercu.fiche;
+    return modeleDocument({
+      module,
+      fiches: fiche ? [fiche] : affichees,
+      titre: fiche ? module.objetCentral : `État — ${module.nom}`,
+      orientation: fiche ? orientationFiche : orientationListe,
+      genre: fiche ? 'fiche' : 'liste',
+      structure,
+      preferences,
+      maintenant: rappels.current.maintenant?.() ?? new Date(),
+    });
   }, [apercu, affichees, orientationFiche, orientationListe, preferences, structure, module]);
 
   const selectionAffichee = affichees.filter((f) => selection.has(String(f.id)));
-  const vide = affichees.length === 0;
 
-  const outilsAvant: ReactNode = (
-    <>
-      {e.peutEcrire && (
-        <>
-          <button type="button" className="bouton" disabled={occupe} onClick={ouvrirImport}>
-            Importer CSV
-          </button>
-          <input
-            ref={fichierCsv}
-            type="file"
-            accept=".csv,text/csv"
-            hidden
-            tabIndex={-1}
-            aria-label="Importer CSV"
-            onChange={(ev) => void importer(ev.target.files?.[0])}
-          />
-        </>
-      )}
-      <button type="button" className="bouton" disabled={vide || occupe} onClick={() => void exporterListeCsv()}>
-        CSV
-      </button>
-      <SelecteurOrientation valeur={orientationListe} type="liste" compact prefixe="orientation-liste" onChange={(o) => changerOrientation('liste', o)} />
-    </>
+  return {
+    entree: e,
+    occupe: occupe || e.occupeAilleurs === true,
+    occupeIci: occupe,
+    orientationListe,
+    orientationFiche,
+    changerOrientation,
+    apercu,
+    documentApercu,
+    apercuOuvert: apercu !== null,
+    ouvrirApercu: setApercu,
+    fermerApercu: () => setApercu(null),
+    documentFiche: (fiche) => documentDe('fiche', [fiche], module.objetCentral, orientationFiche),
+    exporterSelection: () => void exporter(documentDe('liste', selectionAffichee, `${module.nom} — Sélection`, orientationListe)),
+    selectionAffichee,
+    exporter,
+    imprimer,
+    vierge,
+  };
+}
+
+interface AvecDocuments {
+  documents: DocumentsModule;
+}
+
+/** The list's orientation switch, among the list tools. */
+export function OrientationListe({ documents: d }: AvecDocuments) {
+  return (
+    <SelecteurOrientation valeur={d.orientationListe} type="liste" compact prefixe="orientation-liste" onChange={(o) => d.changerOrientation('liste', o)} />
   );
+}
 
-  const outilsApres: ReactNode = (
+/** The list's preview and the module's blank form. */
+export function OutilsDocumentsListe({ documents: d }: AvecDocuments) {
+  return (
     <>
-      <button type="button" className="bouton" disabled={vide} onClick={() => setApercu({ genre: 'liste' })}>
+      <button type="button" className="bouton" disabled={d.entree.affichees.length === 0} onClick={() => d.ouvrirApercu({ genre: 'liste' })}>
         Aperçu
       </button>
-      <button type="button" className="bouton" disabled={occupe} aria-busy={occupe} onClick={() => void vierge()}>
+      <button type="button" className="bouton" disabled={d.occupe} aria-busy={d.occupe} onClick={() => void d.vierge()}>
         Fiche vierge
       </button>
     </>
   );
+}
 
-  const boutonSelection: ReactNode =
-    selection.size > 0 ? (
+/** The selection bar's PDF of the selected records. */
+export function BoutonPdfSelection({ documents: d }: AvecDocuments) {
+  if (d.entree.selection.size === 0) return null;
+  return (
+    <button type="button" className="bouton" disabled={d.occupe || d.selectionAffichee.length === 0} onClick={d.exporterSelection}>
+      Exporter PDF sélection
+    </button>
+  );
+}
+
+/** The record sheet's orientation, preview, print and PDF buttons. */
+export function ActionsDocumentsFiche({ documents: d, fiche }: AvecDocuments & { fiche: Valeurs }) {
+  return (
+    <>
+      <SelecteurOrientation valeur={d.orientationFiche} type="fiche" compact prefixe="orientation-fiche" onChange={(o) => d.changerOrientation('fiche', o)} />
+      <button type="button" className="bouton" onClick={() => d.ouvrirApercu({ genre: 'fiche', fiche })}>
+        Aperçu
+      </button>
+      <button type="button" className="bouton" onClick={() => d.imprimer(d.documentFiche(fiche))}>
+        Imprimer
+      </button>
+      {d.entree.telephone ? (
+        <button type="button" className="bouton" onClick={() => d.ouvrirApercu({ genre: 'fiche', fiche })}>
+          PDF interne
+        </button>
+      ) : (
+        <button type="button" className="bouton" disabled={d.occupe} onClick={() => void d.exporter(d.documentFiche(fiche))}>
+          Exporter PDF
+        </button>
+      )}
+    </>
+  );
+}
+
+/** The phone action sheet's document entries for one record; `fermer` closes the sheet first. */
+export function ActionsDocumentsLigne({ documents: d, fiche, fermer }: AvecDocuments & { fiche: Valeurs; fermer: () => void }) {
+  return (
+    <>
       <button
         type="button"
         className="bouton"
-        disabled={occupe || selectionAffichee.length === 0}
-        onClick={() => void exporter(documentDe('liste', selectionAffichee, `${module.nom} — Sélection`, orientationListe))}
+        onClick={() => {
+          fermer();
+          d.ouvrirApercu({ genre: 'fiche', fiche });
+        }}
       >
-        Exporter PDF sélection
-      </button>
-    ) : null;
-
-  const actionsFiche = (fiche: Valeurs): ReactNode => {
-    const doc = () => documentDe('fiche', [fiche], module.objetCentral, orientationFiche);
-    return (
-      <>
-        <SelecteurOrientation valeur={orientationFiche} type="fiche" compact prefixe="orientation-fiche" onChange={(o) => changerOrientation('fiche', o)} />
-        <button type="button" className="bouton" onClick={() => setApercu({ genre: 'fiche', fiche })}>
-          Aperçu
-        </button>
-        <button type="button" className="bouton" onClick={() => imprimer(doc())}>
-          Imprimer
-        </button>
-        {telephone ? (
-          <button type="button" className="bouton" onClick={() => setApercu({ genre: 'fiche', fiche })}>
-            PDF interne
-          </button>
-        ) : (
-          <button type="button" className="bouton" disabled={occupe} onClick={() => void exporter(doc())}>
-            Exporter PDF
-          </button>
-        )}
-      </>
-    );
-  };
-
-  /** The phone action sheet's document entries for one record. */
-  const actionsLigne = (fiche: Valeurs, fermer: () => void): ReactNode => (
-    <>
-      <button type="button" className="bouton" onClick={() => { fermer(); setApercu({ genre: 'fiche', fiche }); }}>
         Consulter / PDF A4 interne
       </button>
-      <button type="button" className="bouton" onClick={() => { fermer(); imprimer(documentDe('fiche', [fiche], module.objetCentral, orientationFiche)); }}>
+      <button
+        type="button"
+        className="bouton"
+        onClick={() => {
+          fermer();
+          d.imprimer(d.documentFiche(fiche));
+        }}
+      >
         Imprimer A4
       </button>
     </>
   );
+}
 
-  const fenetreApercu: ReactNode =
-    apercu && documentApercu ? (
-      <ApercuA4
-        document={documentApercu}
-        genre={apercu.genre}
-        statut={e.message}
-        nomFichier={`${module.id}-${documentApercu.orientation}.pdf`}
-        onOrientation={(o) => changerOrientation(apercu.genre, o)}
-        onImprimer={() => imprimer(documentApercu)}
-        onEnregistrerPdf={() => exporter(documentApercu)}
-        onExterne={() => exporter(documentApercu, true)}
-        onPartager={apercu.fiche ? () => rappels.current.partager(apercu.fiche!) : undefined}
-        onFermer={() => setApercu(null)}
-      />
-    ) : null;
-
-  return {
-    outilsAvant,
-    outilsApres,
-    boutonSelection,
-    actionsFiche,
-    actionsLigne,
-    apercu: fenetreApercu,
-    apercuOuvert: apercu !== null,
-    fermerApercu: () => setApercu(null),
-  };
+/** The A4 preview window, when one is open. */
+export function ApercuDocuments({ documents: d }: AvecDocuments) {
+  const { apercu, documentApercu: doc } = d;
+  if (!apercu || !doc) return null;
+  return (
+    <ApercuA4
+      document={doc}
+      genre={apercu.genre}
+      statut={d.entree.message}
+      nomFichier={`${d.entree.module.id}-${doc.orientation}.pdf`}
+      onOrientation={(o) => d.changerOrientation(apercu.genre, o)}
+      onImprimer={() => d.imprimer(doc)}
+      onEnregistrerPdf={() => d.exporter(doc)}
+      onExterne={() => d.exporter(doc, true)}
+      onPartager={apercu.fiche ? () => d.entree.partager(apercu.fiche!) : undefined}
+      onFermer={d.fermerApercu}
+    />
+  );
 }

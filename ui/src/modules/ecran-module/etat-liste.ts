@@ -1,0 +1,163 @@
+// The module screen's list: records taken from the record source and kept
+// in step with it, search, status filter and sort remembered per module, the
+// selection, and the page's scroll position when the user comes back.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { DefinitionModule } from '../../core/modules/types';
+import type { SourceFiches } from '../../core/source/source';
+import type { Fiche } from '../../core/types-base';
+import { indexDe, indicateursAffiches, type Sens } from './liste';
+
+export interface EtatVue {
+  recherche: string;
+  filtreStatut: string;
+  triColonne: string;
+  triSens: Sens;
+  scrollY: number;
+}
+
+// Per module, for the page's life: the list comes back as the user left it.
+const memoireVues = new Map<string, EtatVue>();
+
+/** Forgets the remembered list states (tests, and a full reset of the page's state). */
+export function oublierEtatsVues(): void {
+  memoireVues.clear();
+}
+
+function etatInitial(module: DefinitionModule): EtatVue {
+  return (
+    memoireVues.get(module.id) ?? {
+      recherche: '',
+      filtreStatut: 'TOUS',
+      triColonne: module.triDefaut?.colonne ?? '',
+      triSens: module.triDefaut?.sens ?? 'desc',
+      scrollY: 0,
+    }
+  );
+}
+
+function defilementActuel(): number {
+  return window.scrollY || document.documentElement.scrollTop || 0;
+}
+
+export interface EntreeListe {
+  module: DefinitionModule;
+  source: SourceFiches;
+  formation: boolean;
+  devise: string;
+  /** The list is the part of the screen on show (not the form or a sheet). */
+  surListe: boolean;
+  informer: (texte: string, erreur?: boolean) => void;
+  /** Called with every list read, so that a sheet on screen shows the record as it now stands. */
+  apresLecture?: (liste: readonly Fiche[]) => void;
+}
+
+export function useListeModule(e: EntreeListe) {
+  const { module, source, formation, devise, surListe } = e;
+  const [fiches, setFiches] = useState<Fiche[]>([]);
+  const [chargement, setChargement] = useState(true);
+  const [vue, setVue] = useState<EtatVue>(() => etatInitial(module));
+  const [selection, setSelection] = useState<Set<string>>(() => new Set());
+  const defilementARestaurer = useRef<number | null>(null);
+  const generation = useRef(0);
+  const rappels = useRef(e);
+  rappels.current = e;
+
+  /**
+   * Takes the records from the source: the list it keeps, already patched
+   * after a write here, so only the first opening waits for a read.
+   */
+  const recharger = useCallback(async () => {
+    const g = ++generation.current;
+    const r = await source.lire(module.table, formation);
+    if (g !== generation.current) return;
+    setChargement(false);
+    if (!r.ok) return rappels.current.informer(r.message, true);
+    const liste = r.fiches as Fiche[];
+    setFiches(liste);
+    rappels.current.apresLecture?.(liste);
+  }, [source, module.table, formation]);
+
+  /** A module opened or training mode switched: its remembered view, nothing selected, nothing read yet. */
+  const reinitialiser = useCallback(() => {
+    setVue(etatInitial(module));
+    setSelection(new Set());
+    setFiches([]);
+    setChargement(true);
+  }, [module]);
+
+  // Records changed elsewhere (another tab, a restore, a sync): the list follows.
+  useEffect(
+    () =>
+      source.abonner((table) => {
+        if (table === module.table) void recharger();
+      }),
+    [source, module.table, recharger],
+  );
+
+  const retenirVue = useCallback(
+    (v: EtatVue) => {
+      memoireVues.set(module.id, v);
+      setVue(v);
+    },
+    [module.id],
+  );
+  const changerVue = (patch: Partial<EtatVue>) => retenirVue({ ...vue, ...patch });
+
+  const index = useMemo(() => indexDe(module, fiches), [module, fiches]);
+  const affichees = useMemo(
+    () => index.affichees({ recherche: vue.recherche, filtreStatut: vue.filtreStatut, triColonne: vue.triColonne, triSens: vue.triSens }),
+    [index, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens],
+  );
+  const indicateurs = useMemo(() => indicateursAffiches(module, affichees, devise), [module, affichees, devise]);
+
+  // Back to the list: put the page back where it was.
+  useLayoutEffect(() => {
+    if (!surListe || defilementARestaurer.current === null) return;
+    const y = defilementARestaurer.current;
+    defilementARestaurer.current = null;
+    window.scrollTo(0, y);
+  }, [surListe, affichees]);
+
+  /** Leaving the list: its scroll position is kept for the way back. */
+  const memoriserDefilement = () => retenirVue({ ...vue, scrollY: defilementActuel() });
+  /** Coming back to the list: the page goes back where it was once the list shows. */
+  const preparerRetour = () => {
+    defilementARestaurer.current = memoireVues.get(module.id)?.scrollY ?? vue.scrollY;
+  };
+
+  const triPrecedent = useRef<Pick<EtatVue, 'triColonne' | 'triSens'> | null>(null);
+  const trier = (cle: string) => {
+    triPrecedent.current = { triColonne: vue.triColonne, triSens: vue.triSens };
+    if (vue.triColonne === cle) changerVue({ triSens: vue.triSens === 'asc' ? 'desc' : 'asc' });
+    else changerVue({ triColonne: cle, triSens: 'asc' });
+  };
+  const annulerTri = () => {
+    // A double click on a header aligns it: the sort of its first click is undone.
+    if (triPrecedent.current) changerVue(triPrecedent.current);
+    triPrecedent.current = null;
+  };
+
+  const choisir = (id: string, oui: boolean) =>
+    setSelection((s) => {
+      const n = new Set(s);
+      if (oui) n.add(id);
+      else n.delete(id);
+      return n;
+    });
+  const toutSelectionner = () =>
+    setSelection(selection.size === affichees.length ? new Set() : new Set(affichees.map((f) => f.id)));
+  const deselectionner = (ids: readonly string[]) =>
+    setSelection((s) => {
+      const reste = new Set(s);
+      for (const id of ids) reste.delete(id);
+      return reste;
+    });
+
+  return {
+    fiches, chargement, vue, selection, affichees, indicateurs,
+    recharger, reinitialiser, changerVue, memoriserDefilement, preparerRetour,
+    trier, annulerTri, choisir, toutSelectionner, deselectionner,
+  };
+}
+
+export type ListeModule = ReturnType<typeof useListeModule>;
