@@ -170,8 +170,8 @@ describe('pull cycle wiring', () => {
     });
     expect(await tirerEtAppliquer(c)).toBe(true);
 
-    // Open lists hear of it; the record is a real one, stamped by the store.
-    expect(entendues).toEqual([T, T]);
+    // Open lists hear of the run once; the record is a real one, stamped by the store.
+    expect(entendues).toEqual([T]);
     expect(source.toutes(T).map((f) => [f.id, f.client, f.est_formation])).toEqual([['c2', 'Aminata', false]]);
     expect(c.etat.comptages.module1).toBe(1);
     expect(await ctx.base.comptes.get('p')).toMatchObject({ role: 'proprietaire' });
