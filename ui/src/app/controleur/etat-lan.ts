@@ -72,14 +72,14 @@ class PartageLan {
   constructor(private readonly c: Controleur) {
     const source = c.source;
     // Written through the record source so its kept lists (and the next
-    // snapshot) follow at once; open lists and counts hear of it.
+    // snapshot) follow at once; open lists and counts hear of each run.
     this.applicateur = new ApplicateurMutations({
-      enregistrer: async (table, fiche, utilisateur) => {
-        const r = await source.ecrire(table, fiche, { utilisateur, formation: false, annoncer: true });
+      enregistrer: async (table, fiche, utilisateur, annoncer) => {
+        const r = await source.ecrire(table, fiche, { utilisateur, formation: false, annoncer });
         if (!r.ok) throw new Error(r.message);
       },
-      supprimer: async (table, ids, utilisateur) => {
-        const r = await source.supprimer(table, ids, { utilisateur, annoncer: true });
+      supprimer: async (table, ids, utilisateur, annoncer) => {
+        const r = await source.supprimer(table, ids, { utilisateur, annoncer });
         if (!r.ok) throw new Error(r.message);
       },
     });

@@ -41,9 +41,13 @@ export function filtrerMutation(m: unknown): MutationTiree | null {
   return null;
 }
 
+/**
+ * The store's writes. `annoncer` is set on the last write of a run to each
+ * table: screens showing that table hear of the run once, not once per record.
+ */
 export interface EcrituresStore {
-  enregistrer(table: string, record: FicheEntree, utilisateur: string): Promise<unknown>;
-  supprimer(table: string, ids: string[], utilisateur: string): Promise<unknown>;
+  enregistrer(table: string, record: FicheEntree, utilisateur: string, annoncer: boolean): Promise<unknown>;
+  supprimer(table: string, ids: string[], utilisateur: string, annoncer: boolean): Promise<unknown>;
 }
 
 /** How many applied op_uuids are remembered: far more than a cycle ever pulls. */
@@ -79,10 +83,14 @@ export class ApplicateurMutations {
    */
   async appliquer(): Promise<number> {
     let n = 0;
+    const restantes = new Map<string, number>();
+    for (const m of this.file) restantes.set(m.table, (restantes.get(m.table) ?? 0) + 1);
     while (this.file.length > 0) {
       const m = this.file[0];
-      if (m.type === 'upsert') await this.store.enregistrer(m.table, m.record, m.utilisateur);
-      else await this.store.supprimer(m.table, [m.id], m.utilisateur);
+      const reste = (restantes.get(m.table) ?? 1) - 1;
+      restantes.set(m.table, reste);
+      if (m.type === 'upsert') await this.store.enregistrer(m.table, m.record, m.utilisateur, reste === 0);
+      else await this.store.supprimer(m.table, [m.id], m.utilisateur, reste === 0);
       this.file.shift();
       this.retenir(m.op_uuid);
       n++;
