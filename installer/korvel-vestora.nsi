@@ -54,6 +54,7 @@ VIAddVersionKey /LANG=${LANG_FRENCH} "CompanyName" "${EDITEUR}"
 VIAddVersionKey /LANG=${LANG_FRENCH} "FileDescription" "Installation de ${PRODUIT}"
 VIAddVersionKey /LANG=${LANG_FRENCH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_FRENCH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_FRENCH} "LegalCopyright" "© ${EDITEUR}"
 
 ; True when a WebView2 Runtime is recorded for this user or this computer.
 Function WebView2Present

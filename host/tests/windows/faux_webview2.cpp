@@ -45,10 +45,18 @@ LPWSTR copie_com(const std::string& texte) {
   return p;
 }
 
+// Read from the process itself: the C runtime's copy of the environment
+// does not see what the test set after start-up.
+std::wstring variable(const wchar_t* nom) {
+  wchar_t valeur[32768];
+  const DWORD n = ::GetEnvironmentVariableW(nom, valeur, 32768);
+  return n > 0 && n < 32768 ? std::wstring(valeur, n) : std::wstring();
+}
+
 void noter(const std::string& ligne) {
-  const char* chemin = std::getenv("KORVEL_FAUX_JOURNAL");
-  if (!chemin) return;
-  if (FILE* f = std::fopen(chemin, "ab")) {
+  const std::wstring chemin = variable(L"KORVEL_FAUX_JOURNAL");
+  if (chemin.empty()) return;
+  if (FILE* f = ::_wfopen(chemin.c_str(), L"ab")) {
     std::fprintf(f, "%s\n", ligne.c_str());
     std::fclose(f);
   }
@@ -354,7 +362,7 @@ struct FauxEnvironnement : Objet<Environnement> {
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
 CreateWebViewEnvironmentWithOptionsInternal(bool, int type, LPCWSTR donnees, IUnknown*, EnvironnementCree* fini) {
   noter("environnement type=" + std::to_string(type) + " donnees=" + utf8(donnees));
-  if (const char* e = std::getenv("KORVEL_FAUX_REFUS"); e && *e) return E_ACCESSDENIED;
+  if (!variable(L"KORVEL_FAUX_REFUS").empty()) return E_ACCESSDENIED;
   fini->AddRef();
   plus_tard([fini] {
     auto* e = new FauxEnvironnement;

@@ -59,7 +59,9 @@ class ShellWebView2 : public ::testing::Test {
     ::RegDeleteTreeW(HKEY_CURRENT_USER, cle_etat);
     ::SetEnvironmentVariableW(L"KORVEL_FAUX_JOURNAL", nullptr);
     ::SetEnvironmentVariableW(L"KORVEL_FAUX_REFUS", nullptr);
-    fs::remove_all(dossier_);
+    // The loaded runtime stays for the process's life: its file cannot go.
+    std::error_code ec;
+    fs::remove_all(dossier_, ec);
   }
 
   // The runtime's folder layout: …\Application\<version>\EBWebView\x64\.
