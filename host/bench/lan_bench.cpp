@@ -3,7 +3,10 @@
 // standard input closes.
 //
 // bench-lan-hote <index.html> <page marquée à écrire> <commandes servies> <fiches chronométrées> <dossier d'état>
-// Prints "maj_snapshot_ms <median> <min>" then "PRET <port> <jeton>".
+//                [<snapshot servi, écrit ici>]
+// Prints "maj_snapshot_ms <median> <min>" then "PRET <port> <jeton>". The
+// snapshot file lets a server in another process serve the same data; its
+// account "gina" signs in with the PIN hash "banc".
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -60,7 +63,8 @@ std::string snapshot(int commandes) {
       {"app_version", "1.0.1"},
       {"identifiant_paquet", "com.korvel.vestora"},
       {"structure", {{"nomOrganisme", "Atelier Awa Couture"}, {"devise", "FCFA"}}},
-      {"comptes", {{{"id", "c1"}, {"identifiant", "gina"}, {"role", "gestionnaire"}, {"actif", true}}}},
+      {"comptes",
+       {{{"id", "c1"}, {"identifiant", "gina"}, {"role", "gestionnaire"}, {"actif", true}, {"pin_hash_hex", "banc"}}}},
       {"invitations", boost::json::array()},
       {"tables", {{"commandes_couture", std::move(liste)}, {"clientes_mesures", boost::json::array()},
                   {"catalogue_modeles", boost::json::array()}, {"stock_mercerie", boost::json::array()},
@@ -82,8 +86,9 @@ std::string compresser(const std::string& brut) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::cerr << "usage: bench-lan-hote <index.html> <page marquée> <commandes> <fiches chronométrées> <dossier>\n";
+  if (argc != 6 && argc != 7) {
+    std::cerr << "usage: bench-lan-hote <index.html> <page marquée> <commandes> <fiches chronométrées> <dossier> "
+                 "[<snapshot écrit>]\n";
     return 2;
   }
   std::ifstream f(argv[1], std::ios::binary);
@@ -126,7 +131,9 @@ int main(int argc, char** argv) {
   std::sort(durees.begin(), durees.end());
   std::printf("maj_snapshot_ms %.2f %.2f\n", durees[durees.size() / 2], durees.front());
 
-  auto statut = demarrer_serveur(rt, 0, snapshot(std::stoi(argv[3])));
+  const std::string servi = snapshot(std::stoi(argv[3]));
+  if (argc == 7) std::ofstream(argv[6], std::ios::binary) << servi;
+  auto statut = demarrer_serveur(rt, 0, servi);
   if (!statut) {
     std::cerr << statut.erreur() << "\n";
     return 1;

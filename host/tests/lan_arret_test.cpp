@@ -53,13 +53,40 @@ TEST(LanArret, UneConnexionQuiSurvitAuServeurSeFermeSansDommage) {
     muet = peer_muet(rt, demarrer(rt));
     arreter_ecoute(rt);  // stops accepting; the connection goes on
   }
-  // The runtime is gone: the connection thread now holds the server's last
-  // references, and lets go of them when the peer leaves.
+  // The runtime is gone: the stop cut the connection and dropped the server's
+  // last references.
   muet.reset();
   ASSERT_TRUE(attendre_que([&] { return suivi.expired(); }));
   // Its socket must have been destroyed before the I/O context it belongs
   // to; a socket destroyed after it crashes the process on Windows.
   std::this_thread::sleep_for(300ms);
+}
+
+// A stopped run that ends while a newer one still has a connection is
+// dropped at the next start: its listener (strand, acceptor) must go before
+// its loop, whatever runs remain around it.
+TEST(LanArret, UneBoucleFinieEstRetireeSansToucherAuxAutres) {
+  WifiRuntime rt;
+  preparer(rt);
+  auto premier = peer_muet(rt, demarrer(rt));
+  arreter_ecoute(rt);
+  const auto port = demarrer(rt);  // the first run still holds its peer
+  auto second = std::make_unique<Client>(port);
+  second->envoyer("GET /api/wifi/info HTTP/1.1\r\n");
+  ASSERT_TRUE(attendre_que([&] { return connexions_en_cours(rt) == 2; }));
+  arreter_ecoute(rt);
+  ASSERT_EQ(boucles_en_cours(rt), 2u);
+
+  premier.reset();  // the first run ends; the second goes on
+  ASSERT_TRUE(attendre_que([&] { return boucles_en_cours(rt) == 1; }));
+  const auto nouveau = demarrer(rt);
+  Client c(nouveau);
+  c.envoyer("GET /api/wifi/info HTTP/1.1\r\n\r\n");
+  EXPECT_NE(c.tout_lire().find("200 OK"), std::string::npos);
+  second.reset();
+  EXPECT_TRUE(attendre_que([&] { return connexions_en_cours(rt) == 0; }));
+  arreter_serveur(rt);
+  EXPECT_EQ(boucles_en_cours(rt), 0u);
 }
 
 }  // namespace

@@ -186,9 +186,8 @@ TEST_F(LanMutations, SnapshotSuitChaqueChangement) {
 }
 
 TEST_F(LanMutations, OperationsRetenuesBornees) {
-  // Direct calls and no state file: a thousand connections and disk syncs
-  // would only slow the test down.
-  rt_.reglages->dossier_etat = [] { return std::filesystem::path(); };
+  // Direct calls, their saves left to the writer thread to coalesce: a
+  // thousand connections and disk syncs would only slow the test down.
   const auto texte = [](int i, const char* type) {
     return boost::json::serialize(boost::json::object{
         {"op_uuid", "op-" + std::to_string(i)}, {"type", type}, {"table", "clientes_mesures"},
@@ -196,7 +195,7 @@ TEST_F(LanMutations, OperationsRetenuesBornees) {
   };
   for (int i = 0; i < 1010; ++i) {
     RequeteHttp q{"POST", "/api/wifi/mutate", "", gina_, 0, texte(i, i % 2 ? "delete" : "upsert"), false, ""};
-    ASSERT_EQ(repondre(q, *rt_.verrou, *rt_.etat, *rt_.reglages).statut, 200) << i;
+    ASSERT_EQ(repondre(q, *rt_.verrou, *rt_.etat, *rt_.reglages, nullptr, rt_.ecriture.get()).statut, 200) << i;
   }
   sous_verrou([](WifiState& e) {
     ASSERT_EQ(e.applied_op_uuids.size(), op_uuids_max);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/configuration.hpp"
+#include "assets/pourcent.hpp"
 
 namespace korvel {
 
@@ -33,7 +34,8 @@ std::optional<std::string> decompresser(const EntreeRessource& entree) {
 std::string type_contenu(std::string_view chemin) {
   if (chemin.size() < 3) return "application/octet-stream";
   std::string bas(chemin);
-  std::transform(bas.begin(), bas.end(), bas.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(bas.begin(), bas.end(), bas.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   static constexpr std::pair<std::string_view, std::string_view> types[] = {
       {".html", "text/html; charset=utf-8"},
       {".js", "application/javascript; charset=utf-8"},
@@ -53,28 +55,6 @@ std::string type_contenu(std::string_view chemin) {
 }
 
 namespace {
-
-int valeur_hexa(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string decoder_pourcent(std::string_view s) {
-  std::string sortie;
-  sortie.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && valeur_hexa(s[i + 1]) >= 0 &&
-        valeur_hexa(s[i + 2]) >= 0) {
-      sortie.push_back(static_cast<char>(valeur_hexa(s[i + 1]) * 16 + valeur_hexa(s[i + 2])));
-      i += 2;
-    } else {
-      sortie.push_back(s[i]);
-    }
-  }
-  return sortie;
-}
 
 bool forme_sure(std::string_view s) {
   if (s.empty() || s.front() == '/') return false;  // a root

@@ -2,7 +2,6 @@
 
 #include "app/utilitaires.hpp"
 #include "lan/empreinte.hpp"
-#include "lan/fichier_etat.hpp"
 #include "lan/json_outils.hpp"
 #include "lan/parametres_url.hpp"
 #include "lan/sessions.hpp"
@@ -189,7 +188,7 @@ ReponseHttp route_connexion(ContexteApi& c) {
   const std::string jeton = generer_jeton();
   elaguer_sessions(c.etat, c.maintenant);
   c.etat.sessions.push_back(nouvelle_session(*compte, sha256_hexa(jeton), device_label, c.maintenant));
-  enregistrer_etat_wifi(c.etat, c.reglages);
+  demander_ecriture(c);
   return reponse_json(200, boost::json::object{{"ok", true},
                                                {"token", jeton},
                                                {"compte", vue_compte(*compte)},
@@ -199,7 +198,7 @@ ReponseHttp route_connexion(ContexteApi& c) {
 
 ReponseHttp route_deconnexion(ContexteApi& c) {
   revoquer_par_jeton(c.etat, c.requete.jeton);
-  enregistrer_etat_wifi(c.etat, c.reglages);
+  demander_ecriture(c);
   return reponse_json(200, boost::json::object{{"ok", true}});
 }
 

@@ -4,7 +4,6 @@
 
 #include "app/utilitaires.hpp"
 #include "lan/api_comptes.hpp"
-#include "lan/fichier_etat.hpp"
 #include "lan/json_outils.hpp"
 #include "lan/sessions.hpp"
 #include "lan/snapshot.hpp"
@@ -32,7 +31,7 @@ ReponseHttp accepter(ContexteApi& c, std::string op_uuid, boost::json::object mu
   noter_op_uuid(c.etat, std::move(op_uuid));
   c.etat.mutations.emplace_back(std::move(mutation));
   c.etat.revision += 1;
-  enregistrer_etat_wifi(c.etat, c.reglages);
+  demander_ecriture(c);
   reponse["revision"] = c.etat.revision;
   return reponse_json(200, reponse);
 }
@@ -43,8 +42,9 @@ ReponseHttp supprimer(ContexteApi& c, std::string_view table, std::string_view o
   if (id.empty()) return reponse_erreur(400, "Identifiant à supprimer manquant.");
   if (auto* liste = c.etat.tables.if_contains(table); liste && liste->is_array()) {
     auto& l = liste->get_array();
-    l.erase(std::remove_if(l.begin(), l.end(),
-                           [&](const boost::json::value& v) { return v.is_object() && texte_de(v.get_object(), "id") == id; }),
+    l.erase(std::remove_if(
+                l.begin(), l.end(),
+                [&](const boost::json::value& v) { return v.is_object() && texte_de(v.get_object(), "id") == id; }),
             l.end());
   }
   retirer_tombstones(c.etat, table, id);
@@ -77,11 +77,12 @@ ReponseHttp enregistrer(ContexteApi& c, std::string_view table, std::string_view
     const std::uint64_t version_stockee = entier_non_signe_de(actuel, "version_enregistrement").value_or(1);
     const auto base = entier_non_signe_de(c.corps, "base_version");
     if (base && !vrai_de(c.corps, "force") && *base < version_stockee)
-      return reponse_json(409, boost::json::object{{"ok", false},
-                                                   {"conflict", true},
-                                                   {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
-                                                   {"current", actuel},
-                                                   {"revision", c.etat.revision}});
+      return reponse_json(409,
+                          boost::json::object{{"ok", false},
+                                              {"conflict", true},
+                                              {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                                              {"current", actuel},
+                                              {"revision", c.etat.revision}});
     version = std::max(version_stockee, base.value_or(0)) + 1;
     if (const auto* v = actuel.if_contains("cree_le"); v && v->is_string()) cree_le = std::string(v->get_string());
   }
@@ -97,8 +98,8 @@ ReponseHttp enregistrer(ContexteApi& c, std::string_view table, std::string_view
     liste.push_back(record);
   retirer_tombstones(c.etat, table, id);
 
-  boost::json::object mutation{{"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record},
-                               {"utilisateur", auteur}};
+  boost::json::object mutation{
+      {"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record}, {"utilisateur", auteur}};
   return accepter(c, std::string(op_uuid), std::move(mutation), {{"ok", true}, {"record", std::move(record)}});
 }
 
@@ -145,11 +146,15 @@ ReponseHttp route_mutation(ContexteApi& c) {
 
   const auto table = texte_de(c.corps, "table");
   const auto op_uuid = texte_de(c.corps, "op_uuid");
-  if (table.empty() || op_uuid.empty()) return reponse_erreur(400, "Paramètres de mutation incomplets (table/op_uuid).");
+  if (table.empty() || op_uuid.empty())
+    return reponse_erreur(400, "Paramètres de mutation incomplets (table/op_uuid).");
   if (!table_module(table)) return reponse_erreur(400, "Table de mutation inconnue ou non autorisée.");
 
-  if (op_uuid_applique(c.etat, op_uuid))
+  if (op_uuid_applique(c.etat, op_uuid)) {
+    // A retry after a lost answer: "saved" only once the first try is.
+    attendre_ecritures(c);
     return reponse_json(200, boost::json::object{{"ok", true}, {"idempotent", true}, {"revision", c.etat.revision}});
+  }
 
   const std::string horodatage = horodatage_iso(c.maintenant);
   if (type == "delete") return supprimer(c, table, op_uuid, auteur, horodatage);

@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "lan/ecriture_etat.hpp"
 #include "lan/etat.hpp"
-#include "lan/fichier_etat.hpp"
 #include "lan/json_outils.hpp"
 #include "lan/serveur.hpp"
 #include "lan/sessions.hpp"
@@ -56,8 +56,12 @@ ResultatCommande maj_snapshot(const boost::json::object& args, WifiRuntime& runt
   return en_texte(boost::json::object{{"ok", true}, {"revision", runtime.etat->revision}});
 }
 
+// How long a command waits for the state file; past it, it goes on as the
+// server did when a write failed (the page must not hang on a full disk).
+constexpr std::chrono::seconds attente_fichier{10};
+
 ResultatCommande tirer_mutations(const boost::json::object&, WifiRuntime& runtime) {
-  std::lock_guard garde(*runtime.verrou);
+  std::unique_lock garde(*runtime.verrou);
   auto& e = *runtime.etat;
   boost::json::object resultat;
   resultat["mutations"] = std::move(e.mutations);
@@ -73,16 +77,24 @@ ResultatCommande tirer_mutations(const boost::json::object&, WifiRuntime& runtim
   resultat["revision"] = e.revision;
   // Taken out of the file before they are handed over, so a restart never
   // hands them over twice.
-  if (!resultat["mutations"].as_array().empty()) enregistrer_etat_wifi(e, *runtime.reglages);
+  if (!resultat["mutations"].as_array().empty()) {
+    const auto numero = runtime.ecriture->demander();
+    garde.unlock();
+    (void)runtime.ecriture->attendre(numero, attente_fichier);
+  }
   return en_texte(resultat);
 }
 
 ResultatCommande revoquer(const boost::json::object& args, WifiRuntime& runtime) {
   const auto token = argument_texte(args, "token");
   if (!token) return ResultatCommande::echec(token.erreur());
-  std::lock_guard garde(*runtime.verrou);
-  revoquer_par_reference(*runtime.etat, token.valeur());
-  enregistrer_etat_wifi(*runtime.etat, *runtime.reglages);
+  std::uint64_t numero = 0;
+  {
+    std::lock_guard garde(*runtime.verrou);
+    revoquer_par_reference(*runtime.etat, token.valeur());
+    numero = runtime.ecriture->demander();
+  }
+  (void)runtime.ecriture->attendre(numero, attente_fichier);
   return ResultatCommande::succes(nullptr);
 }
 
@@ -92,7 +104,9 @@ void enregistrer_commandes_wifi(TableCommandes& table, const WifiRuntime& runtim
   // Each handler keeps its own copy of the runtime's handles: the state they
   // share lives as long as the last of them.
   const auto lier = [&](ResultatCommande (*traitement)(const boost::json::object&, WifiRuntime&)) {
-    return [traitement, rt = WifiRuntime(runtime)](const boost::json::object& args) mutable { return traitement(args, rt); };
+    return [traitement, rt = WifiRuntime(runtime)](const boost::json::object& args) mutable {
+      return traitement(args, rt);
+    };
   };
   table.ajouter("demarrer_serveur_wifi", lier(demarrer));
   table.ajouter("arreter_serveur_wifi", lier(arreter));

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "lan/ecriture_etat.hpp"
 #include "lan/reponse_http.hpp"
 #include "lan/requete_http.hpp"
 #include "lan/routes.hpp"
@@ -43,7 +44,9 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   void commencer() { lire_entete(); }
 
  private:
-  horloge::time_point echeance_entete() const { return debut_ + std::min(reglages_.delai_entete, reglages_.delai_requete); }
+  horloge::time_point echeance_entete() const {
+    return debut_ + std::min(reglages_.delai_entete, reglages_.delai_requete);
+  }
   horloge::time_point echeance_requete() const { return debut_ + reglages_.delai_requete; }
 
   // The timer closes the socket, which ends the pending operation.
@@ -109,7 +112,8 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
 
   void repondre() {
     try {
-      reponse_ = korvel::repondre(requete_, *partage_.verrou, *partage_.etat, reglages_, partage_.cache.get());
+      reponse_ = korvel::repondre(requete_, *partage_.verrou, *partage_.etat, reglages_, partage_.cache.get(),
+                                  partage_.ecriture.get());
       // Head and own bytes in one buffer; a shared part stays where it is.
       sortie_ = ecrire_entete(reponse_);
       if (requete_.methode == "HEAD") {
@@ -122,7 +126,25 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
       return;  // out of memory or a broken invariant: this peer gets no answer, the server goes on
     }
     debut_ecriture_ = horloge::now();
+    if (reponse_.ecriture != 0 && partage_.ecriture) {
+      // Held back until the change it acknowledges is on disk. The writer
+      // keeps only a weak reference: the timer holds the connection, and
+      // closes it if the disk takes longer than the answer's budget.
+      const bool en_attente =
+          partage_.ecriture->quand_ecrite(reponse_.ecriture, partage_.boucle, [faible = weak_from_this()] {
+            if (auto soi = faible.lock()) {
+              auto executeur = soi->socket_.get_executor();
+              asio::post(executeur, [soi = std::move(soi)] { soi->ecriture_faite(); });
+            }
+          });
+      if (en_attente) return armer(debut_ecriture_ + reglages_.delai_requete);
+    }
     ecrire(0);
+  }
+
+  void ecriture_faite() {
+    minuteur_.cancel();
+    if (socket_.is_open()) ecrire(0);
   }
 
   // The answer is up to three pieces: own bytes, the shared part, the end.

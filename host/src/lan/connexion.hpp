@@ -32,8 +32,12 @@ struct ServeurPartage {
   std::shared_ptr<const ReglagesServeur> reglages;
   std::shared_ptr<CacheSnapshot> cache;
   std::shared_ptr<CompteConnexions> compte;
+  std::shared_ptr<EcritureEtat> ecriture;
   // Called once the connection has closed (the listener may accept again).
   std::function<void()> liberee;
+  // The event loop of this run: its waits on the writer are forgotten
+  // before it goes.
+  const void* boucle = nullptr;
 };
 
 // Takes an accepted socket already counted for `adresse`: reads the request

@@ -29,7 +29,7 @@ struct WifiState {
   boost::json::array invitations;
   boost::json::array tombstones;
   boost::json::array sessions;
-  boost::json::array mutations;  // accepted from secondary devices, not yet pulled
+  boost::json::array mutations;               // accepted from secondary devices, not yet pulled
   std::vector<std::string> applied_op_uuids;  // oldest first, at most op_uuids_max
   std::string ip = "127.0.0.1";
   boost::json::value structure = boost::json::object();
@@ -45,7 +45,7 @@ struct WifiState {
 // How the server runs. The defaults are the product's; tests shorten the
 // time-outs, listen on loopback and bring their own clock and files.
 struct ReglagesServeur {
-  std::function<std::uint64_t()> horloge;  // ms since 1970 UTC; maintenant_ms when empty
+  std::function<std::uint64_t()> horloge;         // ms since 1970 UTC; maintenant_ms when empty
   std::chrono::milliseconds delai_lecture{5000};  // each read and each write of a connection
   // Whole request, so a peer trickling one byte every few seconds still lets go.
   std::chrono::milliseconds delai_requete{30000};
@@ -57,13 +57,16 @@ struct ReglagesServeur {
   std::size_t connexions_par_adresse = 32;
   std::string adresse_ecoute = "0.0.0.0";
   std::uint16_t port_par_defaut = 47820;
-  std::vector<std::string> sondes = {"192.168.1.1",  "192.168.0.1", "192.168.137.1", "192.168.43.1",
-                                     "10.0.0.1",     "172.16.0.1",  "8.8.8.8"};
+  std::vector<std::string> sondes = {"192.168.1.1", "192.168.0.1", "192.168.137.1", "192.168.43.1",
+                                     "10.0.0.1",    "172.16.0.1",  "8.8.8.8"};
   // Folder of wifi_state.json; dossier_donnees_app() when empty. A function
   // returning an empty path turns persistence off.
   std::function<std::filesystem::path()> dossier_etat;
   // The interface's files; lire_ressource of the embedded table when empty.
   std::function<std::optional<Ressource>(std::string_view)> lire_fichier;
+  // Sees each state-file text just before it is written (tests slow the disk
+  // down with it).
+  std::function<void(std::string_view)> avant_ecriture_etat;
 
   std::uint64_t maintenant() const;
   std::filesystem::path fichier_etat() const;  // empty: nothing is persisted
@@ -73,6 +76,10 @@ struct ReglagesServeur {
 // Listener thread and live connections of the server; see lan/serveur.cpp.
 class CycleServeur;
 std::shared_ptr<CycleServeur> creer_cycle_serveur();
+// The state file's writer thread; see lan/ecriture_etat.hpp.
+class EcritureEtat;
+std::shared_ptr<EcritureEtat> creer_ecriture_etat(std::shared_ptr<std::mutex> verrou, std::shared_ptr<WifiState> etat,
+                                                  std::shared_ptr<const ReglagesServeur> reglages);
 
 struct WifiRuntime {
   std::shared_ptr<std::atomic<bool>> en_marche = std::make_shared<std::atomic<bool>>(false);
@@ -80,6 +87,7 @@ struct WifiRuntime {
   std::shared_ptr<WifiState> etat = std::make_shared<WifiState>();
   std::shared_ptr<ReglagesServeur> reglages = std::make_shared<ReglagesServeur>();
   std::shared_ptr<CycleServeur> cycle = creer_cycle_serveur();
+  std::shared_ptr<EcritureEtat> ecriture = creer_ecriture_etat(verrou, etat, reglages);
 };
 
 }  // namespace korvel

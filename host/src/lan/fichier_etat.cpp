@@ -23,15 +23,25 @@ boost::json::object contenu_fichier_etat(const WifiState& etat) {
   };
 }
 
-void enregistrer_etat_wifi(const WifiState& etat, const ReglagesServeur& reglages) {
+std::string texte_fichier_etat(const WifiState& etat) { return serialiser(contenu_fichier_etat(etat)); }
+
+bool ecrire_fichier_etat(const std::filesystem::path& chemin, std::string_view texte) {
+  if (chemin.empty()) return true;
   try {
-    const auto chemin = reglages.fichier_etat();
-    if (chemin.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(chemin.parent_path(), ec);
-    (void)plateforme::ecrire_fichier_atomique(chemin, serialiser(contenu_fichier_etat(etat)), true);
+    return plateforme::ecrire_fichier_atomique(chemin, texte, true).ok();
   } catch (...) {
-    // A full disk or a missing folder must not break the request that saved.
+    return false;  // out of memory, say: the next try may do better
+  }
+}
+
+bool enregistrer_etat_wifi(const WifiState& etat, const ReglagesServeur& reglages) {
+  try {
+    const auto chemin = reglages.fichier_etat();
+    return chemin.empty() || ecrire_fichier_etat(chemin, texte_fichier_etat(etat));
+  } catch (...) {
+    return false;
   }
 }
 

@@ -3,9 +3,12 @@
 // revision counter and the changes not yet pulled by the principal, the only
 // part of the LAN state that survives a restart. A change is acknowledged to
 // its device only once it is in this file, so a crash cannot lose it.
-// Caller holds the mutex.
+// Reading and building the text: caller holds the mutex; the writing itself
+// happens outside it (see lan/ecriture_etat.hpp).
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include <boost/json.hpp>
 
@@ -15,10 +18,17 @@ namespace korvel {
 
 boost::json::object contenu_fichier_etat(const WifiState& etat);
 
-// Writes a temporary file beside the real one, then renames it over, so a
-// crash leaves either the old file or the new one. Errors are ignored: the
-// next write tries again.
-void enregistrer_etat_wifi(const WifiState& etat, const ReglagesServeur& reglages);
+// The file's text for the state as it is now.
+std::string texte_fichier_etat(const WifiState& etat);
+
+// Writes a temporary file beside the real one, flushes it to disk, then
+// renames it over, so a crash leaves either the old file or the new one.
+// False when the disk refused it (the caller tries again); an empty path
+// saves nothing and succeeds.
+bool ecrire_fichier_etat(const std::filesystem::path& chemin, std::string_view texte);
+
+// Both at once, for a caller without a writer thread. Caller holds the mutex.
+bool enregistrer_etat_wifi(const WifiState& etat, const ReglagesServeur& reglages);
 
 // Brings back the unexpired, unrevoked sessions, the operation identifiers,
 // a revision at least as high as the saved one, and the pending changes

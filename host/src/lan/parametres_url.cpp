@@ -1,15 +1,10 @@
 #include "lan/parametres_url.hpp"
 
+#include "assets/pourcent.hpp"
+
 namespace korvel {
 
 namespace {
-
-int valeur_hexa(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Length of the valid UTF-8 sequence at i, 0 when it is not one.
 std::size_t sequence_valide(std::string_view s, std::size_t i) {
@@ -56,22 +51,7 @@ std::string utf8_valide(std::string_view octets) {
   return sortie;
 }
 
-std::string decoder_composant(std::string_view brut) {
-  std::string octets;
-  octets.reserve(brut.size());
-  for (std::size_t i = 0; i < brut.size(); ++i) {
-    if (brut[i] == '+') {
-      octets += ' ';
-    } else if (brut[i] == '%' && i + 2 < brut.size() && valeur_hexa(brut[i + 1]) >= 0 &&
-               valeur_hexa(brut[i + 2]) >= 0) {
-      octets += static_cast<char>(valeur_hexa(brut[i + 1]) * 16 + valeur_hexa(brut[i + 2]));
-      i += 2;
-    } else {
-      octets += brut[i];
-    }
-  }
-  return utf8_valide(octets);
-}
+std::string decoder_composant(std::string_view brut) { return utf8_valide(decoder_pourcent(brut, true)); }
 
 std::string parametre_requete(std::string_view requete, std::string_view nom) {
   while (true) {

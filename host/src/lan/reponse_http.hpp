@@ -1,5 +1,6 @@
 #pragma once
 // Answers of the LAN server: a status line and always the same four headers.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ struct ReponseHttp {
   // `corps` straight from its buffer, then `fin`: never copied per request.
   std::shared_ptr<const std::string> partage;
   std::string fin;
+  // The state-file write this answer waits for (0: none): a change is only
+  // acknowledged once it is on disk.
+  std::uint64_t ecriture = 0;
 
   std::size_t taille_corps() const { return corps.size() + (partage ? partage->size() : 0) + fin.size(); }
   std::string corps_complet() const;

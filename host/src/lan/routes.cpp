@@ -2,6 +2,8 @@
 
 #include "lan/api_comptes.hpp"
 #include "lan/api_donnees.hpp"
+#include "lan/ecriture_etat.hpp"
+#include "lan/fichier_etat.hpp"
 #include "lan/fichiers_statiques.hpp"
 #include "lan/json_outils.hpp"
 
@@ -10,12 +12,9 @@ namespace korvel {
 namespace {
 
 constexpr RouteApi table_routes[] = {
-    {"GET", "/api/wifi/info", false, route_info},
-    {"GET", "/api/wifi/salt", false, route_sel},
-    {"POST", "/api/wifi/rejoindre", true, route_rejoindre},
-    {"POST", "/api/wifi/login", true, route_connexion},
-    {"POST", "/api/wifi/logout", false, route_deconnexion},
-    {"GET", "/api/wifi/snapshot", false, route_snapshot},
+    {"GET", "/api/wifi/info", false, route_info},           {"GET", "/api/wifi/salt", false, route_sel},
+    {"POST", "/api/wifi/rejoindre", true, route_rejoindre}, {"POST", "/api/wifi/login", true, route_connexion},
+    {"POST", "/api/wifi/logout", false, route_deconnexion}, {"GET", "/api/wifi/snapshot", false, route_snapshot},
     {"POST", "/api/wifi/mutate", true, route_mutation},
 };
 
@@ -23,8 +22,19 @@ constexpr RouteApi table_routes[] = {
 
 std::span<const RouteApi> routes_api() { return table_routes; }
 
-ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& etat,
-                     const ReglagesServeur& reglages, CacheSnapshot* cache) {
+void demander_ecriture(ContexteApi& c) {
+  if (c.ecriture)
+    c.ecriture_attendue = c.ecriture->demander();
+  else
+    (void)enregistrer_etat_wifi(c.etat, c.reglages);
+}
+
+void attendre_ecritures(ContexteApi& c) {
+  if (c.ecriture) c.ecriture_attendue = c.ecriture->derniere_demande();
+}
+
+ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& etat, const ReglagesServeur& reglages,
+                     CacheSnapshot* cache, EcritureEtat* ecriture) {
   if (requete.methode == "OPTIONS") return reponse_texte(204, "");
 
   for (const auto& route : table_routes) {
@@ -34,8 +44,10 @@ ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& 
     const auto corps = route.lit_json ? objet_ou_vide(requete.corps) : boost::json::object();
     if (!corps) return reponse_erreur(400, "Corps JSON trop imbriqué.");
     std::lock_guard garde(verrou);
-    ContexteApi contexte{requete, *corps, etat, reglages, reglages.maintenant(), cache};
-    return route.traiter(contexte);
+    ContexteApi contexte{requete, *corps, etat, reglages, reglages.maintenant(), cache, ecriture};
+    auto reponse = route.traiter(contexte);
+    reponse.ecriture = contexte.ecriture_attendue;
+    return reponse;
   }
 
   // An API path with another method is just another path.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <boost/json.hpp>
@@ -31,8 +31,16 @@ struct ContexteApi {
   WifiState& etat;
   const ReglagesServeur& reglages;
   std::uint64_t maintenant;
-  CacheSnapshot* cache;  // may be null: serialised every time
+  CacheSnapshot* cache;                 // may be null: serialised every time
+  EcritureEtat* ecriture;               // may be null: the file is written at once, under the lock
+  std::uint64_t ecriture_attendue = 0;  // set by demander_ecriture
 };
+
+// The handler changed what wifi_state.json holds: its answer goes once that
+// is on disk.
+void demander_ecriture(ContexteApi& c);
+// The answer goes once every change asked for so far is on disk.
+void attendre_ecritures(ContexteApi& c);
 
 using TraitementApi = ReponseHttp (*)(ContexteApi&);
 
@@ -45,7 +53,7 @@ struct RouteApi {
 
 std::span<const RouteApi> routes_api();
 
-ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& etat,
-                     const ReglagesServeur& reglages, CacheSnapshot* cache = nullptr);
+ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& etat, const ReglagesServeur& reglages,
+                     CacheSnapshot* cache = nullptr, EcritureEtat* ecriture = nullptr);
 
 }  // namespace korvel

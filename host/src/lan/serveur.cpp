@@ -1,10 +1,12 @@
 #include "lan/serveur.hpp"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <thread>
 
 #include "lan/adresse_reseau.hpp"
 #include "lan/connexion.hpp"
+#include "lan/ecriture_etat.hpp"
 #include "lan/fichier_etat.hpp"
 #include "lan/sessions.hpp"
 #include "lan/snapshot.hpp"
@@ -67,17 +69,21 @@ class Ecoute : public std::enable_shared_from_this<Ecoute> {
         return;
       }
     }
-    acceptor_->async_accept(asio::make_strand(io_), [soi = shared_from_this()](const asio::error_code& ec, tcp::socket socket) {
-      if (ec == asio::error::operation_aborted || !soi->acceptor_->is_open()) return;
-      if (!ec) soi->admettre(std::move(socket));
-      if (ec && ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) {
-        // Out of descriptors, say: try again a little later.
-        auto minuteur = std::make_shared<asio::steady_timer>(soi->brin_, 60ms);
-        minuteur->async_wait([soi, minuteur](const asio::error_code&) { soi->accepter(); });
-        return;
-      }
-      soi->accepter();
-    });
+    // Completed on the strand too, so closing, pausing and accepting never
+    // run at the same time.
+    acceptor_->async_accept(
+        asio::make_strand(io_),
+        asio::bind_executor(brin_, [soi = shared_from_this()](const asio::error_code& ec, tcp::socket socket) {
+          if (ec == asio::error::operation_aborted || !soi->acceptor_->is_open()) return;
+          if (!ec) soi->admettre(std::move(socket));
+          if (ec && ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) {
+            // Out of descriptors, say: try again a little later.
+            auto minuteur = std::make_shared<asio::steady_timer>(soi->brin_, 60ms);
+            minuteur->async_wait([soi, minuteur](const asio::error_code&) { soi->accepter(); });
+            return;
+          }
+          soi->accepter();
+        }));
   }
 
   void admettre(tcp::socket socket) {
@@ -108,19 +114,38 @@ class Ecoute : public std::enable_shared_from_this<Ecoute> {
   bool en_pause_ = false;
 };
 
-// One start-to-stop of the server: its event loop and the threads running it.
+// One start-to-stop of the server: its event loop, the listener and the
+// threads running the loop. Never moved: its teardown order is what keeps
+// every socket, timer and strand from outliving the loop they belong to.
 // The loop ends by itself once the listener is closed and every connection
 // has ended.
-struct Execution {
-  std::shared_ptr<asio::io_context> io;
-  std::shared_ptr<Ecoute> ecoute;
-  std::vector<std::thread> fils;
+class Execution {
+ public:
+  Execution() = default;
+  Execution(const Execution&) = delete;
+  Execution& operator=(const Execution&) = delete;
+
+  // Stop, join, drop the listener, and only then the loop: destroying the
+  // loop destroys the handlers it still holds (and the connections they
+  // keep) while its services are all still there.
+  ~Execution() {
+    io.stop();
+    joindre();
+    // No answer of this loop is handed over by the writer any more.
+    if (ecriture) ecriture->oublier(&io);
+    ecoute.reset();
+  }
 
   void joindre() {
     for (auto& f : fils)
       if (f.joinable()) f.join();
   }
-  bool finie() const { return io->stopped(); }
+  bool finie() const { return io.stopped(); }
+
+  asio::io_context io{static_cast<int>(fils_evenements)};  // declared first: destroyed last
+  std::shared_ptr<Ecoute> ecoute;
+  std::shared_ptr<EcritureEtat> ecriture;
+  std::vector<std::thread> fils;
 };
 
 }  // namespace
@@ -132,19 +157,14 @@ class CycleServeur {
   // Cuts what is still open and waits for every thread.
   void tout_arreter() {
     if (en_marche) en_marche->store(false);
-    for (auto& e : executions) {
-      e.io->stop();
-      e.joindre();
-    }
-    // Destroying the loops drops the connections they still held: each
-    // closes its socket and gives its place back.
+    // Each run stops, joins and then drops what its loop still held: each
+    // connection closes its socket and gives its place back.
     executions.clear();
   }
   // Threads of runs that have ended are joined before a new run starts.
   void nettoyer() {
     for (auto it = executions.begin(); it != executions.end();) {
-      if (it->finie()) {
-        it->joindre();
+      if ((*it)->finie()) {
         it = executions.erase(it);
       } else {
         ++it;
@@ -152,8 +172,8 @@ class CycleServeur {
     }
   }
 
-  std::mutex verrou;  // one start or stop at a time; taken before the state's mutex
-  std::vector<Execution> executions;
+  std::mutex verrou;                                   // one start or stop at a time; taken before the state's mutex
+  std::vector<std::unique_ptr<Execution>> executions;  // held by pointer: a run is never moved
   std::shared_ptr<std::atomic<bool>> en_marche;
   std::shared_ptr<CompteConnexions> compte = std::make_shared<CompteConnexions>();
   std::shared_ptr<CacheSnapshot> cache = std::make_shared<CacheSnapshot>();
@@ -188,10 +208,14 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
   boost::system::error_code erreur_json;
   boost::json::value snapshot = boost::json::parse(snapshot_json, erreur_json);
   if (!erreur_json) {
+    // The file is reread: what memory still has to write goes there first.
+    auto& ecriture = *runtime.ecriture;
+    (void)ecriture.attendre(ecriture.derniere_demande(), 5s);
     std::lock_guard garde(*runtime.verrou);
-    appliquer_snapshot(*runtime.etat,
-                       snapshot.is_object() ? std::move(snapshot.get_object()) : boost::json::object());
-    restaurer_etat_wifi(*runtime.etat, reglages, reglages.maintenant());
+    appliquer_snapshot(*runtime.etat, snapshot.is_object() ? std::move(snapshot.get_object()) : boost::json::object());
+    // A change that came in meanwhile makes memory the newer copy.
+    if (ecriture.ecrite(ecriture.derniere_demande()))
+      restaurer_etat_wifi(*runtime.etat, reglages, reglages.maintenant());
   }
 
   if (runtime.en_marche->load()) {
@@ -203,9 +227,10 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
   asio::error_code ec;
   const auto adresse = asio::ip::make_address(reglages.adresse_ecoute, ec);
   if (ec) return R::echec("Impossible d'ouvrir le port Wi-Fi local : " + plateforme::texte_erreur(ec));
-  auto contexte = std::make_shared<asio::io_context>(static_cast<int>(fils_evenements));
+  auto execution = std::make_unique<Execution>();
+  auto& contexte = execution->io;
   auto ouvrir = [&](std::uint16_t p) -> std::unique_ptr<tcp::acceptor> {
-    auto ecoute = std::make_unique<tcp::acceptor>(*contexte);
+    auto ecoute = std::make_unique<tcp::acceptor>(contexte);
     ecoute->open(adresse.is_v6() ? tcp::v6() : tcp::v4(), ec);
     if (ec) return nullptr;
     plateforme::garder_pour_soi(ecoute->native_handle());
@@ -234,25 +259,25 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
     runtime.etat->port = locale.port();
   }
 
-  ServeurPartage partage{runtime.verrou, runtime.etat, runtime.reglages, cycle.cache, cycle.compte, {}};
+  execution->ecriture = runtime.ecriture;
+  ServeurPartage partage{runtime.verrou,   runtime.etat, runtime.reglages, cycle.cache, cycle.compte,
+                         runtime.ecriture, {},           &contexte};
   cycle.en_marche = runtime.en_marche;
   runtime.en_marche->store(true);
-  Execution execution{contexte, nullptr, {}};
   try {
-    execution.ecoute = std::make_shared<Ecoute>(*contexte, std::move(ecoute), runtime.en_marche, partage);
-    execution.ecoute->demarrer();
+    execution->ecoute = std::make_shared<Ecoute>(contexte, std::move(ecoute), runtime.en_marche, partage);
+    execution->ecoute->demarrer();
     for (std::size_t i = 0; i < fils_evenements; ++i)
-      execution.fils.emplace_back([io = contexte]() noexcept {
+      execution->fils.emplace_back([&contexte]() noexcept {
         try {
-          io->run();
+          contexte.run();
         } catch (...) {
           // Handlers catch their own failures; nothing may leave the thread.
         }
       });
   } catch (const std::exception& e) {
     runtime.en_marche->store(false);
-    contexte->stop();
-    execution.joindre();
+    execution.reset();  // stops and joins what had started
     return R::echec(std::string("Impossible de démarrer le serveur Wi-Fi local : ") + e.what());
   }
   cycle.executions.push_back(std::move(execution));
@@ -267,7 +292,7 @@ void arreter_ecoute(WifiRuntime& runtime) {
   std::lock_guard garde_cycle(cycle.verrou);
   // Requests being served run to their end; the loop then ends by itself.
   for (auto& e : cycle.executions)
-    if (e.ecoute) e.ecoute->fermer();
+    if (e->ecoute) e->ecoute->fermer();
 }
 
 void arreter_serveur(WifiRuntime& runtime) {
@@ -280,6 +305,13 @@ void arreter_serveur(WifiRuntime& runtime) {
 std::size_t connexions_en_cours(const WifiRuntime& runtime) {
   std::lock_guard garde(runtime.cycle->compte->verrou);
   return runtime.cycle->compte->actives;
+}
+
+std::size_t boucles_en_cours(WifiRuntime& runtime) {
+  auto& cycle = *runtime.cycle;
+  std::lock_guard garde_cycle(cycle.verrou);
+  return static_cast<std::size_t>(
+      std::count_if(cycle.executions.begin(), cycle.executions.end(), [](const auto& e) { return !e->finie(); }));
 }
 
 }  // namespace korvel

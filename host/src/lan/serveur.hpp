@@ -1,6 +1,6 @@
 #pragma once
-// Life of the LAN server: binding, the polling listener, one thread per
-// connection, and stopping.
+// Life of the LAN server: binding, the listener and the connections on one
+// event loop per run, and stopping.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -32,7 +32,11 @@ void arreter_ecoute(WifiRuntime& runtime);
 // and waits until the listener and every connection thread have ended.
 void arreter_serveur(WifiRuntime& runtime);
 
-// Connection threads alive now (tests watch the bound).
+// Connections open now (tests watch the bound).
 std::size_t connexions_en_cours(const WifiRuntime& runtime);
+
+// Runs whose event loop still turns: a stopped listener's run lasts until
+// its last connection ends (tests watch a stop).
+std::size_t boucles_en_cours(WifiRuntime& runtime);
 
 }  // namespace korvel

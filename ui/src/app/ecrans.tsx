@@ -11,11 +11,13 @@ import { TableauDeBord } from '../modules/tableau-de-bord/tableau-de-bord';
 import { demanderOuverture, type DemandeOuverture } from '../modules/liens/ouverture-demandee';
 import { EcranJournal } from '../exchange/journal-ecran/ecran-journal';
 import { EcranEquipe } from '../access/equipe/ecran-equipe';
+import { CarteLan } from '../access/equipe/carte-lan';
 import { EcranParametres } from './parametres/ecran-parametres';
 import { operationExemples } from './parametres/operations-parametres';
 import type { Controleur } from './controleur/controleur';
 import type { EtatApplication } from './controleur/etat';
 import { definirMessageEquipe, equipeModifiee } from './controleur/etat-equipe';
+import { basculerPartage, revoquerAppareilLan } from './controleur/etat-lan';
 import { exporterPaquet, importerPaquet, paquetTermine } from './controleur/etat-echanges';
 import { BoutonsPaquetSync } from '../exchange/sync/boutons-paquet';
 
@@ -138,7 +140,6 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
     icone: 'equipe',
     autorise: (droits, secondaire) => !secondaire && droits.peutGererEquipe,
     menus: { principal: 'Équipe & Wi-Fi', plus: 'Équipe & Wi-Fi', laterale: 'Équipe' },
-    // The LAN sharing card takes its slot once it exists.
     rendre: ({ c, e }) =>
       e.compte && (
         <EcranEquipe
@@ -152,6 +153,14 @@ export const ECRANS: Readonly<Record<IdEcran, DefinitionEcran>> = Object.freeze(
           message={e.messageEquipe}
           onMessage={(m) => definirMessageEquipe(c, m)}
           onEquipeModifiee={(etat, action) => equipeModifiee(c, etat, action)}
+          carteLan={(ligneMessage) => (
+            <CarteLan
+              statut={e.serveurLan}
+              ligneMessage={ligneMessage}
+              onBasculer={() => basculerPartage(c)}
+              onRevoquer={(session) => revoquerAppareilLan(c, session)}
+            />
+          )}
           boutonsSynchronisation={
             <BoutonsPaquetSync
               exporter={(progression) => exporterPaquet(c, progression)}

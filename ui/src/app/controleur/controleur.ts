@@ -23,6 +23,7 @@ import { emplacementPrecedent, empiler, type Emplacement } from './navigation';
 import { RAISON_VERROU_MANUEL, deciderSession } from './demarrage';
 import { lireCleSession, ouvrirSession, verrouillerSession } from '../../access/session';
 import { rechargerEquipe } from './etat-equipe';
+import { changementLocalLan, demarrerLan } from './etat-lan';
 import { EVENEMENT_ABANDON_FORMULAIRE } from '../../modules/ecran-module/formulaire-logique';
 
 export const EVENEMENT_RETOUR = 'korvel-back';
@@ -113,6 +114,7 @@ export class Controleur {
       this.appliquerPreferences(decision.compte, this.etat.telephone);
       this.magasin.modifier({ charge: true });
       this.planifierComptage();
+      void demarrerLan(this);
     } catch {
       this.magasin.modifier({ erreurDemarrage: MESSAGE_BASE_INDISPONIBLE });
     }
@@ -343,7 +345,7 @@ export class Controleur {
 
   donneesChangees(): void {
     void this.recompter();
-    // With LAN sharing on, a pull-and-publish cycle follows here once it exists.
+    changementLocalLan(this);
   }
 
   /** A first cheap figure may show while the lists are read; on failure the counts stay as they were. */

@@ -5,6 +5,7 @@ import { lireEquipe, type EtatEquipe } from '../../access/equipe/stockage-equipe
 import type { ActionEquipe } from '../../access/equipe/ecran-equipe';
 import type { Controleur } from './controleur';
 import { AUCUN_MESSAGE, type Message } from './etat';
+import { publierEquipe } from './etat-lan';
 
 export function definirMessageEquipe(c: Controleur, message: Message = AUCUN_MESSAGE): void {
   c.magasin.modifier({ messageEquipe: message });
@@ -32,7 +33,9 @@ export async function rechargerEquipe(c: Controleur): Promise<void> {
 
 /**
  * Hands the LAN server a snapshot built from the accounts and invitations
- * just stored and, after a revocation or a reactivation, pulls from it. Does
- * nothing until the principal-side bridge exists: it plugs in here.
+ * just stored and, after a revocation or a reactivation, pulls from it: a
+ * pull-and-publish cycle does both, after the one under way if any.
  */
-export async function publierEquipeSurLan(_c: Controleur, _options: { tirer: boolean }): Promise<void> {}
+export async function publierEquipeSurLan(c: Controleur, _options: { tirer: boolean }): Promise<void> {
+  await publierEquipe(c);
+}

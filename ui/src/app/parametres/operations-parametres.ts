@@ -6,6 +6,7 @@ import { MESSAGE_DROIT_PARAMETRES } from '../../core/roles';
 import { chargerExemples, retirerExemples } from '../../core/exemples';
 import type { Resultat } from '../../platform/resultat';
 import type { Controleur } from '../controleur/controleur';
+import { changementLocalLan } from '../controleur/etat-lan';
 import { AUCUN_MESSAGE, type Message } from '../controleur/etat';
 
 export const MESSAGE_PARAMETRES_DEFAUT = 'Identité et préférences documentaires enregistrées.';
@@ -45,7 +46,7 @@ export async function enregistrerStructure(
     return { ok: false, message: MESSAGE_ECHEC_ENREGISTREMENT };
   }
   c.magasin.modifier({ structure, messageParametres: { texte: message, erreur: false } });
-  // With LAN sharing on, a pull-and-publish cycle follows here once it exists.
+  changementLocalLan(c);
   return { ok: true, message };
 }
 

@@ -15,7 +15,7 @@ import { MODULES, estTableModule } from '../modules/liste-modules';
 import { nouvelUuid } from '../../platform/aleatoire';
 import { appliquer, separer, type Changement, type Listes } from './listes';
 import {
-  texteErreur, type Comptages, type OptionsEcriture, type ResultatComptage, type ResultatEcriture, type ResultatLecture,
+  texteErreur, type Comptages, type OptionsEcriture, type OptionsSuppression, type ResultatComptage, type ResultatEcriture, type ResultatLecture,
   type ResultatSuppression, type SourceFiches,
 } from './source';
 
@@ -103,6 +103,7 @@ export class SourceLocale implements SourceFiches {
     try {
       const stockee = await this.base.enregistrerFiche(table, { ...fiche, id }, options.utilisateur, options.formation);
       this.changer(table, { fiches: [stockee] });
+      if (options.annoncer) this.signaler(table);
       return { ok: true, fiche: stockee };
     } catch (e) {
       return { ok: false, message: `Enregistrement non appliqué : ${texteErreur(e)}` };
@@ -111,12 +112,13 @@ export class SourceLocale implements SourceFiches {
     }
   }
 
-  async supprimer(table: string, ids: readonly string[], options: { utilisateur: string }): Promise<ResultatSuppression> {
+  async supprimer(table: string, ids: readonly string[], options: OptionsSuppression): Promise<ResultatSuppression> {
     const cles = ids.map(String);
     this.marquer(table, cles, 1);
     try {
       const nombre = await this.base.supprimerFiches(table, cles, options.utilisateur);
       this.changer(table, { retires: cles });
+      if (options.annoncer) this.signaler(table);
       return { ok: true, nombre };
     } catch (e) {
       return { ok: false, message: `Suppression non appliquée : ${texteErreur(e)}` };

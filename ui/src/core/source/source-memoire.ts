@@ -7,7 +7,7 @@ import { nouvelUuid } from '../../platform/aleatoire';
 import { horodatageIso } from '../../platform/horloge';
 import { appliquer, separer, type Listes } from './listes';
 import type {
-  Comptages, OptionsEcriture, ResultatComptage, ResultatEcriture, ResultatLecture, ResultatSuppression, SourceFiches,
+  Comptages, OptionsEcriture, OptionsSuppression, ResultatComptage, ResultatEcriture, ResultatLecture, ResultatSuppression, SourceFiches,
 } from './source';
 
 const inconnue = (table: string) => `Table de module inconnue : ${table}`;
@@ -35,6 +35,10 @@ export class SourceMemoire implements SourceFiches {
   /** Replaces a table's records, as a change made elsewhere (a new snapshot); listeners hear of it. */
   remplacer(table: string, fiches: readonly Fiche[]): void {
     this.listes.set(table, separer([...fiches]));
+    this.annoncer(table);
+  }
+
+  private annoncer(table: string): void {
     for (const ecouteur of [...this.ecouteurs]) ecouteur(table);
   }
 
@@ -64,13 +68,15 @@ export class SourceMemoire implements SourceFiches {
       est_formation: options.formation,
     };
     this.listes.set(table, appliquer(this.de(table), { fiches: [nouvelle] }));
+    if (options.annoncer) this.annoncer(table);
     return { ok: true, fiche: nouvelle };
   }
 
-  async supprimer(table: string, ids: readonly string[]): Promise<ResultatSuppression> {
+  async supprimer(table: string, ids: readonly string[], options?: OptionsSuppression): Promise<ResultatSuppression> {
     if (!estTableModule(table)) return { ok: false, message: `Suppression non appliquée : ${inconnue(table)}` };
     if (this.echec !== null) return { ok: false, message: this.echec };
     this.listes.set(table, appliquer(this.de(table), { retires: ids.map(String) }));
+    if (options?.annoncer) this.annoncer(table);
     return { ok: true, nombre: ids.length };
   }
 

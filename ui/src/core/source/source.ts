@@ -25,6 +25,14 @@ export interface OptionsEcriture {
   formation: boolean;
   /** Version the edit started from (a secondary device sends it; the local store stamps its own). */
   versionBase?: number;
+  /** Listeners hear of this write too: it was made for another device (a change pulled from a phone). */
+  annoncer?: boolean;
+}
+
+export interface OptionsSuppression {
+  utilisateur: string;
+  /** As for a write: listeners hear of it. */
+  annoncer?: boolean;
 }
 
 export interface SourceFiches {
@@ -37,7 +45,7 @@ export interface SourceFiches {
   /** Creates or updates one record; ok with the record as stored. */
   ecrire(table: string, fiche: FicheEntree, options: OptionsEcriture): Promise<ResultatEcriture>;
   /** Deletes records by id; ok with the number of ids given. */
-  supprimer(table: string, ids: readonly string[], options: { utilisateur: string }): Promise<ResultatSuppression>;
+  supprimer(table: string, ids: readonly string[], options: OptionsSuppression): Promise<ResultatSuppression>;
   /**
    * Real records per module. `provisoire` may first hear a cheaper figure
    * (training records included) while the lists are still being read.
@@ -46,7 +54,8 @@ export interface SourceFiches {
   /**
    * Hears of changes made elsewhere (another tab, a restore, a sync import,
    * a new snapshot), once the kept lists follow them. The writer of a change
-   * through this source knows of it already and is not called. Returns the
+   * through this source knows of it already and is not called, unless the
+   * write asks for it (`annoncer`). Returns the
    * unsubscribe function.
    */
   abonner(ecouteur: (table: string) => void): () => void;

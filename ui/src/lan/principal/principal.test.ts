@@ -93,17 +93,40 @@ describe('snapshot', () => {
     expect(s.tables.clientes_mesures).toEqual([]);
   });
 
-  it('is serialised again only after a change was signalled', () => {
-    const cache = new CacheSnapshot();
-    const lire = vi.fn(() => sources());
-    const premier = cache.texte(lire);
-    expect(JSON.parse(premier).tables[T]).toHaveLength(3);
-    expect(cache.texte(lire)).toBe(premier);
-    expect(lire).toHaveBeenCalledTimes(1);
-    cache.signaler();
-    expect(JSON.parse(cache.texte(() => sources(4))).tables[T]).toHaveLength(4);
-    expect(cache.texte(lire)).not.toBe(premier);
-    expect(lire).toHaveBeenCalledTimes(1);
+  it('is serialised again only for the parts whose source changed, and gives the same text when nothing did', async () => {
+    const cache = new CacheSnapshot(async () => {});
+    const s = sources(3);
+    const premier = await cache.texte(s);
+    expect(JSON.parse(premier)).toEqual(JSON.parse(JSON.stringify(construireSnapshot(s))));
+    expect(await cache.texte({ ...s })).toBe(premier);
+
+    // A kept record is not serialised again: edited behind the cache's back, its old text stays.
+    const [c0, c1, c2] = s.tables[T];
+    (c1 as Record<string, unknown>).client = 'modifiée en place';
+    const tables = { ...s.tables, [T]: [fiche('n', { client: 'Nouvelle' }), c0, c1, c2] };
+    const second = JSON.parse(await cache.texte({ ...s, tables }));
+    expect(second.tables[T].map((f: Fiche) => f.id)).toEqual(['n', 'c0', 'c1', 'c2']);
+    expect(second.tables[T][0].client).toBe('Nouvelle');
+    expect(second.tables[T][2].client).toBeUndefined();
+
+    // Settings read again with the same content leave the whole text as it was.
+    const troisieme = await cache.texte({ ...s, tables });
+    expect(await cache.texte({ ...s, tables, structure: { ...s.structure } })).toBe(troisieme);
+    expect(JSON.parse(await cache.texte({ ...s, tables, comptes: [] })).comptes).toEqual([]);
+  });
+
+  it('hands the page back while serialising a large table', async () => {
+    const cederLaMain = vi.fn(async () => {});
+    const cache = new CacheSnapshot(cederLaMain);
+    let t = 0;
+    const horloge = vi.spyOn(performance, 'now').mockImplementation(() => (t += 10));
+    try {
+      const texte = await cache.texte(sources(3000));
+      expect(JSON.parse(texte).tables[T]).toHaveLength(3000);
+    } finally {
+      horloge.mockRestore();
+    }
+    expect(cederLaMain.mock.calls.length).toBeGreaterThan(10);
   });
 });
 

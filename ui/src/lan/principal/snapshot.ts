@@ -6,6 +6,7 @@
 import { TABLES_MODULES } from '../../core/modules/liste-modules';
 import type { Structure } from '../../core/structure';
 import type { Fiche, Tombstone } from '../../core/types-base';
+import { cederLaMain } from '../../platform/ceder';
 
 /** The application's fixed identity (the shell's constants). */
 export interface IdentiteApplication {
@@ -71,33 +72,83 @@ export function construireSnapshot(s: SourcesSnapshot): Snapshot {
   };
 }
 
+/** Records serialised between two looks at the clock. */
+const PAS_HORLOGE = 128;
+/** Longest run of serialising before the page gets the hand back, ms. */
+const TRANCHE_MS = 8;
+
+interface PartieGardee {
+  /** The source object the text was made from; the same object means the same text. */
+  cle: unknown;
+  texte: string;
+  /** Small enough to compare with the text made again from a new object of the same content. */
+  petite: boolean;
+}
+
 /**
- * The snapshot's text, rebuilt only when the change counter moved since the
- * last build. Whoever changes records, accounts, invitations, settings or
- * tombstones raises the counter (`signaler`); the pull cycle asks for the
- * text each time and usually gets the kept one.
+ * The snapshot's text, kept per part. Each part (settings, accounts,
+ * invitations, each module table, tombstones) is serialised again only when
+ * its source object changed: the kept lists are replaced, never edited, on
+ * every change. Within a table each record's text is kept too, so one changed
+ * order among 20 000 costs one record's serialisation; the rest is laid end
+ * to end in slices that hand the page back. The pieces are concatenated, not
+ * joined: the engine keeps them linked and copies the 13 MB once, when the
+ * text is handed to the host, instead of once per rebuild on the page's
+ * thread. With nothing changed the whole text comes back as it was.
  */
 export class CacheSnapshot {
-  private compteur = 0;
-  private version = -1;
-  private garde = '';
+  private readonly parties = new Map<string, PartieGardee>();
+  private readonly fiches = new WeakMap<object, string>();
+  private entier = '';
 
-  /** Something in the snapshot's sources changed. */
-  signaler(): void {
-    this.compteur++;
-  }
+  constructor(private readonly ceder: () => Promise<void> = cederLaMain) {}
 
-  get changements(): number {
-    return this.compteur;
-  }
-
-  texte(sources: () => SourcesSnapshot): string {
-    if (this.version !== this.compteur) {
-      // One JSON.stringify of the whole: measured faster, and with a shorter
-      // longest block, than writing the records in slices and joining them.
-      this.garde = JSON.stringify(construireSnapshot(sources()));
-      this.version = this.compteur;
+  async texte(s: SourcesSnapshot): Promise<string> {
+    let change = this.entier === '';
+    const partie = async (nom: string, cle: unknown, faire: () => Promise<string> | string, petite = true): Promise<string> => {
+      const gardee = this.parties.get(nom);
+      if (gardee && gardee.cle === cle) return gardee.texte;
+      const texte = await faire();
+      // A small part read again with the same content changes nothing.
+      if (!gardee || !petite || !gardee.petite || gardee.texte !== texte) change = true;
+      this.parties.set(nom, { cle, texte, petite });
+      return texte;
+    };
+    const json = (v: unknown) => JSON.stringify(v);
+    const app = s.application;
+    const identite = `{"app_nom":${json(app.nom)},"app_version":${json(app.version)},"identifiant_paquet":${json(app.identifiantPaquet)}`;
+    let texte = await partie('identite', identite, () => identite);
+    texte += ',"structure":' + (await partie('structure', s.structure, () => json(s.structure)));
+    texte += ',"comptes":' + (await partie('comptes', s.comptes, () => json(s.comptes)));
+    texte += ',"invitations":' + (await partie('invitations', s.invitations, () => json(invitationsAvecExpiration(s.invitations))));
+    for (const [i, t] of TABLES_MODULES.entries()) {
+      const liste = s.tables[t] ?? [];
+      texte += (i === 0 ? ',"tables":{' : ',') + json(t) + ':' + (await partie(`table:${t}`, liste, () => this.texteTable(liste), false));
     }
-    return this.garde;
+    texte += '},"tombstones":' + (await partie('tombstones', s.tombstones, () => json(s.tombstones))) + '}';
+    if (change) this.entier = texte;
+    return this.entier;
+  }
+
+  /** A table's records as a JSON array, each record's text kept; training records never leave. */
+  private async texteTable(liste: readonly Fiche[]): Promise<string> {
+    let texte = '';
+    let depuis = performance.now();
+    for (let i = 0; i < liste.length; i++) {
+      const f = liste[i];
+      if (f.est_formation !== true) {
+        let t = this.fiches.get(f);
+        if (t === undefined) {
+          t = JSON.stringify(f);
+          this.fiches.set(f, t);
+        }
+        texte = texte === '' ? t : texte + ',' + t;
+      }
+      if (i % PAS_HORLOGE === PAS_HORLOGE - 1 && performance.now() - depuis > TRANCHE_MS) {
+        await this.ceder();
+        depuis = performance.now();
+      }
+    }
+    return '[' + texte + ']';
   }
 }
