@@ -122,7 +122,8 @@ export function App({ base, controleur: donne }: { base?: BaseLocale; controleur
   const choix = useRef<ReturnType<typeof choisirControleur> | null>(null);
   useEffect(() => {
     if (donne) {
-      void donne.demarrer();
+      // A secondary device's controller was started on the principal's records already.
+      if (!secondaireDe(donne)) void donne.demarrer();
       return;
     }
     let vivant = true;

@@ -126,15 +126,20 @@ function suivreSession(c: Controleur, s: Readonly<EtatSecondaire>): void {
 
 /**
  * Resumes the tab's session if the principal still knows it, then runs the
- * sync every 4 seconds (and at once when the browser says the network is back).
+ * sync every 4 seconds (and at once when the browser says the network is
+ * back) for as long as the page lives; returns what stops it (tests).
  */
-export async function demarrerSecondaire(c: Controleur, intervalleMs: number = INTERVALLE_SYNCHRO_MS): Promise<void> {
+export async function demarrerSecondaire(c: Controleur, intervalleMs: number = INTERVALLE_SYNCHRO_MS): Promise<() => void> {
   const s = secondaires.get(c);
-  if (!s) return;
+  if (!s) return () => undefined;
   c.source.abonner(() => void c.recompter());
   await s.session.demarrer();
   c.magasin.modifier({ charge: true, enLigne: s.session.etat.enLigne });
   const synchroniser = () => void s.session.synchroniser();
-  setInterval(synchroniser, intervalleMs);
-  if (typeof window !== 'undefined') window.addEventListener('online', synchroniser);
+  const minuterie = setInterval(synchroniser, intervalleMs);
+  window.addEventListener('online', synchroniser);
+  return () => {
+    clearInterval(minuterie);
+    window.removeEventListener('online', synchroniser);
+  };
 }
