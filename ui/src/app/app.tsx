@@ -1,8 +1,8 @@
 // Application root: the controller decides which entry screen stands (loading,
 // join, first-run assistant, PIN lock) or the workspace.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { baseLocale, type BaseLocale } from '../core/base-locale';
-import { Controleur } from './controleur/controleur';
+import type { Controleur } from './controleur/controleur';
 import { FournisseurControleur, useControleur, useEtat } from './controleur/contexte';
 import { EVENEMENT_RETOUR } from './controleur/controleur';
 import { TEXTE_CHARGEMENT } from './controleur/constantes';
@@ -13,8 +13,13 @@ import { EspaceTravail } from './cadre/espace-travail';
 import { AssistantDemarrage } from '../access/assistant-demarrage';
 import { EcranVerrouillage } from '../access/ecran-verrouillage';
 import { creerProprietaire } from '../access/identifiants';
-import { useVerrouillageInactivite } from '../access/session';
+import { RAISONS_WIFI, useVerrouillageInactivite } from '../access/session';
+import { DELAI_SESSION_WIFI_MS } from '../access/identifiants';
 import type { Structure } from '../core/structure';
+import { EcranRejoindre } from '../lan/secondaire/rejoindre/ecran-rejoindre';
+import type { SessionSecondaire } from '../lan/secondaire/session-secondaire';
+import { BandeauSecondaire } from './cadre/bandeaux';
+import { choisirControleur, secondaireDe } from './controleur/etat-secondaire';
 
 function Racine() {
   const c = useControleur();
@@ -34,6 +39,14 @@ function Racine() {
     actif: vue === 'espace' && !e.secondaire && e.compte !== null,
     onVerrouiller: (raison) => c.verrouiller(raison),
   });
+  // A secondary device signs out after 5 idle minutes instead of locking.
+  useVerrouillageInactivite({
+    actif: vue === 'espace' && e.secondaire && e.compte !== null,
+    delaiMs: DELAI_SESSION_WIFI_MS,
+    raisons: RAISONS_WIFI,
+    onVerrouiller: (raison) => c.verrouiller(raison),
+  });
+  const secondaire = secondaireDe(c);
 
   const terminerAssistant = async (r: { identifiant: string; pin: string; structure: Structure }) => {
     try {
@@ -52,8 +65,21 @@ function Racine() {
         </main>
       );
     case 'rejoindre':
-      // The join screen of a secondary device takes this place.
-      return <EnTete disposition={disposition} minimal />;
+      return (
+        <>
+          <EnTete disposition={disposition} minimal />
+          {secondaire && (
+            <EcranRejoindre
+              client={secondaire.client}
+              codeInvitation={secondaire.detection.codeInvitation}
+              appNom={secondaire.detection.app_nom}
+              structureNom={secondaire.detection.structure_nom}
+              messageDepart={e.messageDemarrage}
+              onConnecte={(session) => void secondaire.session.ouvrir(session)}
+            />
+          )}
+        </>
+      );
     case 'assistant':
       return (
         <>
@@ -69,15 +95,55 @@ function Racine() {
         </>
       );
     default:
-      return <EspaceTravail disposition={disposition} />;
+      return (
+        <EspaceTravail
+          disposition={disposition}
+          bandeauSecondaire={secondaire && <BandeauConnecte session={secondaire.session} />}
+        />
+      );
   }
 }
 
+/** The secondary banner, following the session's queue and online state. */
+function BandeauConnecte({ session }: { session: SessionSecondaire }) {
+  const abonner = useCallback((f: () => void) => session.abonner(f), [session]);
+  const lire = useCallback(() => session.etat, [session]);
+  const etat = useSyncExternalStore(abonner, lire, lire);
+  return <BandeauSecondaire enAttente={etat.file.length} enLigne={etat.enLigne} onSynchroniser={() => session.synchroniser()} />;
+}
+
+/**
+ * The page first asks whether it is a secondary device served by a
+ * principal; the controller follows from the answer.
+ */
 export function App({ base, controleur: donne }: { base?: BaseLocale; controleur?: Controleur }) {
-  const [controleur] = useState(() => donne ?? new Controleur(base ?? baseLocale()));
+  const [controleur, setControleur] = useState<Controleur | null>(donne ?? null);
+  // One choice per page: a second secondary session would replay the same queue.
+  const choix = useRef<ReturnType<typeof choisirControleur> | null>(null);
   useEffect(() => {
-    void controleur.demarrer();
-  }, [controleur]);
+    if (donne) {
+      // A secondary device's controller was started on the principal's records already.
+      if (!secondaireDe(donne)) void donne.demarrer();
+      return;
+    }
+    let vivant = true;
+    choix.current ??= choisirControleur(base ?? baseLocale());
+    void choix.current.then(({ controleur: c, secondaire }) => {
+      if (!vivant) return;
+      setControleur(c);
+      if (!secondaire) void c.demarrer();
+    });
+    return () => {
+      vivant = false;
+    };
+  }, [donne, base]);
+  if (!controleur) {
+    return (
+      <main className="chargement" aria-busy>
+        <p>{TEXTE_CHARGEMENT}</p>
+      </main>
+    );
+  }
   return (
     <FournisseurControleur controleur={controleur}>
       <Racine />

@@ -73,6 +73,9 @@ const versionDe = (f: unknown): number => {
 export class SessionSecondaire {
   private e: EtatSecondaire;
   private rejeuEnCours: Promise<void> | null = null;
+  private readonly ecouteurs = new Set<(etat: Readonly<EtatSecondaire>) => void>();
+  private rafraichissementEnCours: Promise<void> | null = null;
+  private rafraichirEncore = false;
   private readonly maintenant: () => string;
   private readonly uuid: () => string;
 
@@ -93,6 +96,13 @@ export class SessionSecondaire {
     this.e = { ...this.e, ...partiel };
     if (partiel.tables) this.e.nbFiches = compterTables(this.e.tables);
     this.deps.notifier?.(this.e);
+    for (const ecouteur of [...this.ecouteurs]) ecouteur(this.e);
+  }
+
+  /** Hears every change of `etat` (the record source, the screens); returns the unsubscribe function. */
+  abonner(ecouteur: (etat: Readonly<EtatSecondaire>) => void): () => void {
+    this.ecouteurs.add(ecouteur);
+    return () => void this.ecouteurs.delete(ecouteur);
   }
 
   private garderFile(file: RequeteMutation[]): void {
@@ -131,7 +141,29 @@ export class SessionSecondaire {
     await this.synchroniser();
   }
 
-  async rafraichirSnapshot(): Promise<void> {
+  /**
+   * Reloads the principal's records. Calls made while one runs share a single
+   * further load: a CSV import accepted line by line must not download the
+   * whole snapshot once per line.
+   */
+  rafraichirSnapshot(): Promise<void> {
+    if (this.rafraichissementEnCours) {
+      this.rafraichirEncore = true;
+      return this.rafraichissementEnCours;
+    }
+    const boucle = async () => {
+      do {
+        this.rafraichirEncore = false;
+        await this.rafraichirUneFois();
+      } while (this.rafraichirEncore);
+    };
+    this.rafraichissementEnCours = boucle().finally(() => {
+      this.rafraichissementEnCours = null;
+    });
+    return this.rafraichissementEnCours;
+  }
+
+  private async rafraichirUneFois(): Promise<void> {
     const jeton = this.e.jeton;
     if (!jeton) return;
     const r = await this.deps.client.lireSnapshot(jeton);
@@ -167,9 +199,12 @@ export class SessionSecondaire {
       return { ok: false, conflit: true, message: M.conflit };
     }
     if (r.issue === 'accepte') {
-      this.modifier({ enLigne: true });
-      await this.rafraichirSnapshot();
-      return { ok: true, record: estFiche(r.reponse.record) ? r.reponse.record : requete.record };
+      const record = estFiche(r.reponse.record) ? r.reponse.record : requete.record;
+      // The record as the principal stored it shows at once; the rest follows with the refresh.
+      const appliquee = requete.type === 'delete' ? requete : record ? { ...requete, record } : null;
+      this.modifier(appliquee ? { enLigne: true, tables: appliquerRequetes(this.e.tables, [appliquee]) } : { enLigne: true });
+      void this.rafraichirSnapshot();
+      return { ok: true, record };
     }
     // A 409 without the principal's record cannot be settled: a refusal like the others.
     return { ok: false, message: r.erreur || M.refus, statut: r.statut };
