@@ -53,7 +53,7 @@ function principal() {
     if (refus === 'reseau') return 'reseau';
     p.recus.push(m);
     if (refus) return { statut: refus.statut, corps: { ok: false, erreur: refus.erreur, current: p.fiches[0] } };
-    const record = { ...m.record, version_enregistrement: 9, modifie_le: '2026-12-13T10:00:00.000Z' };
+    const record: Record<string, unknown> = { ...m.record, version_enregistrement: 9, modifie_le: '2026-12-13T10:00:00.000Z' };
     p.fiches = [record, ...p.fiches.filter((f) => f.id !== record.id)];
     return { statut: 200, corps: { ok: true, record } };
   };

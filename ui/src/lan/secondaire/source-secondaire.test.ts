@@ -39,7 +39,7 @@ function monde() {
       return { statut: 200, corps: { ok: true } };
     }
     const avant = p.commandes.find((f) => f.id === m.record!.id);
-    const record = {
+    const record: Record<string, unknown> = {
       ...m.record, op_uuid: m.op_uuid, version_enregistrement: Number(avant?.version_enregistrement ?? 0) + 1,
       modifie_le: `2026-12-13T10:00:0${p.recus.length}.000Z`,
     };

@@ -135,7 +135,8 @@ export class SourceSecondaire implements SourceFiches {
     return this.suite(r, record);
   }
 
-  async supprimer(table: string, ids: readonly string[]): Promise<ResultatSuppression> {
+  // The principal journals in the session's name: the screen's user adds nothing here.
+  async supprimer(table: string, ids: readonly string[], _options?: { utilisateur: string }): Promise<ResultatSuppression> {
     if (!estTableModule(table)) return { ok: false, message: `Suppression non appliquée : ${inconnue(table)}` };
     let nombre = 0;
     let horsLigne = '';
