@@ -3,7 +3,8 @@
 import { createSHA256, pbkdf2 as pbkdf2Wasm } from 'hash-wasm';
 import { pbkdf2Async } from '@noble/hashes/pbkdf2.js';
 import { sha256 } from '@noble/hashes/sha2.js';
-import { ITERATIONS_PBKDF2, hexEnOctets, octetsEnHex } from '../src/access/identifiants';
+import { ITERATIONS_PBKDF2 } from '../src/core/application';
+import { hexEnOctets, octetsEnHex } from '../src/access/identifiants';
 import { pbkdf2Secours, pbkdf2WebCrypto } from '../src/access/pbkdf2';
 import { mediane } from './mediane.mjs';
 import { blocLePlusLong } from './bloc-principal';

@@ -3,8 +3,8 @@ import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from '../core/test-outils';
 import { STRUCTURE_DEFAUT, lireStructure, type Structure } from '../core/structure';
+import { ITERATIONS_PBKDF2 } from '../core/application';
 import {
-  ITERATIONS_PBKDF2,
   creerProprietaire,
   genererSelHex,
   hacherSecret,

@@ -2,6 +2,7 @@
 // devices and the LAN server, and the creation of the owner account.
 import type { BaseLocale } from '../core/base-locale';
 import { baseLocale } from '../core/base-locale';
+import { ITERATIONS_PBKDF2 } from '../core/application';
 import { journaliser } from '../core/journal';
 import { ecrireStructure, type Structure } from '../core/structure';
 import type { CompteStocke } from '../core/types-base';
@@ -9,7 +10,6 @@ import { enHex, nouvelUuid, octetsAleatoires } from '../platform/aleatoire';
 import { horodatageIso } from '../platform/horloge';
 import { pbkdf2Sha256 } from './pbkdf2';
 
-export const ITERATIONS_PBKDF2 = 600_000;
 export const DELAI_VERROUILLAGE_MS = 900_000;
 export const DELAI_SESSION_WIFI_MS = 300_000;
 export const DUREE_INVITATION_MS = 900_000;

@@ -1,8 +1,9 @@
 import type { DefinitionModule } from './modules/types';
+import { APPLICATION } from './application';
 
 // Database name: "korvel_" + the application identifier with every character
 // other than an ASCII letter or digit replaced by "_".
-export const IDENTIFIANT_APPLICATION = 'com.korvel.vestora';
+export const IDENTIFIANT_APPLICATION = APPLICATION.identifiantPaquet;
 export const NOM_BASE = `korvel_${IDENTIFIANT_APPLICATION.replace(/[^A-Za-z0-9]/g, '_')}`;
 export const VERSION_BASE = 1;
 

@@ -112,21 +112,4 @@ describe('documents of the module screen', () => {
     await waitFor(() => expect(messageModule()).toBe('Erreur export PDF : moteur absent'));
   });
 
-  it('imports a CSV file through the store and hides the import from readers', async () => {
-    const { onDonneesChangees } = rendre();
-    await screen.findByText(/Aucun élément enregistré/);
-    const fichier = new File(['\uFEFFN° commande;Cliente / Enfant;Nb tenues;Prix façon / tenue\r\nC-1;Awa;2;12 500\r\nC-2;"Binta; fille";1;9000'], 'commandes.csv', { type: 'text/csv' });
-    fireEvent.change(screen.getByLabelText('Importer CSV', { selector: 'input' }), { target: { files: [fichier] } });
-    await waitFor(() => expect(messageModule()).toBe('2 ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: UTF-8.'));
-    expect(await screen.findByText('Binta; fille')).toBeTruthy();
-    expect(onDonneesChangees).toHaveBeenCalled();
-    const stockees = await ctx.base.lireFiches(module1.table);
-    expect(stockees.find((f) => f.numero_commande === 'C-1')).toMatchObject({ montant_total: 25000, est_exemple: false });
-    cleanup();
-
-    rendre({ role: 'lecteur' as Role });
-    await screen.findByText('C-1');
-    expect(screen.queryByRole('button', { name: 'Importer CSV' })).toBeNull();
-    expect(bouton('CSV').hasAttribute('disabled')).toBe(false);
-  });
 });

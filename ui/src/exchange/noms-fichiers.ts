@@ -1,5 +1,5 @@
-// Names of the exchange files. "vst" is the product code in lower case.
-const CODE_PRODUIT = 'vst';
+// Names of the exchange files, with the product code in lower case.
+import { CODE_PRODUIT_FICHIERS as CODE_PRODUIT } from '../core/application';
 
 export const TYPE_JSON = 'application/json';
 

@@ -2,6 +2,7 @@
 // help and about screens. One place, so a change of number or address is one
 // edit. The images are drawn from the SVG files beside their PNG copies
 // (scripts/medias-editeur.mjs renders the PNGs the PDF files embed).
+import { APPLICATION } from '../core/application';
 
 export const EDITEUR = Object.freeze({
   nom: 'KORVEL',
@@ -15,14 +16,8 @@ export const EDITEUR = Object.freeze({
   villeSignature: 'Brazzaville',
 });
 
-/** The application the titles certify; kept here so training needs nothing from the shell. */
-export const LOGICIEL = Object.freeze({
-  nom: 'KORVEL Vestora',
-  version: '1.0.1',
-  codeProduit: 'VST',
-  finalite:
-    'Pilotez hors ligne votre atelier de couture sur mesure pour femmes et enfants : commandes de tenues et essayages, carnet de mesures clientes, catalogue modèles et tarifs, stocks tissus et mercerie, et caisse atelier.',
-});
+/** The application the titles certify. */
+export const LOGICIEL = APPLICATION;
 
 /** Public files, relative to the page. */
 export const MEDIAS_EDITEUR = Object.freeze({

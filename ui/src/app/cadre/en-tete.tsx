@@ -3,7 +3,7 @@
 import { useRef } from 'react';
 import { Icone } from '../../ui/icone';
 import { useControleur, useEtat } from '../controleur/contexte';
-import { APPLICATION } from '../controleur/constantes';
+import { APPLICATION } from '../../core/application';
 import { useTitreAjuste } from './ajuster-titre';
 import type { Disposition } from '../../ui/disposition';
 

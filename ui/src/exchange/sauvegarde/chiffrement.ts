@@ -1,13 +1,14 @@
 import { Cadence, type SignalProgression } from '../cadence';
 import { lireJsonParTranches } from '../json-par-tranches';
 import { octetsAleatoires } from '../../platform/aleatoire';
+import { ITERATIONS_PBKDF2 } from '../../core/application';
 
 // Backup encryption: PBKDF2-HMAC-SHA-256 derives an AES-256-GCM key from the
 // passphrase. The settings screen runs only on the principal device, inside
 // the application's secure context, so Web Crypto is always there.
 
 /** The account hashes' count, also used for backups. */
-export const ITERATIONS_SAUVEGARDE = 600_000;
+export const ITERATIONS_SAUVEGARDE = ITERATIONS_PBKDF2;
 /**
  * The count comes from the file: a damaged or hostile value of 10¹² would keep
  * the derivation running for days. Ten million is well above anything written.

@@ -10,6 +10,7 @@ import { texteErreur } from '../resultat-fichier';
 import { fusionnerPaquet, lirePaquet, VERSION_FORMAT_PAQUET, type Paquet } from './paquet';
 import type { Fiche } from '../../core/types-base';
 import { TABLES_MODULES } from '../../core/modules/liste-modules';
+import { CODE_PRODUIT_FICHIERS } from '../../core/application';
 import { nouvelUuid } from '../../platform/aleatoire';
 import { horodatageIso } from '../../platform/horloge';
 
@@ -84,7 +85,7 @@ export async function exporterPaquetSync(deps: DependancesSync, progression?: Si
   let base64: string;
   try {
     progression?.({ etape: 'Lecture des fiches…' });
-    paquet = await construirePaquet(deps.acces, ms, deps.appareil ?? `vst-${nouvelUuid().slice(0, 8)}`);
+    paquet = await construirePaquet(deps.acces, ms, deps.appareil ?? `${CODE_PRODUIT_FICHIERS}-${nouvelUuid().slice(0, 8)}`);
     progression?.({ etape: 'Écriture du paquet…' });
     base64 = await paquetEnBase64(paquet);
   } catch (e) {
