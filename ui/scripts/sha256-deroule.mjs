@@ -33,7 +33,10 @@ const IV = [0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b0568
 
 // Constants are written as signed 32-bit values so that every term of a sum
 // is a small integer to the JIT, which then keeps the sums in 32-bit registers.
-const hex = (n) => `0x${(n >>> 0).toString(16).padStart(8, '0')}`;
+const hex = (n) => {
+  const signe = n | 0;
+  return signe < 0 ? `(-0x${(-signe).toString(16)})` : `0x${signe.toString(16).padStart(8, '0')}`;
+};
 const rotr = (x, n) => ((x >>> n) | (x << (32 - n))) >>> 0;
 const petitSigma0 = (x) => (rotr(x, 7) ^ rotr(x, 18) ^ (x >>> 3)) >>> 0;
 const petitSigma1 = (x) => (rotr(x, 17) ^ rotr(x, 19) ^ (x >>> 10)) >>> 0;
@@ -110,7 +113,7 @@ export function genererSource() {
 // without crypto.subtle); the derivation itself is in pbkdf2.ts.
 /* eslint-disable */
 
-export const IV_SHA256: readonly number[] = [${IV.map(hex).join(', ')}];
+export const IV_SHA256: readonly number[] = [${IV.map((n) => `0x${n.toString(16)}`).join(', ')}];
 
 /** One SHA-256 block: \`etat\` (8 words) updated in place with \`bloc\` (16 big-endian words). */
 export function compresser(etat: Int32Array, bloc: Int32Array): void {

@@ -56,15 +56,17 @@ function etatPad(cle: Uint8Array, pad: number): Int32Array {
   return etat;
 }
 
-// Iterations between two looks at the clock: about a millisecond of work on a
-// cheap phone, so a slice overshoots its budget by that much at most.
-const ITERATIONS_PAR_TOUR = 2000;
+// Iterations between two looks at the clock: well under a millisecond once the
+// engine has optimised the compression, a few before it has (the first
+// thousands of iterations run far slower), so a slice overshoots its budget
+// by little either way.
+const ITERATIONS_PAR_TOUR = 500;
 
 export async function pbkdf2Secours(
   secret: Uint8Array,
   sel: Uint8Array,
   iterations: number,
-  { tranchMs = 12 }: OptionsSecours = {},
+  { tranchMs = 20 }: OptionsSecours = {},
 ): Promise<Uint8Array> {
   const cle = secret.length > 64 ? sha256(secret) : secret;
   const pads = new Int32Array(16);

@@ -112,6 +112,22 @@ describe('écritures de cette source : les listes suivent sans relire la table',
     expect(await ctx.base.table(T).count()).toBe(300 - 1 + 1);
   });
 
+  it('les abonnés n’apprennent une écriture de la source que si elle le demande (changement venu d’un téléphone)', async () => {
+    await remplir(20);
+    await source.lire(T, false);
+    const entendues: string[] = [];
+    source.abonner((t) => entendues.push(t));
+    await source.ecrire(T, { id: 'a-00003', designation: 'Ici' }, { utilisateur: 'awa', formation: false });
+    await source.supprimer(T, ['a-00004'], { utilisateur: 'awa' });
+    await calme();
+    expect(entendues).toEqual([]);
+    await source.ecrire(T, { id: 'a-00005', designation: 'Du téléphone' }, { utilisateur: 'awa', formation: false, annoncer: true });
+    await source.supprimer(T, ['a-00006'], { utilisateur: 'awa', annoncer: true });
+    await calme();
+    expect(entendues).toEqual([T, T]);
+    expect(fiches(await source.lire(T, false))[0].designation).toBe('Du téléphone');
+  });
+
   it('une écriture pendant la lecture est reprise à la fin de cette seule lecture', async () => {
     await remplir(450);
     const lecture = source.lire(T, false);
