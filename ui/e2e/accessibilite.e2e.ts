@@ -144,6 +144,14 @@ describe.each([1366, 360])('accessibilité à %i px', (largeur) => {
     await page.getByRole('button', { name: 'Supprimer', exact: true }).waitFor(ATTENTE);
     await focusPlace('fiche');
     await verifier('fiche');
+    // The A4 preview keeps its white paper in both themes.
+    await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
+    const apercu = page.getByRole('dialog', { name: /^Aperçu A4/ });
+    await apercu.locator('.feuille-a4').first().waitFor(ATTENTE);
+    expect(await apercu.locator('.feuille-a4').first().evaluate((f) => getComputedStyle(f).backgroundColor)).toBe('rgb(255, 255, 255)');
+    await verifier('apercu');
+    await page.keyboard.press('Escape');
+    await apercu.waitFor({ state: 'detached' });
     await retourListe(page, largeur);
 
     await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
@@ -163,6 +171,10 @@ describe.each([1366, 360])('accessibilité à %i px', (largeur) => {
     await ouvrirPlus(page, largeur, 'Audit', 'Audit SHA-256');
     await page.getByRole('heading', { level: 1, name: "Journal d'audit chaîné (SHA-256)" }).waitFor(ATTENTE);
     await verifier('journal');
+
+    await ouvrirPlus(page, largeur, 'Équipe', 'Équipe & Wi-Fi');
+    await page.getByRole('heading', { level: 1, name: 'Équipe & Wi-Fi local' }).waitFor(ATTENTE);
+    await verifier('equipe');
 
     await ouvrirPlus(page, largeur, 'Formation', 'Formation');
     await page.getByRole('heading', { level: 1, name: /^Formation officielle/ }).waitFor(ATTENTE);
