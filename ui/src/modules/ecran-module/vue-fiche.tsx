@@ -1,5 +1,5 @@
 // Read-only sheet of one record.
-import type { ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import { estMontantAffiche, formaterMontant } from '../../core/montants';
@@ -27,11 +27,15 @@ export function VueFiche({ module, fiche, devise, telephone, peutEcrire, peutSup
   const aStatut = module.champs.some((c) => c.type === 'statut') && !estVide(fiche.statut);
   // The page's main heading on wide screens; on phones the bar above holds it.
   const Titre = telephone ? 'h2' : 'h1';
+  // The button that opened the sheet is gone with the list: focus goes to its
+  // title, so the keyboard and screen readers start from the sheet.
+  const titre = useRef<HTMLHeadingElement>(null);
+  useEffect(() => titre.current?.focus(), []);
   return (
     <article className="fiche-module" aria-labelledby="fiche-titre">
       <div className="fiche-entete">
         <div>
-          <Titre id="fiche-titre" className="fiche-titre">
+          <Titre id="fiche-titre" className="fiche-titre" ref={titre} tabIndex={-1}>
             Fiche {module.objetCentral} — {referenceFiche(module, fiche)}
           </Titre>
           <p className="fiche-version">Version {String(fiche.version_enregistrement ?? 1)}</p>

@@ -1,4 +1,5 @@
 // Create/edit form of a record.
+import { useEffect, useRef } from 'react';
 import { ChampsFormulaire, type ProprietesChampsFormulaire } from '../champs/champs-formulaire';
 
 // The fields' own props pass straight through to ChampsFormulaire.
@@ -15,6 +16,10 @@ export function VueFormulaire(p: ProprietesVueFormulaire) {
   const titre = `${p.edition ? 'Modifier' : 'Enregistrer'} — ${p.module.objetCentral}`;
   // The page's main heading on wide screens; on phones the bar above holds it.
   const Titre = p.telephone ? 'h2' : 'h1';
+  // The button that opened the form is gone with the list: focus goes to its
+  // title, so Tab leads on to the first field.
+  const titreRef = useRef<HTMLHeadingElement>(null);
+  useEffect(() => titreRef.current?.focus(), []);
   return (
     <form
       className="formulaire-module"
@@ -26,7 +31,9 @@ export function VueFormulaire(p: ProprietesVueFormulaire) {
       }}
     >
       <div className="formulaire-entete">
-        <Titre className="formulaire-titre">{titre}</Titre>
+        <Titre className="formulaire-titre" ref={titreRef} tabIndex={-1}>
+          {titre}
+        </Titre>
         {p.proposerFormation && (
           <button type="button" className="bouton bouton-or" onClick={p.onFormation}>
             S'entraîner sur ce formulaire
