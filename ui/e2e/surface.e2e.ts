@@ -139,7 +139,10 @@ describe('surface de travail (Chromium)', () => {
     const fiches = [commande(0, { prix_unitaire: 1350000, montant_total: 1350000, reste_a_payer: 1350000 }), commande(1)];
     const page = await ouvrir(env.navigateur, env.site.url, largeur, 768, fiches);
     await ouvrirCommandes(page, largeur);
-    expect(await page.getByRole('navigation', { name: 'Navigation principale' }).isVisible()).toBe(true);
+    // The side bar is open and its labels are whole (the narrow bar of medium windows included).
+    const barre = page.getByRole('navigation', { name: 'Navigation principale' });
+    expect(await barre.isVisible()).toBe(true);
+    expect(await barre.locator('.barre-laterale-entree').evaluateAll((ls) => ls.filter((l) => l.scrollWidth > l.clientWidth + 1).map((l) => l.textContent))).toEqual([]);
     const table = page.getByRole('table');
     const montant = table.getByText('1 350 000 FCFA', { exact: true });
     await montant.waitFor();
