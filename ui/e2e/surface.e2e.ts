@@ -40,13 +40,22 @@ async function ouvrirCommandes(page: Page, largeur: number) {
   await page.getByRole('searchbox', { name: `Rechercher dans ${COMMANDES}` }).waitFor();
 }
 
-/** Whether an element shows its whole text (not cut by an ellipsis or its column). */
-async function entier(page: Page, texte: string): Promise<boolean> {
+/** Whether an element shows its whole text: not cut by an ellipsis, its cell or its row, sideways or below. */
+async function entier(page: Page, texte: string | RegExp): Promise<boolean> {
   return page.getByText(texte, { exact: true }).first().evaluate((el) => {
     for (let e: Element | null = el; e && e.tagName !== 'TABLE'; e = e.parentElement) {
-      if (e.scrollWidth > e.clientWidth + 1) return false;
+      if (e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1) return false;
     }
     return true;
+  });
+}
+
+/** Whether the element is inside the window and drawn on top where it ends. */
+async function enVue(page: Page, texte: string | RegExp): Promise<boolean> {
+  return page.getByText(texte, { exact: true }).first().evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    const dessus = document.elementFromPoint(r.right - 2, r.top + r.height / 2);
+    return r.left >= 0 && r.right <= window.innerWidth && dessus !== null && (el.contains(dessus) || dessus.contains(el));
   });
 }
 
@@ -126,40 +135,68 @@ describe('surface de travail (Chromium)', () => {
     await page.context().close();
   });
 
-  it.each([800, 1024, 1280, 1366])('a 1 350 000 total, the order number and "Ouvrir" are whole at %i px', async (largeur) => {
+  it.each([800, 1024, 1280, 1366])('with the side bar open at %i px: a 1 350 000 total, the number, a date and "Ouvrir" whole, no sideways scroll', async (largeur) => {
     const fiches = [commande(0, { prix_unitaire: 1350000, montant_total: 1350000, reste_a_payer: 1350000 }), commande(1)];
     const page = await ouvrir(env.navigateur, env.site.url, largeur, 768, fiches);
     await ouvrirCommandes(page, largeur);
+    // The side bar is open and its labels are whole (the narrow bar of medium windows included).
+    const barre = page.getByRole('navigation', { name: 'Navigation principale' });
+    expect(await barre.isVisible()).toBe(true);
+    expect(await barre.locator('.barre-laterale-entree').evaluateAll((ls) => ls.filter((l) => l.scrollWidth > l.clientWidth + 1).map((l) => l.textContent))).toEqual([]);
     const table = page.getByRole('table');
-    await table.getByText('1 350 000 FCFA', { exact: true }).waitFor();
-    expect(await entier(page, '1 350 000 FCFA')).toBe(true);
-    // Where the table scrolls sideways, the amount comes into view clear of the pinned actions.
     const montant = table.getByText('1 350 000 FCFA', { exact: true });
+    await montant.waitFor();
     await montant.scrollIntoViewIfNeeded();
-    expect(await montant.evaluate((el) => {
-      const r = el.getBoundingClientRect();
-      const dessus = document.elementFromPoint(r.right - 2, r.top + r.height / 2);
-      return r.right <= window.innerWidth && dessus !== null && (el.contains(dessus) || dessus.contains(el));
-    })).toBe(true);
+    expect(await entier(page, '1 350 000 FCFA')).toBe(true);
+    expect(await enVue(page, '1 350 000 FCFA')).toBe(true);
+    // On screen the amount holds together: narrow no-break spaces in the number, a no-break space before the currency.
+    expect(await montant.textContent()).toBe('1\u202f350\u202f000\u00a0FCFA');
     expect(await entier(page, 'CMD-2026-001')).toBe(true);
-    expect(await entier(page, '29/11/2026')).toBe(true);
-    const ouvrirBouton = (await table.getByRole('button', { name: /^Ouvrir CMD-2026-001 — / }).boundingBox())!;
-    expect(ouvrirBouton.x + ouvrirBouton.width).toBeLessThanOrEqual(largeur);
-    // A cut client name keeps its full text on hover.
+    // The delivery date is the one kept when the table folds.
+    expect(await entier(page, '15/12/2026')).toBe(true);
+    const ouvrirBouton = table.getByRole('button', { name: /^Ouvrir CMD-2026-001 — / });
+    const boite = (await ouvrirBouton.boundingBox())!;
+    expect(boite.x).toBeGreaterThanOrEqual(0);
+    expect(boite.x + boite.width).toBeLessThanOrEqual(largeur);
+    expect(await ouvrirBouton.evaluate((b) => b.scrollWidth <= b.clientWidth)).toBe(true);
+    expect(
+      await page.evaluate(() => {
+        const cadre = document.querySelector('.table-defilante')!;
+        return [document.documentElement.scrollWidth <= window.innerWidth, cadre.scrollWidth <= cadre.clientWidth];
+      }),
+    ).toEqual([true, true]);
+    // The client is in its column or under the number, its full text on hover.
     expect(await table.locator('[title^="Mme Cliente numéro 0"]').count()).toBe(1);
-    if (largeur === 800 || largeur === 1366) garderArtefact(`surface-commandes-liste-${largeur}.png`, await page.screenshot({ fullPage: true }));
+    expect(await table.getByText(/^Mme Cliente numéro 0/).first().isVisible()).toBe(true);
+    garderArtefact(`surface-commandes-liste-${largeur}.png`, await page.screenshot({ fullPage: true }));
     await page.context().close();
   });
 
-  it('on a 360 px phone a row shows its client and the whole amount', async () => {
-    const fiches = [commande(0, { prix_unitaire: 1350000, montant_total: 1350000, reste_a_payer: 1350000 }), commande(1)];
+  it('on a 360 px phone a row shows its client, the whole amount and the whole number, wrapped at its hyphens', async () => {
+    const fiches = [
+      commande(0, { prix_unitaire: 1350000, montant_total: 1350000, reste_a_payer: 1350000 }),
+      commande(1),
+      commande(2, { numero_commande: 'CMD-2026-ATELIER-NORD-000123', montant_total: 12345678 }),
+    ];
     const page = await ouvrir(env.navigateur, env.site.url, 360, 780, fiches);
     await ouvrirCommandes(page, 360);
     const table = page.getByRole('table');
-    await table.getByText('1 350 000 FCFA', { exact: true }).first().waitFor();
+    await table.getByText('1 350 000', { exact: true }).first().waitFor();
     garderArtefact('surface-commandes-liste-360.png', await page.screenshot({ fullPage: true }));
-    expect(await entier(page, '1 350 000 FCFA')).toBe(true);
+    for (const texte of ['1 350 000', '12 345 678', 'CMD-2026-001', 'CMD-2026-ATELIER-NORD-000123', '29/11/2026']) {
+      expect(await entier(page, texte), texte).toBe(true);
+    }
+    // The long number takes several lines, each ending at a hyphen; the ordinary one a single line.
+    const lignes = (numero: string) =>
+      table.getByText(numero, { exact: true }).evaluate((el) => {
+        const r = document.createRange();
+        r.selectNodeContents(el);
+        return new Set([...r.getClientRects()].map((x) => Math.round(x.top))).size;
+      });
+    expect(await lignes('CMD-2026-ATELIER-NORD-000123')).toBeGreaterThan(1);
+    expect(await lignes('CMD-2026-001')).toBe(1);
     expect(await table.getByText(/^Mme Cliente numéro 1/).isVisible()).toBe(true);
+    expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
     await page.getByRole('button', { name: /^Actions pour CMD-2026-002 — Mme Cliente numéro 1/ }).waitFor();
     await page.context().close();
   });

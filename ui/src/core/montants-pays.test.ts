@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { estMontantAffiche, estMontantListeCompacte, formaterMontant } from './montants';
+import { estMontantAffiche, estMontantListeCompacte, formaterMontant, formaterMontantEcran } from './montants';
 import { PAYS, appliquerPays, optionPays, paysParCode } from './pays';
 import { MODULES } from './modules/liste-modules';
 
@@ -30,6 +30,14 @@ describe('formaterMontant', () => {
     const texte = formaterMontant(valeur, devise);
     expect(texte).toBe(attendu);
     expect(texte).not.toMatch(/[\u00a0\u202f]/);
+  });
+
+  it.each([
+    [1350000, 'FCFA', '1\u202f350\u202f000\u00a0FCFA'],
+    [-1500, 'CDF', '-1\u202f500\u00a0CDF'],
+    [999, 'FCFA', '999\u00a0FCFA'],
+  ])('on screen, %j %s holds together: %j', (valeur, devise, attendu) => {
+    expect(formaterMontantEcran(valeur, devise)).toBe(attendu);
   });
 });
 

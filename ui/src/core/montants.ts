@@ -16,6 +16,20 @@ export function formaterMontant(valeur: unknown, devise: string = 'FCFA'): strin
   return `${signe}${groupes} ${devise}`;
 }
 
+/**
+ * An amount as the screen shows it: narrow no-break spaces between the digit
+ * groups and a no-break space before the currency, so it never breaks across
+ * lines. Files, CSV and documents keep `formaterMontant`'s ordinary spaces.
+ */
+export function formaterMontantEcran(valeur: unknown, devise: string = 'FCFA'): string {
+  return typographieMontant(formaterMontant(valeur, devise));
+}
+
+/** `formaterMontant`'s text with the screen's spaces. */
+export function typographieMontant(texte: string): string {
+  return texte.replace(/(?<=\d) (?=\d)/g, '\u202f').replace(/ /g, '\u00a0');
+}
+
 const contient = (cle: string, morceaux: readonly string[]) => morceaux.some((m) => cle.includes(m));
 
 const AFFICHE = ['total', 'reste', 'valeur', 'montant', 'cout', 'recette'];

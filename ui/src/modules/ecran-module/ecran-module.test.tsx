@@ -221,7 +221,7 @@ describe('module screen', () => {
     await screen.findByText('3 éléments (exemples)');
     expect(screen.getAllByText('EXEMPLE')).toHaveLength(3);
     const total = () => screen.getByText('Total commande', { selector: '.carte-indicateur-libelle' }).nextElementSibling!.textContent;
-    expect(total()).toBe('63 000 FCFA');
+    expect(total()).toBe('63\u202f000 FCFA');
     fireEvent.click(screen.getAllByRole('button', { name: /^Modifier / })[0]);
     expect(screen.getByRole('heading', { name: 'Modifier — Commande couture' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Mettre à jour' }));
@@ -229,7 +229,7 @@ describe('module screen', () => {
     expect(screen.getAllByText('EXEMPLE')).toHaveLength(2);
     expect(screen.getByText('3 éléments')).toBeTruthy();
     // The earliest delivery is edited first: only it counts now.
-    await waitFor(() => expect(total()).toBe('18 000 FCFA'));
+    await waitFor(() => expect(total()).toBe('18\u202f000 FCFA'));
   });
 
   it('opens the record sheet and shares it on WhatsApp to the record’s own number', async () => {
@@ -291,7 +291,7 @@ describe('module screen', () => {
     await screen.findByText('2 éléments');
     const table = screen.getByRole('table');
     expect(within(table).getAllByRole('columnheader').map((h) => h.textContent)).toEqual(['', 'Réf.', 'Date', 'Total', 'Actions⋮']);
-    expect(within(table).getByText('Total (2)').parentElement!.textContent).toContain('20 000 FCFA');
+    expect(within(table).getByText('Total (2)').parentElement!.textContent).toContain('20\u202f000 FCFA');
     // A row names its order by number and client, and shows the client under the number.
     const id = 'COM-1 — Cliente 1';
     expect(within(table).getByText('Cliente 1')).toBeTruthy();

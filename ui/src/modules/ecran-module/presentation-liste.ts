@@ -2,7 +2,7 @@
 // short labels, record labels, status badge colours, amounts, WhatsApp text.
 import type { DefinitionChamp, DefinitionModule, Valeurs } from '../../core/modules/types';
 import type { Structure } from '../../core/structure';
-import { estMontantAffiche, estMontantListeCompacte, formaterMontant } from '../../core/montants';
+import { estMontantAffiche, estMontantListeCompacte, formaterMontant, formaterMontantEcran } from '../../core/montants';
 import { nombre } from '../../core/modules/formules';
 
 export function champDe(module: DefinitionModule, cle: string): DefinitionChamp | undefined {
@@ -69,7 +69,7 @@ const CLES_REFERENCE = [
   'numero_commande', 'numero_piece', 'numero_evenement', 'numero_contrat', 'numero_dossier', 'immatriculation',
   'code_client', 'code_produit', 'reference_article', 'numero',
 ];
-const CLES_NOM = ['nom_cliente', 'nom_complet', 'designation', 'libelle_operation', 'libelle'];
+export const CLES_NOM = ['nom_cliente', 'nom_complet', 'designation', 'libelle_operation', 'libelle'];
 
 const premiereValeur = (fiche: Valeurs, cles: readonly string[]) => {
   for (const cle of cles) {
@@ -112,11 +112,11 @@ export function estVide(v: unknown): boolean {
   return v === undefined || v === null || String(v).trim() === '';
 }
 
-/** A cell's text: amounts in the currency for amount columns, else the value as text. */
+/** A cell's text on screen: amounts in the currency (screen spaces) for amount columns, else the value as text. */
 export function texteCellule(champ: DefinitionChamp | undefined, v: unknown, devise: string, compacte = false): string {
   if (champ) {
     const montant = compacte ? estMontantListeCompacte(champ.cle, champ.type) : estMontantAffiche(champ.cle, champ.type);
-    if (montant) return estVide(v) ? '' : formaterMontant(v, devise);
+    if (montant) return estVide(v) ? '' : formaterMontantEcran(v, devise);
   }
   return v === undefined || v === null ? '' : String(v);
 }

@@ -1,7 +1,8 @@
 // Wide table of a module: selection, the first six columns, actions. Cells
 // follow the module's alignment preferences; in alignment mode a click targets
-// a header or a cell instead of sorting or opening.
-import { useMemo, type CSSProperties } from 'react';
+// a header or a cell instead of sorting or opening. On a medium window the
+// table folds (see planTableLarge) rather than scroll sideways.
+import { useMemo, useRef, type CSSProperties } from 'react';
 import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import { Icone } from '../../ui/icone';
@@ -10,6 +11,11 @@ import {
   LIGNE_ENTETE, PADDING_DENSITE, alignementResolu, type Densite, type PreferencesTableau, type StyleResolu,
 } from '../../documents/preferences-tableau';
 import { champDe, texteCellule } from './presentation-liste';
+import {
+  LARGEUR_ACTIONS, LARGEUR_SELECTION, LARGEUR_TEXTE_MIN, MARGE_CELLULE, MARGE_CELLULE_PLIEE, hauteurLignePlan, largeursColonnes, planTableLarge,
+} from './disposition-liste';
+import { useMesureTable } from './mesure-table';
+import { NumeroCoupable } from './numero-coupable';
 import { BadgeStatut } from './badge-statut';
 import { CorpsFenetre } from './corps-fenetre';
 import type { Sens } from './liste';
@@ -27,50 +33,6 @@ export function hauteurLigneLarge(p: PreferencesTableau): number {
 const V: Record<StyleResolu['v'], CSSProperties['verticalAlign']> = { top: 'top', middle: 'middle', bottom: 'bottom' };
 function styleResolu(s: StyleResolu): CSSProperties {
   return { textAlign: s.h, verticalAlign: V[s.v], padding: PADDING_DENSITE[s.pad] };
-}
-
-const TYPES_MESURES = new Set(['date', 'montant', 'calcule', 'entier', 'decimal', 'statut']);
-const LARGEUR_SELECTION = 44;
-const LARGEUR_ACTIONS = 128;
-/** Room a text column keeps at least before the table scrolls sideways. */
-const LARGEUR_TEXTE_MIN = 140;
-
-export interface LargeurColonne {
-  cle: string;
-  /** Width in `ch` for columns sized from their content; null for text that takes the rest. */
-  ch: number | null;
-}
-
-/** Rough width of a text in `ch` (the width of a digit): spaces and signs are narrow, capitals wide. */
-export function largeurEnCh(texte: string): number {
-  let l = 0;
-  for (const c of texte) {
-    if (/[0-9]/.test(c)) l += 1;
-    else if (/[\s/.,:;'’|-]/.test(c)) l += 0.55;
-    else if (/\p{Lu}/u.test(c)) l += 1.2;
-    else l += 0.95;
-  }
-  return l;
-}
-
-/**
- * Column widths from the content: numbers, dates, amounts, statuses and the
- * reference column get the width of their longest value (and of their
- * header's longest word), so they are never cut; text columns share the rest.
- */
-export function largeursColonnes(module: DefinitionModule, fiches: readonly Fiche[], devise: string): LargeurColonne[] {
-  return module.colonnes.slice(0, 6).map((cle, j) => {
-    const champ = champDe(module, cle);
-    const mesure = j === 0 || (champ !== undefined && TYPES_MESURES.has(champ.type));
-    if (!mesure) return { cle, ch: null };
-    let plusLong = 0;
-    for (const f of fiches) plusLong = Math.max(plusLong, largeurEnCh(texteCellule(champ, f[cle], devise)));
-    const motEntete = Math.max(...(champ?.libelle ?? cle).split(/\s+/).map(largeurEnCh));
-    // Bold amounts and the status badge's text are a little wider.
-    const facteur = champ?.type === 'statut' ? 1.05 : champ && estMontantAffiche(champ.cle, champ.type) ? 1.06 : 1;
-    const badge = champ?.type === 'statut' ? 3 : j === 0 && fiches.some((f) => f.est_exemple === true) ? 9 : 0;
-    return { cle, ch: Math.ceil(Math.max(plusLong * facteur + badge, motEntete * 1.05, 4)) };
-  });
 }
 
 export interface ProprietesTableLarge {
@@ -95,28 +57,44 @@ export interface ProprietesTableLarge {
 
 export function TableLarge(p: ProprietesTableLarge) {
   const { module, fiches, devise, selection, modeAlignement, preferences, cible } = p;
-  const hauteur = hauteurLigneLarge(preferences);
-  const colonnes = module.colonnes.slice(0, 6).map((cle) => ({ cle, champ: champDe(module, cle) }));
+  const cadre = useRef<HTMLDivElement>(null);
+  const mesure = useMesureTable(cadre);
   const largeurs = useMemo(() => largeursColonnes(module, fiches, devise), [module, fiches, devise]);
-  const fixes = largeurs.filter((l) => l.ch !== null);
-  const nbTextes = largeurs.length - fixes.length;
+  const premieres = useMemo(
+    () => fiches.map((f) => ({ texte: texteCellule(champDe(module, module.colonnes[0]), f[module.colonnes[0]], devise), badgeCh: f.est_exemple === true ? 9 : 0 })),
+    [module, fiches, devise],
+  );
+  // Alignment mode shows every column: each one can be targeted.
+  const plan = useMemo(
+    () => planTableLarge(largeurs, premieres, modeAlignement ? Infinity : mesure.largeur, mesure.ch),
+    [largeurs, premieres, modeAlignement, mesure],
+  );
+  const hauteur = hauteurLignePlan(hauteurLigneLarge(preferences), plan);
+  const dessinees = largeurs.filter((l) => plan.colonnes.includes(l.cle)).map((l, j) => (j === 0 ? { ...l, ch: plan.premiereCh } : l));
+  const colonnes = dessinees.map(({ cle }) => ({ cle, champ: champDe(module, cle) }));
+  const champSeconde = plan.secondeLigne === null ? undefined : champDe(module, plan.secondeLigne);
+  const marge = plan.plie ? MARGE_CELLULE_PLIEE : MARGE_CELLULE;
+  const fixes = dessinees.filter((l) => l.ch !== null);
+  const nbTextes = dessinees.length - fixes.length;
   const largeurMin = `calc(${fixes.reduce((t, l) => t + (l.ch ?? 0), 0)}ch + ${
-    LARGEUR_SELECTION + LARGEUR_ACTIONS + fixes.length * 28 + nbTextes * LARGEUR_TEXTE_MIN
+    LARGEUR_SELECTION + LARGEUR_ACTIONS + fixes.length * marge + nbTextes * LARGEUR_TEXTE_MIN
   }px)`;
   const tousChoisis = fiches.length > 0 && selection.size === fiches.length;
   const titreEntete = modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)';
+  const classes = ['table-module', 'table-large', modeAlignement ? 'table-alignement' : '', plan.plie ? 'table-pliee' : ''].filter(Boolean).join(' ');
 
   return (
-    <div className="table-defilante">
+    <div className="table-defilante" ref={cadre}>
       <table
-        className={modeAlignement ? 'table-module table-large table-alignement' : 'table-module table-large'}
+        className={classes}
         aria-rowcount={fiches.length + 1}
         style={{ '--hauteur-ligne': `${hauteur}px`, minWidth: largeurMin } as CSSProperties}
       >
         <colgroup>
           <col style={{ width: LARGEUR_SELECTION }} />
-          {largeurs.map((l) => (
-            <col key={l.cle} style={l.ch === null ? undefined : { width: `calc(${l.ch}ch + 28px)` }} />
+          {/* Folded, the first column takes what is left: the name under the number shows as much as it can. */}
+          {dessinees.map((l, j) => (
+            <col key={l.cle} style={l.ch === null || (plan.plie && j === 0) ? undefined : { width: `calc(${l.ch}ch + ${marge}px)` }} />
           ))}
           <col style={{ width: LARGEUR_ACTIONS }} />
         </colgroup>
@@ -156,7 +134,12 @@ export function TableLarge(p: ProprietesTableLarge) {
                     }}
                   >
                     {champ?.libelle ?? cle}
-                    {tri && (p.triSens === 'asc' ? ' [A-Z]' : ' [Z-A]')}
+                    {tri && (
+                      <>
+                        {' '}
+                        <span className="marque-tri">{p.triSens === 'asc' ? '[A-Z]' : '[Z-A]'}</span>
+                      </>
+                    )}
                   </button>
                 </th>
               );
@@ -179,22 +162,29 @@ export function TableLarge(p: ProprietesTableLarge) {
                 const contenu =
                   champ?.type === 'statut' ? (
                     <BadgeStatut valeur={v} />
-                  ) : (
+                  ) : j === 0 ? (
                     <>
-                      {j === 0 && f.est_exemple === true && <span className="badge-exemple">EXEMPLE</span>}
-                      {texteCellule(champ, v, devise)}
+                      {f.est_exemple === true && <span className="badge-exemple">EXEMPLE</span>}
+                      <NumeroCoupable texte={texteCellule(champ, v, devise)} />
+                      {champSeconde && (
+                        <span className="ligne-secondaire" title={texteCellule(champSeconde, f[champSeconde.cle], devise) || undefined}>
+                          {texteCellule(champSeconde, f[champSeconde.cle], devise)}
+                        </span>
+                      )}
                     </>
+                  ) : (
+                    texteCellule(champ, v, devise)
                   );
                 const montant = champ ? estMontantAffiche(champ.cle, champ.type) : false;
                 return (
                   <td
                     key={cle}
-                    className={`${montant ? 'cellule-montant' : ''}${estCible ? ' cible-alignement' : ''}`}
+                    className={[montant ? 'cellule-montant' : '', j === 0 ? 'cellule-premiere' : '', estCible ? 'cible-alignement' : ''].filter(Boolean).join(' ') || undefined}
                     style={styleResolu(alignementResolu(preferences, f.id, cle, champ?.type ?? 'texte'))}
                     onClick={() => modeAlignement && p.onCibler({ type: 'cellule', ligneId: f.id, ligne: i + 1, cle }, false)}
                     onDoubleClick={() => p.onCibler({ type: 'cellule', ligneId: f.id, ligne: i + 1, cle }, true)}
                   >
-                    <div className="cellule-contenu" title={largeurs[j].ch === null ? texteCellule(champ, v, devise) || undefined : undefined}>
+                    <div className="cellule-contenu" title={dessinees[j].ch === null ? texteCellule(champ, v, devise) || undefined : undefined}>
                       {contenu}
                     </div>
                   </td>

@@ -1,9 +1,10 @@
 // Phone table: selection, three chosen columns with short labels, an actions
-// button per row, and a totals row under the amount columns.
-import { useMemo } from 'react';
+// button per row, and a totals row under the amount columns. Dates and amounts
+// keep their width; the number takes the rest and wraps at its hyphens.
+import { useMemo, useRef } from 'react';
 import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
-import { estMontantListeCompacte, formaterMontant } from '../../core/montants';
+import { estMontantListeCompacte, formaterMontantEcran } from '../../core/montants';
 import {
   alignementCompact, champDe, colonnesListeCompacte, libelleCourtListe, nomDeFiche, texteCellule, totalColonne,
 } from './presentation-liste';
@@ -11,8 +12,16 @@ import { BadgeStatut } from './badge-statut';
 import { TexteMontant } from './texte-montant';
 import { CorpsFenetre } from './corps-fenetre';
 import type { Sens } from './liste';
+import { MARGE_TELEPHONE, hauteurLigneTelephone, largeursTelephone } from './disposition-liste';
+import { useMesureTable } from './mesure-table';
+import { NumeroCoupable } from './numero-coupable';
 
-export const HAUTEUR_LIGNE_TELEPHONE = 48;
+/** The cells' font size relative to the table's (0.75rem). */
+const ECHELLE_CELLULES = 0.75;
+
+// In px once a digit is measured (`ch` in a bold header would be a bold digit); before, a digit is about 0.65 em.
+const largeurTh = (ch: number | null, chPx: number) =>
+  ch === null ? undefined : chPx > 0 ? ch * chPx + MARGE_TELEPHONE : `calc(${(ch * 0.65 * ECHELLE_CELLULES).toFixed(2)}rem + ${MARGE_TELEPHONE}px)`;
 
 export interface ProprietesTableTelephone {
   module: DefinitionModule;
@@ -49,9 +58,36 @@ export function TableTelephone(p: ProprietesTableTelephone) {
     () => (avecTotaux ? colonnes.map((c) => (c.montant ? totalColonne(fiches, c.cle) : null)) : []),
     [avecTotaux, colonnes, fiches],
   );
+  const table = useRef<HTMLTableElement>(null);
+  const mesure = useMesureTable(table, ECHELLE_CELLULES);
+  const largeurs = useMemo(
+    () =>
+      largeursTelephone(
+        colonnes.map((c) => ({ cle: c.cle, type: c.champ?.type, montant: c.montant, court: c.court })),
+        (cle) => {
+          const j = colonnes.findIndex((c) => c.cle === cle);
+          const cellules = fiches.map((f) => texteCellule(colonnes[j].champ, f[cle], devise, true));
+          return totaux[j] != null ? [...cellules, formaterMontantEcran(totaux[j], devise)] : cellules;
+        },
+      ),
+    [colonnes, fiches, devise, totaux],
+  );
+  const hauteur = useMemo(
+    () =>
+      hauteurLigneTelephone(
+        largeurs,
+        fiches.map((f) => ({
+          texte: texteCellule(colonnes[0]?.champ, f[colonnes[0]?.cle ?? ''], devise, true),
+          badgeCh: f.est_exemple === true ? 3.5 : 0,
+        })),
+        mesure.largeur,
+        mesure.ch,
+      ),
+    [largeurs, colonnes, fiches, devise, mesure],
+  );
 
   return (
-    <table className="table-module table-telephone" aria-rowcount={fiches.length + 1 + (avecTotaux ? 1 : 0)}>
+    <table ref={table} className="table-module table-telephone" aria-rowcount={fiches.length + 1 + (avecTotaux ? 1 : 0)}>
       <thead>
         <tr aria-rowindex={1}>
           <th className="col-selection" scope="col">
@@ -68,7 +104,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
               scope="col"
               className={j === 0 ? 'col-premiere' : undefined}
               data-type={c.champ?.type}
-              style={{ textAlign: c.align }}
+              style={{ textAlign: c.align, width: largeurTh(largeurs[j].ch, mesure.ch) }}
               aria-sort={p.triColonne === c.cle ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
             >
               <button type="button" className="entete-tri" title={c.champ?.libelle} onClick={() => p.onTri(c.cle)}>
@@ -84,13 +120,18 @@ export function TableTelephone(p: ProprietesTableTelephone) {
       </thead>
       <CorpsFenetre
         fiches={fiches}
-        hauteur={HAUTEUR_LIGNE_TELEPHONE}
+        hauteur={hauteur}
         selection={selection}
         onSelection={p.onSelection}
         cellules={(f, _i, label) => (
           <>
             {colonnes.map((c, j) => (
-              <td key={c.cle} style={{ textAlign: c.align }} onClick={() => p.onOuvrir(f)} className={c.montant ? 'cellule-montant' : undefined}>
+              <td
+                key={c.cle}
+                style={{ textAlign: c.align }}
+                onClick={() => p.onOuvrir(f)}
+                className={c.montant ? 'cellule-montant' : j === 0 ? 'cellule-premiere' : undefined}
+              >
                 <div className="cellule-contenu">
                   {c.champ?.type === 'statut' ? (
                     <BadgeStatut valeur={f[c.cle]} />
@@ -98,7 +139,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
                     <>
                       <button type="button" className="lien-cellule" data-col="ouvrir" onClick={(e) => (e.stopPropagation(), p.onOuvrir(f))}>
                         {f.est_exemple === true && <span className="badge-exemple">EX</span>}
-                        {texteCellule(c.champ, f[c.cle], devise, true)}
+                        <NumeroCoupable texte={texteCellule(c.champ, f[c.cle], devise, true)} />
                       </button>
                       {/* The client on a second line: two orders of one day are told apart. */}
                       <span className="ligne-secondaire" title={nomDeFiche(f) || undefined}>{nomDeFiche(f)}</span>
@@ -125,7 +166,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
             <td />
             {colonnes.map((c, j) => (
               <td key={c.cle} style={{ textAlign: c.align }}>
-                {j === 0 ? `Total (${fiches.length})` : totaux[j] !== null ? <TexteMontant texte={formaterMontant(totaux[j], devise)} /> : ''}
+                {j === 0 ? `Total (${fiches.length})` : totaux[j] !== null ? <TexteMontant texte={formaterMontantEcran(totaux[j], devise)} /> : ''}
               </td>
             ))}
             <td />

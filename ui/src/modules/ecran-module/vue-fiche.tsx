@@ -2,7 +2,7 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
-import { estMontantAffiche, formaterMontant } from '../../core/montants';
+import { estMontantAffiche, formaterMontantEcran } from '../../core/montants';
 import { libelleCourtChamp } from '../champs/presentation';
 import { BadgeStatut } from './badge-statut';
 import { estVide, referenceFiche } from './presentation-liste';
@@ -48,7 +48,7 @@ export function VueFiche({ module, fiche, devise, telephone, peutEcrire, peutSup
           let contenu;
           if (v === undefined || v === null || v === '') contenu = '—';
           else if (champ.type === 'statut') contenu = <BadgeStatut valeur={v} />;
-          else if (estMontantAffiche(champ.cle, champ.type)) contenu = formaterMontant(v, devise);
+          else if (estMontantAffiche(champ.cle, champ.type)) contenu = formaterMontantEcran(v, devise);
           else contenu = String(v);
           const large = champ.type === 'textarea' || String(v ?? '').length > 26;
           return (

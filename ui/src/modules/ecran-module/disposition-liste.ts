@@ -1,0 +1,206 @@
+// How the module tables fit their width: column widths from the content, the
+// folded wide table of medium windows (the record's name under its number,
+// the columns that do not fit left out) and order numbers wrapped at their
+// hyphens instead of cut. Pure: the tables measure, this decides.
+import type { DefinitionModule } from '../../core/modules/types';
+import type { Fiche } from '../../core/types-base';
+import { estMontantAffiche } from '../../core/montants';
+import { champDe, CLES_NOM, texteCellule } from './presentation-liste';
+
+const TYPES_MESURES = new Set(['date', 'montant', 'calcule', 'entier', 'decimal', 'statut']);
+
+export const LARGEUR_SELECTION = 44;
+export const LARGEUR_ACTIONS = 128;
+/** Horizontal padding and border of a wide-table cell, in px. */
+export const MARGE_CELLULE = 28;
+/** The same in the folded table, whose cells keep 6 px on each side. */
+export const MARGE_CELLULE_PLIEE = 14;
+/** Width a folded first column asks for before its numbers wrap at their hyphens. */
+const PREMIERE_PLIEE_CH = 14;
+/** Room a text column keeps at least; below it the column folds or is left out. */
+export const LARGEUR_TEXTE_MIN = 140;
+
+export interface LargeurColonne {
+  cle: string;
+  /** Width in `ch` for columns sized from their content; null for text that takes the rest. */
+  ch: number | null;
+  montant: boolean;
+}
+
+/** Rough width of a text in `ch` (the width of a digit): spaces and signs are narrow, capitals wide. */
+export function largeurEnCh(texte: string): number {
+  let l = 0;
+  for (const c of texte) {
+    if (/[0-9]/.test(c)) l += 1;
+    else if (c === '\u202f') l += 0.3;
+    else if (/[\s/.,:;'’|-]/.test(c)) l += 0.55;
+    else if (/\p{Lu}/u.test(c)) l += 1.2;
+    else l += 0.95;
+  }
+  return l;
+}
+
+/**
+ * Column widths from the content: numbers, dates, amounts, statuses and the
+ * reference column get the width of their longest value (and of their
+ * header's longest word), so they are never cut; text columns share the rest.
+ */
+export function largeursColonnes(module: DefinitionModule, fiches: readonly Fiche[], devise: string): LargeurColonne[] {
+  return module.colonnes.slice(0, 6).map((cle, j) => {
+    const champ = champDe(module, cle);
+    const montant = champ ? estMontantAffiche(champ.cle, champ.type) : false;
+    const mesure = j === 0 || (champ !== undefined && TYPES_MESURES.has(champ.type));
+    if (!mesure) return { cle, ch: null, montant };
+    let plusLong = 0;
+    for (const f of fiches) plusLong = Math.max(plusLong, largeurEnCh(texteCellule(champ, f[cle], devise)));
+    // The sort mark " [A-Z]" is a word of its own and may wrap under the label.
+    const motEntete = Math.max(...(champ?.libelle ?? cle).split(/\s+/).map(largeurEnCh), largeurEnCh('[A-Z]'));
+    // Bold amounts and the status badge's text are a little wider.
+    const facteur = champ?.type === 'statut' ? 1.05 : montant ? 1.06 : 1;
+    const badge = champ?.type === 'statut' ? 3 : j === 0 && fiches.some((f) => f.est_exemple === true) ? 9 : 0;
+    return { cle, ch: Math.ceil(Math.max(plusLong * facteur + badge, motEntete * 1.05, 4) * 2) / 2, montant };
+  });
+}
+
+/** The pieces of a number a line may end after: each hyphen stays with what precedes it. */
+export function morceauxNumero(texte: string): string[] {
+  return texte.split(/(?<=-)/).filter((m) => m !== '');
+}
+
+/** Lines a number takes in a column `largeurCh` wide, wrapped only after its hyphens. */
+export function lignesNumero(texte: string, largeurCh: number): number {
+  let lignes = 1;
+  let ligne = 0;
+  for (const m of morceauxNumero(texte)) {
+    const l = largeurEnCh(m);
+    if (ligne > 0 && ligne + l > largeurCh) {
+      lignes += 1;
+      ligne = l;
+    } else ligne += l;
+  }
+  return lignes;
+}
+
+export interface PlanTableLarge {
+  /** Keys of the columns drawn, in the module's order. */
+  colonnes: string[];
+  /** Whether the table had to fold (a column under the first or left out). */
+  plie: boolean;
+  /** The text column shown as a second line under the first column. */
+  secondeLigne: string | null;
+  /** Width of the first column in `ch` (the longest number, or what is left of the width when it must wrap). */
+  premiereCh: number;
+  /** Lines the longest first-column value takes (wrapped at its hyphens). */
+  lignesPremiere: number;
+}
+
+/**
+ * Which columns the wide table draws in `disponiblePx` (a digit being `chPx`
+ * wide). Everything when it fits; else the record's name goes under its
+ * number and the other text columns are left out from the right; then the
+ * measured columns that are neither the first nor an amount, from the left
+ * (an order's own date before its delivery date). A first column still too
+ * wide wraps at its hyphens. Amounts, dates and actions are never narrowed.
+ */
+export function planTableLarge(
+  largeurs: readonly LargeurColonne[],
+  /** The first column's values, with the room (in `ch`) a badge takes before them. */
+  premieres: ReadonlyArray<{ texte: string; badgeCh: number }>,
+  disponiblePx: number,
+  chPx: number,
+): PlanTableLarge {
+  const [premiere, ...suite] = largeurs;
+  const complet = { colonnes: largeurs.map((l) => l.cle), plie: false, secondeLigne: null, premiereCh: premiere?.ch ?? 0, lignesPremiere: 1 };
+  if (!premiere || !Number.isFinite(disponiblePx) || chPx <= 0) return complet;
+  const besoin = (cols: readonly LargeurColonne[], marge: number) =>
+    LARGEUR_SELECTION + LARGEUR_ACTIONS + cols.reduce((t, l) => t + (l.ch === null ? LARGEUR_TEXTE_MIN : l.ch * chPx + marge), 0);
+  if (besoin(largeurs, MARGE_CELLULE) <= disponiblePx) return complet;
+
+  // Folded, the first column asks only for its longest unbreakable piece (or a usual number's width).
+  const piece = Math.max(0, ...premieres.map((p) => p.badgeCh + Math.max(0, ...morceauxNumero(p.texte).map(largeurEnCh))));
+  const premierePliee = { ...premiere, ch: Math.min(premiere.ch ?? 0, Math.max(PREMIERE_PLIEE_CH, Math.ceil(piece))) };
+  const textes = suite.filter((l) => l.ch === null);
+  const nom = textes.find((l) => CLES_NOM.includes(l.cle)) ?? textes[0];
+  let gardees = suite.filter((l) => l !== nom);
+  const tropLarge = () => besoin([premierePliee, ...gardees], MARGE_CELLULE_PLIEE) > disponiblePx;
+  const retirer = (l: LargeurColonne | undefined) => {
+    if (l) gardees = gardees.filter((x) => x !== l);
+    return l !== undefined;
+  };
+  while (tropLarge() && retirer(gardees.filter((l) => l.ch === null).at(-1)));
+  while (tropLarge() && retirer(gardees.find((l) => l.ch !== null && !l.montant)));
+
+  // What is left of the width goes to the first column, up to its longest value.
+  const reste = (disponiblePx - besoin(gardees, MARGE_CELLULE_PLIEE) - MARGE_CELLULE_PLIEE) / chPx;
+  const premiereCh = Math.max(premierePliee.ch, Math.min(premiere.ch ?? 0, Math.floor(reste)));
+  const lignesPremiere = Math.max(1, ...premieres.map((p) => lignesNumero(p.texte, premiereCh - p.badgeCh)));
+  return {
+    colonnes: [premiere.cle, ...gardees.map((l) => l.cle)],
+    plie: true,
+    secondeLigne: nom?.cle ?? null,
+    premiereCh,
+    lignesPremiere,
+  };
+}
+
+/**
+ * Row height of the wide table: the density's (`base`, one 24 px line and its
+ * padding), or room for a wrapped number and the name line under it.
+ */
+export function hauteurLignePlan(base: number, plan: PlanTableLarge): number {
+  return Math.max(base, base - 24 + plan.lignesPremiere * 22 + (plan.secondeLigne ? 18 : 0));
+}
+
+export const LARGEUR_SELECTION_TELEPHONE = 28;
+export const LARGEUR_ACTIONS_TELEPHONE = 34;
+/** Horizontal padding of a phone-table cell, in px. */
+export const MARGE_TELEPHONE = 4;
+export const HAUTEUR_LIGNE_TELEPHONE = 48;
+/** Height of one more line of a wrapped number in a phone row. */
+const LIGNE_TELEPHONE = 15;
+
+export interface ColonneTelephone {
+  cle: string;
+  /** Width in `ch` for dates and amounts (an amount's number, its currency may go under it); null shares the rest. */
+  ch: number | null;
+}
+
+/**
+ * Widths of the phone table's columns after the first: dates and amounts as
+ * wide as their longest value (totals included), so they are never cut.
+ */
+export function largeursTelephone(
+  colonnes: ReadonlyArray<{ cle: string; type: string | undefined; montant: boolean; court: string }>,
+  textes: (cle: string) => readonly string[],
+): ColonneTelephone[] {
+  return colonnes.map((c, j) => {
+    if (j === 0 || (c.type !== 'date' && !c.montant)) return { cle: c.cle, ch: null };
+    let plusLong = largeurEnCh(c.court) + 2;
+    for (const t of textes(c.cle)) {
+      // An amount may set its currency under the number: the wider of the two counts.
+      const morceaux = c.montant ? t.split('\u00a0') : [t];
+      for (const m of morceaux) plusLong = Math.max(plusLong, largeurEnCh(m) * (c.montant ? 1.1 : 1));
+    }
+    return { cle: c.cle, ch: Math.ceil(plusLong * 2) / 2 };
+  });
+}
+
+/**
+ * Row height of the phone table: one more line for each line a number wraps
+ * to in the first column, which takes what the other columns leave.
+ */
+export function hauteurLigneTelephone(
+  largeurs: readonly ColonneTelephone[],
+  premieres: ReadonlyArray<{ texte: string; badgeCh: number }>,
+  disponiblePx: number,
+  chPx: number,
+): number {
+  if (!Number.isFinite(disponiblePx) || chPx <= 0 || premieres.length === 0) return HAUTEUR_LIGNE_TELEPHONE;
+  const fixes = largeurs.reduce((t, l) => t + (l.ch === null ? 0 : l.ch * chPx + MARGE_TELEPHONE), 0);
+  const partagees = largeurs.filter((l) => l.ch === null).length;
+  const premierePx = (disponiblePx - LARGEUR_SELECTION_TELEPHONE - LARGEUR_ACTIONS_TELEPHONE - fixes) / Math.max(1, partagees) - MARGE_TELEPHONE;
+  // The number is bold.
+  const premiereCh = premierePx / chPx / 1.06;
+  const lignes = Math.max(...premieres.map((p) => lignesNumero(p.texte, premiereCh - p.badgeCh)));
+  return HAUTEUR_LIGNE_TELEPHONE + (lignes - 1) * LIGNE_TELEPHONE;
+}
