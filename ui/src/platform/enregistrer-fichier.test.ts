@@ -122,12 +122,16 @@ describe('enregistrerFichier in chunks', () => {
     ['bytes', TAILLE_MORCEAU - 1, true],
     ['Blob', TAILLE_MORCEAU, true],
     ['Blob', TAILLE_MORCEAU + 1, true],
+    ['parts', 2 * TAILLE_MORCEAU + 7, true],
     ['bytes', TAILLE_MORCEAU + 2, false],
   ])('sends %s of %i bytes exactly, binary bridge %s', async (forme, taille, binaire) => {
     const hote = hoteEnMorceaux({ octets: binaire });
     const contenu = motif(taille);
     const etapes: number[] = [];
-    const r = await enregistrerFichier('f.json', 'application/json', forme === 'Blob' ? new Blob([contenu]) : contenu, false, {
+    // Parts of uneven sizes, one of them spanning a chunk boundary.
+    const parties = [contenu.slice(0, 1000), contenu.slice(1000, TAILLE_MORCEAU + 5), contenu.slice(TAILLE_MORCEAU + 5)];
+    const forme_ = forme === 'Blob' ? new Blob([contenu]) : forme === 'parts' ? parties : contenu;
+    const r = await enregistrerFichier('f.json', 'application/json', forme_, false, {
       progression: (f) => etapes.push(f),
     });
     expect(r).toEqual({ ok: true, chemin: '/docs/KORVEL Vestora/f.json', message: 'Fichier enregistré dans : /docs/KORVEL Vestora/f.json' });

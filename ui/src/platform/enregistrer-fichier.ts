@@ -46,10 +46,11 @@ export function octetsVersBase64(octets: Uint8Array): string {
 }
 
 /**
- * A file's content: its bytes, a Blob, or (the first form, kept for the
- * small documents) its Base64 text.
+ * A file's content: its bytes, a Blob, its bytes in consecutive parts (a
+ * large file built piece by piece, never joined), or (the first form, kept
+ * for the small documents) its Base64 text.
  */
-export type ContenuFichier = string | Uint8Array | Blob;
+export type ContenuFichier = string | Uint8Array | Blob | readonly Uint8Array[];
 
 export interface OptionsEnregistrement {
   /** Share of the file handed to the host, 0…1. */
@@ -61,7 +62,7 @@ export interface OptionsEnregistrement {
  * neither the page nor the host ever carries the whole file at once, and the
  * page paints between chunks. Under the host's own limit of 8 MiB.
  */
-export const TAILLE_MORCEAU = 4 << 20;
+export const TAILLE_MORCEAU = 2 << 20;
 /** Base64 texts up to this length still go in one message, as they always did. */
 const SEUIL_BASE64 = 4 << 20;
 
@@ -72,10 +73,25 @@ export function tranches(taille: number, morceau = TAILLE_MORCEAU): Array<[numbe
   return liste;
 }
 
+/** [debut, fin) of consecutive parts, copied into one buffer. */
+function copierParties(parties: readonly Uint8Array[], debut: number, fin: number): Uint8Array {
+  const sortie = new Uint8Array(fin - debut);
+  let decalage = 0;
+  for (const partie of parties) {
+    const a = Math.max(debut, decalage);
+    const b = Math.min(fin, decalage + partie.length);
+    if (a < b) sortie.set(partie.subarray(a - decalage, b - decalage), a - debut);
+    decalage += partie.length;
+    if (decalage >= fin) break;
+  }
+  return sortie;
+}
+
 /** A fresh copy of [debut, fin): a view on a larger buffer would carry all of it across the bridge. */
-async function lireTranche(contenu: Uint8Array | Blob, debut: number, fin: number): Promise<Uint8Array> {
+async function lireTranche(contenu: Uint8Array | Blob | readonly Uint8Array[], debut: number, fin: number): Promise<Uint8Array> {
   if (ArrayBuffer.isView(contenu)) return contenu.slice(debut, fin);
-  const partie = contenu.slice(debut, fin);
+  if (Array.isArray(contenu)) return copierParties(contenu, debut, fin);
+  const partie = (contenu as Blob).slice(debut, fin);
   if (typeof partie.arrayBuffer === 'function') return new Uint8Array(await partie.arrayBuffer());
   return new Uint8Array(
     await new Promise<ArrayBuffer>((ok, ko) => {
@@ -100,6 +116,13 @@ function tailleBase64(b64: string): number {
   return Math.floor((n * 3) / 4);
 }
 
+function tailleContenu(contenu: ContenuFichier): number {
+  if (typeof contenu === 'string') return tailleBase64(contenu);
+  if (ArrayBuffer.isView(contenu)) return contenu.length;
+  if (Array.isArray(contenu)) return contenu.reduce((n, p) => n + p.length, 0);
+  return (contenu as Blob).size;
+}
+
 /** The chunked save: announce, send every chunk in order, commit; abandon on any failure. */
 async function enregistrerEnMorceaux(
   nomFichier: string,
@@ -107,7 +130,7 @@ async function enregistrerEnMorceaux(
   ouvrirApres: boolean,
   progression?: (fraction: number) => void,
 ): Promise<string> {
-  const taille = typeof contenu === 'string' ? tailleBase64(contenu) : ArrayBuffer.isView(contenu) ? contenu.length : contenu.size;
+  const taille = tailleContenu(contenu);
   const transfert = await invoquerHote('enregistrer_fichier_debut', {
     dossierApp: nomDossierApp(),
     nomFichier,
@@ -127,7 +150,7 @@ async function enregistrerEnMorceaux(
       }
     } else {
       for (const [debut, fin] of tranches(taille)) {
-        const octets = await lireTranche(contenu, debut, fin);
+        const octets = await lireTranche(contenu as Uint8Array | Blob | readonly Uint8Array[], debut, fin);
         await invoquerHote(
           'enregistrer_fichier_morceau',
           binaire ? { transfert, position, octets } : { transfert, position, contenuBase64: octetsVersBase64(octets) },
@@ -146,8 +169,8 @@ async function enregistrerEnMorceaux(
 }
 
 function telecharger(nomFichier: string, typeMedia: string, contenu: ContenuFichier): void {
-  const donnees = typeof contenu === 'string' ? base64VersOctets(contenu) : contenu;
-  const url = URL.createObjectURL(new Blob([donnees as BlobPart], { type: typeMedia }));
+  const donnees = typeof contenu === 'string' ? [base64VersOctets(contenu)] : Array.isArray(contenu) ? contenu : [contenu];
+  const url = URL.createObjectURL(new Blob(donnees as BlobPart[], { type: typeMedia }));
   const lien = document.createElement('a');
   lien.href = url;
   lien.download = nomFichier;

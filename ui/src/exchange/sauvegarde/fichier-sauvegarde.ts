@@ -22,11 +22,15 @@ export interface OptionsFichier {
   progression?: (fraction: number) => void;
 }
 
-/** The file's bytes as a Blob of slices: what the chunked file save reads. */
-export async function enveloppeEnBlob(enveloppe: EnveloppeSauvegarde, options: OptionsFichier = {}): Promise<Blob> {
+/**
+ * The file's bytes in consecutive slices, what the chunked file save reads.
+ * Not joined into a Blob: building a Blob of a hundred megabytes is one task
+ * of seconds on the page.
+ */
+export async function enveloppeEnParties(enveloppe: EnveloppeSauvegarde, options: OptionsFichier = {}): Promise<Uint8Array[]> {
   const parties: Uint8Array[] = [];
   await ecrireEnveloppe(enveloppe, (octets) => parties.push(octets.slice()), options);
-  return new Blob(parties as BlobPart[], { type: 'application/json' });
+  return parties;
 }
 
 export async function enveloppeEnBase64(enveloppe: EnveloppeSauvegarde, options: OptionsFichier = {}): Promise<string> {

@@ -5,7 +5,7 @@ import { Cadence, type SignalProgression } from '../cadence';
 import { lireJsonParTranches } from '../json-par-tranches';
 import { nomFichierSauvegarde, TYPE_JSON } from '../noms-fichiers';
 import { chiffrerSauvegarde, dechiffrerSauvegarde, MEMBRES_OCTETS, phraseAssezLongue } from './chiffrement';
-import { enveloppeEnBlob } from './fichier-sauvegarde';
+import { enveloppeEnParties } from './fichier-sauvegarde';
 import { IDENTIFIANT_APPLICATION } from '../../core/schema';
 import { TABLES_MODULES } from '../../core/modules/liste-modules';
 import { horodatageIso } from '../../platform/horloge';
@@ -74,10 +74,10 @@ export async function exporterSauvegarde(
   if (!phraseAssezLongue(phrase)) return { fermer: false, erreur: MESSAGES_SAUVEGARDE.phraseCourte };
   const ms = (deps.maintenant ?? Date.now)();
   const cadence = new Cadence();
-  let fichier: Blob;
+  let fichier: Uint8Array[];
   try {
     const enveloppe = await lireEtChiffrer(phrase, deps, ms, cadence, progression);
-    fichier = await enveloppeEnBlob(enveloppe, {
+    fichier = await enveloppeEnParties(enveloppe, {
       cadence,
       progression: (fraction) => progression?.({ etape: 'Écriture du fichier…', fraction }),
     });
