@@ -9,6 +9,7 @@ import { lireOctetsFichier } from '../src/exchange/lire-fichier';
 import { exporterSauvegarde, restaurerSauvegarde } from '../src/exchange/sauvegarde/operations-sauvegarde';
 import { exporterPaquetSync, importerPaquetSync } from '../src/exchange/sync/operations-sync';
 import { IDENTIFIANT_APPLICATION } from '../src/core/schema';
+import { enregistrerFichier } from '../src/platform/enregistrer-fichier';
 import { TABLES_MODULES } from '../src/core/modules/liste-modules';
 import { champsCommande, TABLE_COMMANDES } from './commandes';
 
@@ -110,18 +111,29 @@ export async function executerBancEchanges({ commandes, autres }: { commandes: n
     const fiches = Object.values(tables).reduce((n, l) => n + l.length, 0);
     const acces = accesEchanges(base);
 
-    let base64 = '';
-    // As the host bridge does: the arguments serialised into one message.
-    const enregistrerFichier = async (nomFichier: string, _t: string, contenuBase64: string) => {
-      base64 = contenuBase64;
-      const message = JSON.stringify({ commande: 'enregistrer_fichier_local', args: { nomFichier, contenuBase64 } });
-      return { ok: message.length > contenuBase64.length, message: '' };
+    // The application's own file saver, through a host that does what the
+    // window's bridge does to each message: a structured copy of its arguments.
+    const recus: Uint8Array[] = [];
+    (globalThis as { __KORVEL_HOST__?: unknown }).__KORVEL_HOST__ = {
+      octets: true,
+      invoke: async (commande: string, args: Record<string, unknown>) => {
+        const copie = structuredClone(args);
+        if (commande === 'enregistrer_fichier_debut') return 'transfert-banc';
+        if (commande === 'enregistrer_fichier_morceau') recus.push(copie.octets as Uint8Array);
+        if (commande === 'enregistrer_fichier_fin') return '/banc/vst-sauvegarde.korvel.json';
+        return null;
+      },
     };
-    const exp = await mesurer(() =>
-      exporterSauvegarde(PHRASE, { acces, utilisateur: 'banc', structure: {}, enregistrerFichier, maintenant: () => MAINTENANT }, noter),
-    );
-    const fichier = fichierDepuisBase64(base64);
-    base64 = '';
+    let exp;
+    try {
+      exp = await mesurer(() =>
+        exporterSauvegarde(PHRASE, { acces, utilisateur: 'banc', structure: {}, enregistrerFichier, maintenant: () => MAINTENANT }, noter),
+      );
+    } finally {
+      delete (globalThis as { __KORVEL_HOST__?: unknown }).__KORVEL_HOST__;
+    }
+    const fichier = new Blob(recus as BlobPart[], { type: 'application/json' });
+    recus.length = 0;
     const octetsFichier = await lireOctetsFichier(fichier);
     const envTete = new TextDecoder().decode(octetsFichier.subarray(0, 64));
     const tailleFichier = fichier.size;
@@ -141,7 +153,7 @@ export async function executerBancEchanges({ commandes, autres }: { commandes: n
       acces,
       utilisateur: 'banc',
       enregistrerFichier: async (_n, _t, b) => {
-        paquet = b;
+        paquet = b as string;
         return { ok: true, message: '' };
       },
     });

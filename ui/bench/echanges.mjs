@@ -5,6 +5,7 @@
 // when something broke (records lost), never on speed.
 import { createCipheriv, createDecipheriv, pbkdf2Sync, randomBytes } from 'node:crypto';
 import { pathToFileURL, fileURLToPath } from 'node:url';
+import { executerBancFenetre } from './echanges-fenetre.mjs';
 import { avecChromium, chromiumAbsent, construire, dossierTemporaire, effacer, executerScenario, mediane } from './outils.mjs';
 
 const OPTIONS = { commandes: 20_000, autres: 2_000 };
@@ -60,7 +61,7 @@ export async function executerBancEchanges() {
       !m.restauration.ok || m.restauration.lignes !== OPTIONS.commandes || m.paquet.ajoutes !== OPTIONS.commandes || m.tailleClair !== clair.length;
     if (process.env.KORVEL_BANC_DETAIL) console.log(m.journalEtapes.join('\n'), clair.length);
     if (casse) console.log(`  DONNÉES PERDUES OU ALTÉRÉES : ${JSON.stringify(m)}`);
-    return casse;
+    return (await executerBancFenetre()) || casse;
   } finally {
     await effacer(dossier);
   }

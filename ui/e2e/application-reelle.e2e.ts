@@ -144,4 +144,62 @@ describe.skipIf(!disponible)('application réelle (WebKitGTK)', () => {
       await app.fermer();
     }
   });
+
+  it('enregistre un fichier de plusieurs Mo en morceaux, octet pour octet, et un abandon laisse le fichier précédent', async () => {
+    const app = await pilote.ouvrirApplication(['--donnees', mkdtempSync(join(tmpdir(), 'korvel-app-morceaux-'))]);
+    try {
+      await app.attendre<string>('return typeof window.__KORVEL_HOST__?.invoke', (v) => v === 'function');
+      // The interface's protocol, as enregistrerFichier sends it: bytes when the
+      // bridge carries them, else Base64 pieces; `jusque`: stop there and abandon.
+      const envoyer = (taille: number, nom: string, { binaire = true, jusque = Infinity } = {}) =>
+        app.executerAsync<{ chemin?: string; erreur?: string; abandonne?: boolean }>(
+          `const fini = arguments[arguments.length - 1];
+           const [taille, nom, binaire, jusque] = arguments;
+           const h = window.__KORVEL_HOST__;
+           const octets = new Uint8Array(taille);
+           for (let i = 0; i < taille; i++) octets[i] = (i * 7 + (i >> 8)) & 255;
+           const base64 = (o) => { let s = ''; for (let i = 0; i < o.length; i += 0x8000) s += String.fromCharCode(...o.subarray(i, i + 0x8000)); return btoa(s); };
+           (async () => {
+             const transfert = await h.invoke('enregistrer_fichier_debut', { dossierApp: 'KORVEL Vestora', nomFichier: nom, taille, ouvrirApres: false });
+             const M = 3 << 20;
+             for (let p = 0; p < taille; p += M) {
+               if (p >= (jusque ?? Infinity)) {
+                 await h.invoke('enregistrer_fichier_abandon', { transfert });
+                 return fini({ abandonne: true });
+               }
+               const morceau = octets.slice(p, Math.min(taille, p + M));
+               await h.invoke('enregistrer_fichier_morceau', binaire ? { transfert, position: p, octets: morceau } : { transfert, position: p, contenuBase64: base64(morceau) });
+             }
+             fini({ chemin: await h.invoke('enregistrer_fichier_fin', { transfert }) });
+           })().catch((e) => fini({ erreur: e.message }));`,
+          taille,
+          nom,
+          binaire,
+          Number.isFinite(jusque) ? jusque : null,
+        );
+      const attendu = (taille: number) => Buffer.from(Uint8Array.from({ length: taille }, (_, i) => (i * 7 + (i >> 8)) & 255));
+      const dossier = join(maison, 'Documents', 'KORVEL Vestora');
+
+      expect(await app.executer<boolean>('return window.__KORVEL_HOST__.octets')).toBe(true);
+      for (const [taille, binaire] of [[12 << 20, true], [(3 << 20) + 1, false], [0, true]] as const) {
+        const r = await envoyer(taille, `gros-${taille}.bin`, { binaire });
+        expect(r).toEqual({ chemin: join(dossier, `gros-${taille}.bin`) });
+        expect(readFileSync(r.chemin!).equals(attendu(taille))).toBe(true);
+      }
+
+      // Halfway, then abandoned: the file saved before is untouched, no temporary file is left.
+      const avant = readFileSync(join(dossier, `gros-${12 << 20}.bin`));
+      expect(await envoyer(10 << 20, `gros-${12 << 20}.bin`, { jusque: 6 << 20 })).toEqual({ abandonne: true });
+      expect(readFileSync(join(dossier, `gros-${12 << 20}.bin`)).equals(avant)).toBe(true);
+      expect(readdirSync(dossier).filter((f) => f.endsWith('.tmp'))).toEqual([]);
+
+      const inconnu = await app.executerAsync<string>(`
+        const fini = arguments[arguments.length - 1];
+        window.__KORVEL_HOST__.invoke('enregistrer_fichier_morceau', { transfert: 'inconnu', position: 0, octets: new Uint8Array(3) })
+          .then(() => fini('résolue'), (e) => fini(e.message));`);
+      expect(inconnu).toBe('Transfert de fichier inconnu ou expiré.');
+    } finally {
+      await app.fermer();
+    }
+  });
 });

@@ -6,16 +6,30 @@
 namespace korvel {
 
 void TableCommandes::ajouter(std::string nom, GestionnaireCommande gestionnaire) {
+  prend_octets_[nom] = false;
+  commandes_[std::move(nom)] = [g = std::move(gestionnaire)](const boost::json::object& args, std::string_view) {
+    return g(args);
+  };
+}
+
+void TableCommandes::ajouter_avec_octets(std::string nom, GestionnaireOctets gestionnaire) {
+  prend_octets_[nom] = true;
   commandes_[std::move(nom)] = std::move(gestionnaire);
 }
 
 bool TableCommandes::contient(std::string_view nom) const { return commandes_.find(nom) != commandes_.end(); }
 
 ResultatCommande TableCommandes::executer(std::string_view nom, const boost::json::object& args) const {
+  return executer(nom, args, {});
+}
+
+ResultatCommande TableCommandes::executer(std::string_view nom, const boost::json::object& args,
+                                          std::string_view octets) const {
   const auto it = commandes_.find(nom);
   if (it == commandes_.end()) return ResultatCommande::echec("Commande inconnue : " + std::string(nom));
+  if (!octets.empty() && !prend_octets_.find(nom)->second) return ResultatCommande::echec("Arguments de commande invalides");
   try {
-    return it->second(args);
+    return it->second(args, octets);
   } catch (const std::exception& e) {
     return ResultatCommande::echec("Erreur interne de la commande " + std::string(nom) + " : " + e.what());
   } catch (...) {

@@ -16,19 +16,27 @@ namespace korvel {
 
 using ResultatCommande = Resultat<boost::json::value>;
 using GestionnaireCommande = std::function<ResultatCommande(const boost::json::object& args)>;
+// A command that may also take raw bytes beside its arguments: a bridge that
+// carries binary data hands them over as they are, one that does not leaves
+// them empty and the command reads its Base64 argument instead.
+using GestionnaireOctets = std::function<ResultatCommande(const boost::json::object& args, std::string_view octets)>;
 
 class TableCommandes {
  public:
   void ajouter(std::string nom, GestionnaireCommande gestionnaire);
+  void ajouter_avec_octets(std::string nom, GestionnaireOctets gestionnaire);
   bool contient(std::string_view nom) const;
   // Runs the command; an unknown name, bad arguments or an exception in the
   // handler come back as a French message, never as an exception.
   ResultatCommande executer(std::string_view nom, const boost::json::object& args) const;
+  // Bytes sent to a command that takes none are refused.
+  ResultatCommande executer(std::string_view nom, const boost::json::object& args, std::string_view octets) const;
   // The JSON text the page sent: {"commande": "...", "args": {...}}.
   ResultatCommande executer_message(std::string_view message_json) const;
 
  private:
-  std::map<std::string, GestionnaireCommande, std::less<>> commandes_;
+  std::map<std::string, GestionnaireOctets, std::less<>> commandes_;
+  std::map<std::string, bool, std::less<>> prend_octets_;
 };
 
 // Argument readers that turn a missing or mistyped argument into a message.

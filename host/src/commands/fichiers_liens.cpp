@@ -5,6 +5,7 @@
 #include "app/configuration.hpp"
 #include "app/utilitaires.hpp"
 #include "commands/base64.hpp"
+#include "commands/transferts_fichiers.hpp"
 #include "platform/chemins.hpp"
 #include "platform/erreurs.hpp"
 #include "platform/fichier_atomique.hpp"
@@ -18,34 +19,41 @@ std::string erreur_systeme(const std::error_code& ec) { return plateforme::texte
 
 }  // namespace
 
-Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& demande,
-                                                const std::filesystem::path& base, const Ouvreur& ouvreur) {
+Resultat<std::filesystem::path> cible_document(const std::filesystem::path& base, const std::string& dossier_app,
+                                               const std::string& nom_fichier) {
   namespace fs = std::filesystem;
-  using R = Resultat<std::string>;
-  const std::string nom_dossier = nettoyer_nom(demande.dossier_app, "KORVEL");
-  const std::string nom_fichier = nettoyer_nom(demande.nom_fichier, "document-korvel.pdf");
-
-  auto octets = decoder_base64(demande.contenu_base64);
-  if (!octets) return R::echec(octets.erreur());
-
-  const fs::path dossier = base / nom_dossier;
+  using R = Resultat<fs::path>;
+  const fs::path dossier = base / nettoyer_nom(dossier_app, "KORVEL");
   std::error_code ec;
   fs::create_directories(dossier, ec);
   if (ec || !fs::is_directory(dossier)) {
     if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
     return R::echec("Création dossier impossible : " + erreur_systeme(ec));
   }
+  return R::succes(dossier / nettoyer_nom(nom_fichier, "document-korvel.pdf"));
+}
 
-  const fs::path cible = dossier / nom_fichier;
+Resultat<std::string> ecrire_document(const std::filesystem::path& cible, std::string_view octets, bool ouvrir_apres,
+                                      const Ouvreur& ouvreur) {
+  using R = Resultat<std::string>;
   // Written beside the target and renamed over it once on disk: a failed or
   // cut save never leaves a half-written file in place of a good one.
-  if (auto ecrit = plateforme::ecrire_fichier_atomique(cible, octets.valeur()); !ecrit)
+  if (auto ecrit = plateforme::ecrire_fichier_atomique(cible, octets); !ecrit)
     return R::echec("Écriture fichier impossible : " + ecrit.erreur());
-
   // Opening is a convenience: the file is saved whatever happens to the opener.
   const std::string chemin = plateforme::texte_chemin(cible);
-  if (demande.ouvrir_apres && ouvreur) (void)ouvreur(chemin);
+  if (ouvrir_apres && ouvreur) (void)ouvreur(chemin);
   return R::succes(chemin);
+}
+
+Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& demande,
+                                                const std::filesystem::path& base, const Ouvreur& ouvreur) {
+  using R = Resultat<std::string>;
+  auto octets = decoder_base64(demande.contenu_base64);
+  if (!octets) return R::echec(octets.erreur());
+  auto cible = cible_document(base, demande.dossier_app, demande.nom_fichier);
+  if (!cible) return R::echec(cible.erreur());
+  return ecrire_document(cible.valeur(), octets.valeur(), demande.ouvrir_apres, ouvreur);
 }
 
 bool adresse_autorisee(std::string_view url) {
@@ -86,6 +94,10 @@ void enregistrer_commandes_fichiers(TableCommandes& table) {
     if (!r) return ResultatCommande::echec(r.erreur());
     return ResultatCommande::succes(boost::json::value(nullptr));
   });
+  // Large files (backups) in chunks, into the same folder as the saves above.
+  enregistrer_commandes_transferts(
+      table, std::make_shared<TransfertsFichiers>(plateforme::dossier_documents(),
+                                                  plateforme::ouvrir_avec_application_par_defaut));
 }
 
 }  // namespace korvel

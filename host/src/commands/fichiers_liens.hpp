@@ -18,6 +18,15 @@ struct DemandeEnregistrement {
   bool ouvrir_apres = false;
 };
 
+// The file a save writes: base / sanitised folder / sanitised name, the
+// folder created with its parents.
+Resultat<std::filesystem::path> cible_document(const std::filesystem::path& base, const std::string& dossier_app,
+                                               const std::string& nom_fichier);
+// Durable write of the bytes over the target, then the optional opener;
+// answers the full path.
+Resultat<std::string> ecrire_document(const std::filesystem::path& cible, std::string_view octets, bool ouvrir_apres,
+                                      const Ouvreur& ouvreur);
+
 // Returns the full path of the written file. The file is written under a
 // temporary name and renamed over the target, so a failed save never leaves
 // a half-written file in place of a good one.

@@ -7,8 +7,10 @@ export interface ResultatEnregistrement {
 export type EnregistreurFichier = (
   nomFichier: string,
   typeMedia: string,
-  contenuBase64: string,
+  /** Base64 text, or the bytes themselves for large files (saved in chunks), whole or in parts. */
+  contenu: string | Uint8Array | Blob | readonly Uint8Array[],
   ouvrirApres?: boolean,
+  options?: { progression?: (fraction: number) => void },
 ) => Promise<ResultatEnregistrement>;
 
 /** An error's own text, when it has one worth showing. */

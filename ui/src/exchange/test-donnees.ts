@@ -29,3 +29,17 @@ export async function instantane(base: BaseLocale) {
     journal: await base.journal.count(),
   };
 }
+
+/** The text of a saved file, whichever form the saver received (Base64, bytes or Blob). */
+export async function texteEnregistre(contenu: string | Uint8Array | Blob | readonly Uint8Array[]): Promise<string> {
+  if (typeof contenu === 'string') return Buffer.from(contenu, 'base64').toString('utf8');
+  if (Array.isArray(contenu)) return Buffer.concat(contenu).toString('utf8');
+  if (ArrayBuffer.isView(contenu)) return new TextDecoder().decode(contenu);
+  const octets = await new Promise<ArrayBuffer>((ok, ko) => {
+    const lecteur = new FileReader();
+    lecteur.onload = () => ok(lecteur.result as ArrayBuffer);
+    lecteur.onerror = () => ko(lecteur.error);
+    lecteur.readAsArrayBuffer(contenu as Blob);
+  });
+  return new TextDecoder().decode(octets);
+}

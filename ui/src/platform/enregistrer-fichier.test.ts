@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { enregistrerFichier, nomDossierApp, texteVersBase64 } from './enregistrer-fichier';
+import { enregistrerFichier, nomDossierApp, TAILLE_MORCEAU, texteVersBase64, tranches } from './enregistrer-fichier';
 
 type Global = { __KORVEL_HOST__?: unknown };
 
@@ -58,4 +58,115 @@ describe('enregistrerFichier', () => {
     ['  Épreuve: été/2026 ', 'Epreuve ete2026'],
     ['«»', 'KORVEL'],
   ])('folder name %j → %j', (nom, attendu) => expect(nomDossierApp(nom)).toBe(attendu));
+});
+
+/**
+ * A host that keeps what the chunked save sends, as the real one does: chunks
+ * in order, each a fresh buffer of at most one chunk, Base64 when the bridge
+ * carries no bytes. `panne`: the command that fails, to see the abandon.
+ */
+function hoteEnMorceaux({ octets = true, panne = '' } = {}) {
+  const recus: Uint8Array[] = [];
+  let total = 0;
+  const appels: string[] = [];
+  let annonce = -1;
+  const invoke = vi.fn(async (commande: string, args: Record<string, unknown>) => {
+    appels.push(commande);
+    if (commande === panne) throw new Error('Écriture fichier impossible : No space left on device');
+    if (commande === 'enregistrer_fichier_debut') {
+      annonce = args.taille as number;
+      return 'id-1';
+    }
+    if (commande === 'enregistrer_fichier_morceau') {
+      expect(args.transfert).toBe('id-1');
+      expect(args.position).toBe(total);
+      let morceau: Uint8Array;
+      if (octets) {
+        expect(args.contenuBase64).toBeUndefined();
+        morceau = args.octets as Uint8Array;
+        // A copy of its own: a view on the whole file would carry all of it.
+        expect(morceau.buffer.byteLength).toBe(morceau.length);
+      } else {
+        morceau = Buffer.from(args.contenuBase64 as string, 'base64');
+      }
+      expect(morceau.length).toBeGreaterThan(0);
+      expect(morceau.length).toBeLessThanOrEqual(TAILLE_MORCEAU);
+      recus.push(morceau);
+      total += morceau.length;
+      return total;
+    }
+    if (commande === 'enregistrer_fichier_fin') return '/docs/KORVEL Vestora/f.json';
+    return null;
+  });
+  (globalThis as Global).__KORVEL_HOST__ = { invoke, octets };
+  return { invoke, appels, octetsRecus: () => Buffer.concat(recus), annonce: () => annonce };
+}
+
+describe('enregistrerFichier in chunks', () => {
+  afterEach(() => {
+    delete (globalThis as Global).__KORVEL_HOST__;
+  });
+
+  it.each([
+    [0, []],
+    [1, [[0, 1]]],
+    [TAILLE_MORCEAU, [[0, TAILLE_MORCEAU]]],
+    [TAILLE_MORCEAU + 1, [[0, TAILLE_MORCEAU], [TAILLE_MORCEAU, TAILLE_MORCEAU + 1]]],
+  ])('cuts %i bytes into %j', (taille, attendu) => expect(tranches(taille)).toEqual(attendu));
+
+  const motif = (n: number) => Uint8Array.from({ length: n }, (_, i) => (i * 7 + (i >> 8)) & 0xff);
+
+  it.each([
+    ['bytes', 0, true],
+    ['bytes', 1, true],
+    ['bytes', TAILLE_MORCEAU - 1, true],
+    ['Blob', TAILLE_MORCEAU, true],
+    ['Blob', TAILLE_MORCEAU + 1, true],
+    ['parts', 2 * TAILLE_MORCEAU + 7, true],
+    ['bytes', TAILLE_MORCEAU + 2, false],
+  ])('sends %s of %i bytes exactly, binary bridge %s', async (forme, taille, binaire) => {
+    const hote = hoteEnMorceaux({ octets: binaire });
+    const contenu = motif(taille);
+    const etapes: number[] = [];
+    // Parts of uneven sizes, one of them spanning a chunk boundary.
+    const parties = [contenu.slice(0, 1000), contenu.slice(1000, TAILLE_MORCEAU + 5), contenu.slice(TAILLE_MORCEAU + 5)];
+    const forme_ = forme === 'Blob' ? new Blob([contenu]) : forme === 'parts' ? parties : contenu;
+    const r = await enregistrerFichier('f.json', 'application/json', forme_, false, {
+      progression: (f) => etapes.push(f),
+    });
+    expect(r).toEqual({ ok: true, chemin: '/docs/KORVEL Vestora/f.json', message: 'Fichier enregistré dans : /docs/KORVEL Vestora/f.json' });
+    expect(hote.annonce()).toBe(taille);
+    expect(hote.octetsRecus().equals(contenu)).toBe(true);
+    expect(hote.appels.at(-1)).toBe('enregistrer_fichier_fin');
+    expect(etapes.at(-1) ?? 1).toBe(1);
+  });
+
+  it('keeps a character cut across two chunks whole once the host joins them', async () => {
+    const hote = hoteEnMorceaux();
+    // "é" is two bytes: its first byte ends the first chunk.
+    const texte = 'a'.repeat(TAILLE_MORCEAU - 1) + 'é€𝄞';
+    const r = await enregistrerFichier('t.txt', 'text/plain', new TextEncoder().encode(texte));
+    expect(r.ok).toBe(true);
+    expect(hote.invoke.mock.calls.filter(([c]) => c === 'enregistrer_fichier_morceau')).toHaveLength(2);
+    expect(new TextDecoder('utf-8', { fatal: true }).decode(hote.octetsRecus())).toBe(texte);
+  });
+
+  it('sends a long Base64 text in pieces that each decode alone', async () => {
+    const hote = hoteEnMorceaux({ octets: false });
+    const contenu = motif(6 << 20);
+    const r = await enregistrerFichier('grand.pdf', 'application/pdf', Buffer.from(contenu).toString('base64'));
+    expect(r.ok).toBe(true);
+    expect(hote.appels[0]).toBe('enregistrer_fichier_debut');
+    expect(hote.octetsRecus().equals(contenu)).toBe(true);
+  });
+
+  it.each(['enregistrer_fichier_morceau', 'enregistrer_fichier_fin'])(
+    'abandons the transfer when %s fails, and says why',
+    async (panne) => {
+      const hote = hoteEnMorceaux({ panne });
+      const r = await enregistrerFichier('f.json', 'application/json', motif(10));
+      expect(r).toEqual({ ok: false, message: "Échec d'enregistrement Windows : Écriture fichier impossible : No space left on device" });
+      expect(hote.appels.at(-1)).toBe('enregistrer_fichier_abandon');
+    },
+  );
 });

@@ -2,7 +2,7 @@
 // folder when the application runs in its own window, else as a browser
 // download (a collaborator's phone or tablet).
 
-import { hotePresent, invoquerHote } from './hote';
+import { hotePresent, hotePrendOctets, invoquerHote } from './hote';
 
 export const NOM_APPLICATION = 'KORVEL Vestora';
 
@@ -26,12 +26,7 @@ const texteErreur = (e: unknown): string => (e instanceof Error ? e.message : St
 
 /** UTF-8 text to Base64 (CSV and JSON exports). */
 export function texteVersBase64(texte: string): string {
-  const octets = new TextEncoder().encode(texte);
-  let binaire = '';
-  for (let i = 0; i < octets.length; i += 0x8000) {
-    binaire += String.fromCharCode(...octets.subarray(i, i + 0x8000));
-  }
-  return btoa(binaire);
+  return octetsVersBase64(new TextEncoder().encode(texte));
 }
 
 function base64VersOctets(b64: string): Uint8Array<ArrayBuffer> {
@@ -41,8 +36,141 @@ function base64VersOctets(b64: string): Uint8Array<ArrayBuffer> {
   return octets;
 }
 
-function telecharger(nomFichier: string, typeMedia: string, contenuBase64: string): void {
-  const url = URL.createObjectURL(new Blob([base64VersOctets(contenuBase64)], { type: typeMedia }));
+/** Bytes to Base64, in pieces small enough for String.fromCharCode's argument list. */
+export function octetsVersBase64(octets: Uint8Array): string {
+  let binaire = '';
+  for (let i = 0; i < octets.length; i += 0x8000) {
+    binaire += String.fromCharCode(...octets.subarray(i, i + 0x8000));
+  }
+  return btoa(binaire);
+}
+
+/**
+ * A file's content: its bytes, a Blob, its bytes in consecutive parts (a
+ * large file built piece by piece, never joined), or (the first form, kept
+ * for the small documents) its Base64 text.
+ */
+export type ContenuFichier = string | Uint8Array | Blob | readonly Uint8Array[];
+
+export interface OptionsEnregistrement {
+  /** Share of the file handed to the host, 0…1. */
+  progression?: (fraction: number) => void;
+}
+
+/**
+ * Bytes per chunk sent to the host. A chunk is one small bridge message, so
+ * neither the page nor the host ever carries the whole file at once, and the
+ * page paints between chunks. Under the host's own limit of 8 MiB.
+ */
+export const TAILLE_MORCEAU = 2 << 20;
+/** Base64 texts up to this length still go in one message, as they always did. */
+const SEUIL_BASE64 = 4 << 20;
+
+/** [start, end) of each chunk of `taille` bytes; an empty file has none. */
+export function tranches(taille: number, morceau = TAILLE_MORCEAU): Array<[number, number]> {
+  const liste: Array<[number, number]> = [];
+  for (let debut = 0; debut < taille; debut += morceau) liste.push([debut, Math.min(taille, debut + morceau)]);
+  return liste;
+}
+
+/** [debut, fin) of consecutive parts, copied into one buffer. */
+function copierParties(parties: readonly Uint8Array[], debut: number, fin: number): Uint8Array {
+  const sortie = new Uint8Array(fin - debut);
+  let decalage = 0;
+  for (const partie of parties) {
+    const a = Math.max(debut, decalage);
+    const b = Math.min(fin, decalage + partie.length);
+    if (a < b) sortie.set(partie.subarray(a - decalage, b - decalage), a - debut);
+    decalage += partie.length;
+    if (decalage >= fin) break;
+  }
+  return sortie;
+}
+
+/** A fresh copy of [debut, fin): a view on a larger buffer would carry all of it across the bridge. */
+async function lireTranche(contenu: Uint8Array | Blob | readonly Uint8Array[], debut: number, fin: number): Promise<Uint8Array> {
+  if (ArrayBuffer.isView(contenu)) return contenu.slice(debut, fin);
+  if (Array.isArray(contenu)) return copierParties(contenu, debut, fin);
+  const partie = (contenu as Blob).slice(debut, fin);
+  if (typeof partie.arrayBuffer === 'function') return new Uint8Array(await partie.arrayBuffer());
+  return new Uint8Array(
+    await new Promise<ArrayBuffer>((ok, ko) => {
+      const lecteur = new FileReader();
+      lecteur.onload = () => ok(lecteur.result as ArrayBuffer);
+      lecteur.onerror = () => ko(lecteur.error ?? new Error('Lecture du fichier impossible'));
+      lecteur.readAsArrayBuffer(partie);
+    }),
+  );
+}
+
+/** Base64 text cut on 4-character boundaries: each piece decodes on its own. */
+function decoupageBase64(b64: string): Array<[number, number]> {
+  const fin = b64.indexOf('=') < 0 ? b64.length : b64.indexOf('=');
+  return tranches(fin, Math.floor(TAILLE_MORCEAU / 3) * 4);
+}
+
+/** Decoded size of a Base64 text, without decoding it (decoding stops at the first '='). */
+function tailleBase64(b64: string): number {
+  const egal = b64.indexOf('=');
+  const n = egal < 0 ? b64.length : egal;
+  return Math.floor((n * 3) / 4);
+}
+
+function tailleContenu(contenu: ContenuFichier): number {
+  if (typeof contenu === 'string') return tailleBase64(contenu);
+  if (ArrayBuffer.isView(contenu)) return contenu.length;
+  if (Array.isArray(contenu)) return contenu.reduce((n, p) => n + p.length, 0);
+  return (contenu as Blob).size;
+}
+
+/** The chunked save: announce, send every chunk in order, commit; abandon on any failure. */
+async function enregistrerEnMorceaux(
+  nomFichier: string,
+  contenu: ContenuFichier,
+  ouvrirApres: boolean,
+  progression?: (fraction: number) => void,
+): Promise<string> {
+  const taille = tailleContenu(contenu);
+  const transfert = await invoquerHote('enregistrer_fichier_debut', {
+    dossierApp: nomDossierApp(),
+    nomFichier,
+    taille,
+    ouvrirApres,
+  });
+  if (typeof transfert !== 'string') throw new Error('Réponse inattendue de l’application');
+  try {
+    const binaire = hotePrendOctets();
+    let position = 0;
+    if (typeof contenu === 'string') {
+      for (const [debut, fin] of decoupageBase64(contenu)) {
+        const morceau = contenu.slice(debut, fin);
+        await invoquerHote('enregistrer_fichier_morceau', { transfert, position, contenuBase64: morceau });
+        position += tailleBase64(morceau);
+        progression?.(position / taille);
+      }
+    } else {
+      for (const [debut, fin] of tranches(taille)) {
+        const octets = await lireTranche(contenu as Uint8Array | Blob | readonly Uint8Array[], debut, fin);
+        await invoquerHote(
+          'enregistrer_fichier_morceau',
+          binaire ? { transfert, position, octets } : { transfert, position, contenuBase64: octetsVersBase64(octets) },
+        );
+        position = fin;
+        progression?.(position / taille);
+      }
+    }
+    const chemin = await invoquerHote('enregistrer_fichier_fin', { transfert });
+    return typeof chemin === 'string' ? chemin : '';
+  } catch (e) {
+    // The host drops the bytes received so far; the previous file stays as it was.
+    await invoquerHote('enregistrer_fichier_abandon', { transfert }).catch(() => undefined);
+    throw e;
+  }
+}
+
+function telecharger(nomFichier: string, typeMedia: string, contenu: ContenuFichier): void {
+  const donnees = typeof contenu === 'string' ? [base64VersOctets(contenu)] : Array.isArray(contenu) ? contenu : [contenu];
+  const url = URL.createObjectURL(new Blob(donnees as BlobPart[], { type: typeMedia }));
   const lien = document.createElement('a');
   lien.href = url;
   lien.download = nomFichier;
@@ -61,25 +189,31 @@ function telecharger(nomFichier: string, typeMedia: string, contenuBase64: strin
 export async function enregistrerFichier(
   nomFichier: string,
   typeMedia: string,
-  contenuBase64: string,
+  contenu: ContenuFichier,
   ouvrirApres = false,
+  { progression }: OptionsEnregistrement = {},
 ): Promise<ResultatFichier> {
   if (hotePresent()) {
     try {
-      const chemin = await invoquerHote('enregistrer_fichier_local', {
-        dossierApp: nomDossierApp(),
-        nomFichier,
-        contenuBase64,
-        ouvrirApres,
-      });
-      const texte = typeof chemin === 'string' ? chemin : '';
+      let texte: string;
+      if (typeof contenu === 'string' && contenu.length <= SEUIL_BASE64) {
+        const chemin = await invoquerHote('enregistrer_fichier_local', {
+          dossierApp: nomDossierApp(),
+          nomFichier,
+          contenuBase64: contenu,
+          ouvrirApres,
+        });
+        texte = typeof chemin === 'string' ? chemin : '';
+      } else {
+        texte = await enregistrerEnMorceaux(nomFichier, contenu, ouvrirApres, progression);
+      }
       return { ok: true, chemin: texte, message: `Fichier enregistré dans : ${texte}` };
     } catch (e) {
       return { ok: false, message: `Échec d'enregistrement Windows : ${texteErreur(e)}` };
     }
   }
   try {
-    telecharger(nomFichier, typeMedia, contenuBase64);
+    telecharger(nomFichier, typeMedia, contenu);
     return { ok: true, message: `Fichier « ${nomFichier} » téléchargé.` };
   } catch (e) {
     return { ok: false, message: `Échec du téléchargement : ${texteErreur(e)}` };

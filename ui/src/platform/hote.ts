@@ -4,6 +4,8 @@
 
 interface PontHote {
   invoke: (commande: string, args: Record<string, unknown>) => Promise<unknown>;
+  /** The bridge carries a Uint8Array argument as raw bytes (else send Base64 text). */
+  octets?: boolean;
 }
 
 function pontHote(): PontHote | undefined {
@@ -12,6 +14,9 @@ function pontHote(): PontHote | undefined {
 }
 
 export const hotePresent = (): boolean => pontHote() !== undefined;
+
+/** The host's bridge takes bytes as they are: a file's chunks need no Base64. */
+export const hotePrendOctets = (): boolean => pontHote()?.octets === true;
 
 /** Runs a host command; rejects when the host refuses it or is not there. */
 export async function invoquerHote(commande: string, args: Record<string, unknown>): Promise<unknown> {

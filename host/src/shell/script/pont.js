@@ -1,6 +1,7 @@
 // Bridge between the page and the host: one global invoke function whose
 // promise resolves with the command's result or rejects with its French
-// message. Injected before any page script runs.
+// message. Injected before any page script runs. A Uint8Array argument
+// reaches the command as its raw bytes (`octets`), without Base64.
 (() => {
   'use strict';
   const canal = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.korvel;
@@ -14,7 +15,7 @@
     });
   };
   Object.defineProperty(window, '__KORVEL_HOST__', {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ invoke, octets: true }),
     writable: false,
     configurable: false,
   });

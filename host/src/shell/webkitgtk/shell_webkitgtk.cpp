@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/configuration.hpp"
 #include "shell/file_travaux.hpp"
@@ -91,6 +93,86 @@ gboolean repondre(gpointer donnees) {
   return G_SOURCE_REMOVE;
 }
 
+// A page message read member by member: text arguments are copied out as
+// they are (no JSON text of the whole message, no escaping of a large text),
+// a Uint8Array argument travels as the command's bytes, and only the small
+// remaining arguments go through JSON. Parsed on a worker thread.
+struct MessagePont {
+  std::string erreur;
+  std::string commande;
+  std::string autres_json = "{";
+  std::vector<std::pair<std::string, std::string>> textes;
+  std::string octets;
+};
+
+std::string texte_js(JSCValue* valeur) {
+  gchar* t = jsc_value_to_string(valeur);
+  std::string s = t ? t : "";
+  g_free(t);
+  return s;
+}
+
+MessagePont lire_message(JSCValue* message) {
+  MessagePont m;
+  JSCValue* commande = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "commande") : nullptr;
+  if (!commande || !jsc_value_is_string(commande)) {
+    if (commande) g_object_unref(commande);
+    m.erreur = "Message du pont illisible";
+    return m;
+  }
+  m.commande = texte_js(commande);
+  g_object_unref(commande);
+  JSCValue* args = jsc_value_object_get_property(message, "args");
+  if (jsc_value_is_undefined(args) || jsc_value_is_null(args)) {
+    g_object_unref(args);
+    m.autres_json += "}";
+    return m;
+  }
+  if (!jsc_value_is_object(args) || jsc_value_is_array(args) || jsc_value_is_typed_array(args)) {
+    g_object_unref(args);
+    m.erreur = "Arguments de commande invalides";
+    return m;
+  }
+  bool premier = true;
+  bool a_octets = false;
+  gchar** noms = jsc_value_object_enumerate_properties(args);
+  for (gchar** nom = noms; nom && *nom; ++nom) {
+    JSCValue* v = jsc_value_object_get_property(args, *nom);
+    if (jsc_value_is_string(v)) {
+      m.textes.emplace_back(*nom, texte_js(v));
+    } else if (jsc_value_is_typed_array(v) && jsc_value_typed_array_get_type(v) == JSC_TYPED_ARRAY_UINT8 && !a_octets) {
+      gsize longueur = 0;
+      const auto* donnees = static_cast<const char*>(jsc_value_typed_array_get_data(v, &longueur));
+      if (donnees) m.octets.assign(donnees, longueur);
+      a_octets = true;
+    } else if (gchar* json = jsc_value_to_json(v, 0)) {
+      // undefined has no JSON form and is left out, as JSON.stringify does.
+      if (!premier) m.autres_json += ',';
+      m.autres_json += boost::json::serialize(boost::json::string(*nom));
+      m.autres_json += ':';
+      m.autres_json += json;
+      premier = false;
+      g_free(json);
+    }
+    g_object_unref(v);
+  }
+  g_strfreev(noms);
+  g_object_unref(args);
+  m.autres_json += "}";
+  return m;
+}
+
+ResultatCommande executer_message(const TableCommandes& commandes, MessagePont& m) {
+  if (!m.erreur.empty()) return ResultatCommande::echec(m.erreur);
+  boost::system::error_code ec;
+  boost::json::value autres = boost::json::parse(m.autres_json, ec);
+  if (ec || !autres.is_object()) return ResultatCommande::echec("Arguments de commande invalides");
+  auto& args = autres.get_object();
+  for (auto& [nom, texte] : m.textes) args[nom] = boost::json::string(texte);
+  m.textes.clear();
+  return commandes.executer(m.commande, args, m.octets);
+}
+
 gboolean message_recu(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reponse,
                       gpointer donnees) {
   auto* shell = static_cast<Shell*>(donnees);
@@ -100,14 +182,11 @@ gboolean message_recu(WebKitUserContentManager*, JSCValue* message, WebKitScript
     webkit_script_message_reply_return_error_message(reponse, "Page non autorisée à appeler l'application");
     return TRUE;
   }
-  gchar* json = jsc_value_to_json(message, 0);
-  std::string texte = json ? json : "";
-  g_free(json);
   auto* r = new ReponseCommande{webkit_script_message_reply_ref(reponse),
                                 JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
                                 ResultatCommande::echec("")};
-  shell->travaux->soumettre([shell, r, texte = std::move(texte)] {
-    r->resultat = shell->contexte.commandes.executer_message(texte);
+  shell->travaux->soumettre([shell, r, m = lire_message(message)]() mutable {
+    r->resultat = executer_message(shell->contexte.commandes, m);
     g_idle_add(repondre, r);
   });
   return TRUE;

@@ -1,19 +1,15 @@
 import { Cadence, type SignalProgression } from '../cadence';
 import { lireJsonParTranches } from '../json-par-tranches';
 import { octetsAleatoires } from '../../platform/aleatoire';
-import { ITERATIONS_PBKDF2 } from '../../core/application';
+import { ITERATIONS_MAX, ITERATIONS_SAUVEGARDE } from './primitives-aes';
+import { executerAesHorsFil } from './travailleur-aes';
 
 // Backup encryption: PBKDF2-HMAC-SHA-256 derives an AES-256-GCM key from the
 // passphrase. The settings screen runs only on the principal device, inside
-// the application's secure context, so Web Crypto is always there.
+// the application's secure context, so Web Crypto is always there. Both run
+// in a worker when one can, so the window keeps painting.
 
-/** The account hashes' count, also used for backups. */
-export const ITERATIONS_SAUVEGARDE = ITERATIONS_PBKDF2;
-/**
- * The count comes from the file: a damaged or hostile value of 10¹² would keep
- * the derivation running for days. Ten million is well above anything written.
- */
-export const ITERATIONS_MAX = 10_000_000;
+export { deriverCleSauvegarde, ITERATIONS_MAX, ITERATIONS_SAUVEGARDE } from './primitives-aes';
 export const LONGUEUR_MIN_PHRASE = 6;
 
 export const LONGUEUR_SEL = 16;
@@ -42,25 +38,6 @@ export function iterationsDuFichier(valeur: unknown): number {
     throw new RangeError("Nombre d'itérations invalide.");
   }
   return valeur;
-}
-
-export async function deriverCleSauvegarde(
-  phrase: string,
-  sel: Uint8Array,
-  iterations: number = ITERATIONS_SAUVEGARDE,
-): Promise<CryptoKey> {
-  if (!Number.isInteger(iterations) || iterations < 1 || iterations > ITERATIONS_MAX) {
-    throw new RangeError("Nombre d'itérations invalide.");
-  }
-  const subtle = globalThis.crypto.subtle;
-  const secret = await subtle.importKey('raw', new TextEncoder().encode(phrase) as BufferSource, 'PBKDF2', false, ['deriveKey']);
-  return subtle.deriveKey(
-    { name: 'PBKDF2', hash: 'SHA-256', salt: sel as BufferSource, iterations },
-    secret,
-    { name: 'AES-GCM', length: 256 },
-    false,
-    ['encrypt', 'decrypt'],
-  );
 }
 
 const estObjet = (v: unknown): v is Record<string, unknown> =>
@@ -133,9 +110,10 @@ export async function chiffrerSauvegarde(
   const sel = octetsAleatoires(LONGUEUR_SEL);
   const iv = octetsAleatoires(LONGUEUR_IV);
   progression?.({ etape: 'Dérivation de la clé (PBKDF2)…' });
-  const cle = await deriverCleSauvegarde(phrase, sel, iterations);
-  progression?.({ etape: 'Chiffrement AES-256-GCM…' });
-  const donnees = new Uint8Array(await globalThis.crypto.subtle.encrypt({ name: 'AES-GCM', iv: iv as BufferSource }, cle, clair as BufferSource));
+  const donnees = await executerAesHorsFil(
+    { sens: 'chiffrer', phrase, sel, iv, iterations, donnees: clair },
+    { cleDerivee: () => progression?.({ etape: 'Chiffrement AES-256-GCM…' }) },
+  );
   return { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations, sel, iv, donnees };
 }
 
@@ -169,11 +147,12 @@ export async function dechiffrerSauvegarde(
   const iv = octetsDe(enveloppe.iv, 'iv');
   const donnees = octetsDe(enveloppe.donnees, 'donnees');
   progression?.({ etape: 'Dérivation de la clé (PBKDF2)…' });
-  const cle = await deriverCleSauvegarde(phrase, sel, iterations);
-  progression?.({ etape: 'Déchiffrement AES-256-GCM…' });
-  const clair = await globalThis.crypto.subtle.decrypt({ name: 'AES-GCM', iv: iv as BufferSource }, cle, donnees as BufferSource);
+  const clair = await executerAesHorsFil(
+    { sens: 'dechiffrer', phrase, sel, iv, iterations, donnees },
+    { cleDerivee: () => progression?.({ etape: 'Déchiffrement AES-256-GCM…' }) },
+  );
   progression?.({ etape: 'Lecture des fiches déchiffrées…', fraction: 0 });
-  const contenu = await lireJsonParTranches(new Uint8Array(clair), {
+  const contenu = await lireJsonParTranches(clair, {
     profondeur: 2,
     cadence,
     progression: (fraction) => progression?.({ etape: 'Lecture des fiches déchiffrées…', fraction }),

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from '../../core/test-outils';
 import { accesEchanges } from '../acces-base';
-import { fiche } from '../test-donnees';
+import { fiche, texteEnregistre } from '../test-donnees';
 import { BoutonsSauvegarde, MESSAGE_FICHIER_ILLISIBLE } from './boutons-sauvegarde';
 import { DialogueSauvegarde } from './dialogue-sauvegarde';
 import { exporterSauvegarde, restaurerSauvegarde, type IssueSauvegarde } from './operations-sauvegarde';
@@ -71,15 +71,14 @@ describe('DialogueSauvegarde', () => {
 
   it('restore: a real file with a wrong then the right passphrase', async () => {
     await ctx.base.table('caisse_couture').put(fiche('x1', { montant: 5000 }));
-    let base64 = '';
+    let texte = '';
     await exporterSauvegarde('phrase juste', {
       acces: accesEchanges(ctx.base), utilisateur: 'nadege', structure: {}, iterations: 1000,
-      enregistrerFichier: async (_n, _t, b) => {
-        base64 = b;
+      enregistrerFichier: async (_n, _t, contenu) => {
+        texte = await texteEnregistre(contenu);
         return { ok: true, message: '' };
       },
     });
-    const texte = Buffer.from(base64, 'base64').toString('utf8');
     await ctx.base.table('caisse_couture').clear();
 
     const onTermine = vi.fn();

@@ -5,7 +5,8 @@ import type { EnveloppeSauvegarde } from './chiffrement';
 // The backup file: the envelope as JSON indented with two spaces, every byte
 // on a line of its own (the text JSON.stringify(enveloppe, null, 2) gives with
 // the byte fields as arrays). About 8.5 times the ciphertext: it is written
-// straight into Base64 in slices, never held whole as one text.
+// in slices of bytes straight into a Blob (or Base64), never held whole as
+// one text.
 
 const encodeur = new TextEncoder();
 
@@ -21,15 +22,33 @@ export interface OptionsFichier {
   progression?: (fraction: number) => void;
 }
 
-export async function enveloppeEnBase64(
-  enveloppe: EnveloppeSauvegarde,
-  { cadence = new Cadence(), progression }: OptionsFichier = {},
-): Promise<string> {
+/**
+ * The file's bytes in consecutive slices, what the chunked file save reads.
+ * Not joined into a Blob: building a Blob of a hundred megabytes is one task
+ * of seconds on the page.
+ */
+export async function enveloppeEnParties(enveloppe: EnveloppeSauvegarde, options: OptionsFichier = {}): Promise<Uint8Array[]> {
+  const parties: Uint8Array[] = [];
+  await ecrireEnveloppe(enveloppe, (octets) => parties.push(octets.slice()), options);
+  return parties;
+}
+
+export async function enveloppeEnBase64(enveloppe: EnveloppeSauvegarde, options: OptionsFichier = {}): Promise<string> {
   const sortie = new Base64Progressif();
+  await ecrireEnveloppe(enveloppe, (octets) => sortie.ajouterOctets(octets), options);
+  return sortie.terminer();
+}
+
+/** Hands the file's bytes to `sortie` in slices; the slice is reused after the call. */
+async function ecrireEnveloppe(
+  enveloppe: EnveloppeSauvegarde,
+  sortie: (octets: Uint8Array) => void,
+  { cadence = new Cadence(), progression }: OptionsFichier,
+): Promise<void> {
   const tampon = new Uint8Array(TAMPON);
   let n = 0;
   const vider = () => {
-    sortie.ajouterOctets(tampon.subarray(0, n));
+    if (n > 0) sortie(tampon.subarray(0, n));
     n = 0;
   };
   const ecrire = (octets: Uint8Array) => {
@@ -71,5 +90,4 @@ export async function enveloppeEnBase64(
   ecrire(encodeur.encode('}'));
   vider();
   progression?.(1);
-  return sortie.terminer();
 }

@@ -5,7 +5,7 @@ import { Cadence, type SignalProgression } from '../cadence';
 import { lireJsonParTranches } from '../json-par-tranches';
 import { nomFichierSauvegarde, TYPE_JSON } from '../noms-fichiers';
 import { chiffrerSauvegarde, dechiffrerSauvegarde, MEMBRES_OCTETS, phraseAssezLongue } from './chiffrement';
-import { enveloppeEnBase64 } from './fichier-sauvegarde';
+import { enveloppeEnParties } from './fichier-sauvegarde';
 import { IDENTIFIANT_APPLICATION } from '../../core/schema';
 import { TABLES_MODULES } from '../../core/modules/liste-modules';
 import { horodatageIso } from '../../platform/horloge';
@@ -74,18 +74,20 @@ export async function exporterSauvegarde(
   if (!phraseAssezLongue(phrase)) return { fermer: false, erreur: MESSAGES_SAUVEGARDE.phraseCourte };
   const ms = (deps.maintenant ?? Date.now)();
   const cadence = new Cadence();
-  let base64: string;
+  let fichier: Uint8Array[];
   try {
     const enveloppe = await lireEtChiffrer(phrase, deps, ms, cadence, progression);
-    base64 = await enveloppeEnBase64(enveloppe, {
+    fichier = await enveloppeEnParties(enveloppe, {
       cadence,
       progression: (fraction) => progression?.({ etape: 'Écriture du fichier…', fraction }),
     });
   } catch (e) {
     return { fermer: false, erreur: texteErreur(e) || MESSAGES_SAUVEGARDE.echecExport };
   }
-  progression?.({ etape: 'Enregistrement du fichier…' });
-  const sauve = await deps.enregistrerFichier(nomFichierSauvegarde(ms), TYPE_JSON, base64, false);
+  progression?.({ etape: 'Enregistrement du fichier…', fraction: 0 });
+  const sauve = await deps.enregistrerFichier(nomFichierSauvegarde(ms), TYPE_JSON, fichier, false, {
+    progression: (fraction) => progression?.({ etape: 'Enregistrement du fichier…', fraction }),
+  });
   return {
     fermer: true,
     ok: sauve.ok,

@@ -2,9 +2,9 @@ import { createCipheriv, createDecipheriv, pbkdf2Sync, randomBytes } from 'node:
 import { describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from '../../core/test-outils';
 import { accesEchanges } from '../acces-base';
-import { fiche, instantane, toutesLesTables } from '../test-donnees';
+import { fiche, instantane, texteEnregistre, toutesLesTables } from '../test-donnees';
 import { chiffrerSauvegarde, dechiffrerSauvegarde, ITERATIONS_SAUVEGARDE, type EnveloppeSauvegarde } from './chiffrement';
-import { enveloppeEnBase64 } from './fichier-sauvegarde';
+import { enveloppeEnBase64, enveloppeEnParties } from './fichier-sauvegarde';
 import { exporterSauvegarde, restaurerSauvegarde, MESSAGES_SAUVEGARDE, type DependancesSauvegarde } from './operations-sauvegarde';
 
 const ctx = baseDeTest();
@@ -49,9 +49,11 @@ async function exporter(phrase = PHRASE, iterations = RAPIDE) {
     ok: true,
     message: 'Sauvegarde chiffrée AES-256-GCM créée. Fichier enregistré dans : /docs/f.json',
   });
-  const [nom, type, base64, ouvrir] = enregistrer.mock.calls[0] as unknown as [string, string, string, boolean];
+  const [nom, type, contenu, ouvrir] = enregistrer.mock.calls[0] as unknown as [string, string, Uint8Array[], boolean];
   expect([nom, type, ouvrir]).toEqual(['vst-sauvegarde-1780000000123.korvel.json', 'application/json', false]);
-  return Buffer.from(base64, 'base64').toString('utf8');
+  // Bytes in parts: the chunked save reads them piece by piece, no giant text is built.
+  expect(Array.isArray(contenu)).toBe(true);
+  return texteEnregistre(contenu);
 }
 
 const restaurer = (texte: string | Uint8Array, phrase = PHRASE) =>
@@ -87,14 +89,15 @@ function chiffrerAvecNode(contenu: unknown, phrase: string, iterations: number |
 describe('backup file', () => {
   it('is the envelope indented with two spaces, one byte per line, members in order', async () => {
     const env = await chiffrerSauvegarde({ a: 'é'.repeat(100_000) }, PHRASE, { iterations: RAPIDE });
-    const texte = Buffer.from(await enveloppeEnBase64(env), 'base64').toString('utf8');
+    const texte = await texteEnregistre(await enveloppeEnParties(env));
+    expect(Buffer.from(await enveloppeEnBase64(env), 'base64').toString('utf8')).toBe(texte);
     const attendu = JSON.stringify({ ...env, sel: [...env.sel], iv: [...env.iv], donnees: [...env.donnees] }, null, 2);
     expect(texte).toBe(attendu);
     expect(Object.keys(JSON.parse(texte))).toEqual(['version', 'algorithme', 'kdf', 'iterations', 'sel', 'iv', 'donnees']);
     expect(env).toMatchObject({ version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256' });
     expect([env.sel.length, env.iv.length]).toEqual([16, 12]);
     const vide: EnveloppeSauvegarde = { ...env, donnees: new Uint8Array(0) };
-    expect(Buffer.from(await enveloppeEnBase64(vide), 'base64').toString()).toBe(
+    expect(await texteEnregistre(await enveloppeEnParties(vide))).toBe(
       JSON.stringify({ ...vide, sel: [...env.sel], iv: [...env.iv], donnees: [] }, null, 2),
     );
   });

@@ -1,0 +1,131 @@
+// A 40 MB file saved through the real window (WebKitGTK under Xvfb, driven
+// by WebKitWebDriver) in the chunks the interface sends, against the page's
+// own JSON.stringify + JSON.parse of a text of the same size in the same run;
+// and a 10 000-record snapshot handed to the LAN server. Reports, never judges.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { ligneResultat, mediane } from './outils.mjs';
+
+const ici = dirname(fileURLToPath(import.meta.url));
+const BINAIRE = process.env.KORVEL_BINAIRE ?? resolve(ici, '..', '..', 'build', 'korvel-vestora');
+const TAILLE = 40 << 20;
+const MORCEAU = 4 << 20;
+
+const portLibre = () =>
+  new Promise((ok, ko) => {
+    const s = createServer();
+    s.once('error', ko);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => ok(port));
+    });
+  });
+
+async function requete(base, methode, chemin, corps) {
+  const r = await fetch(`${base}${chemin}`, {
+    method: methode,
+    headers: { 'Content-Type': 'application/json' },
+    body: corps === undefined ? undefined : JSON.stringify(corps),
+  });
+  const json = await r.json();
+  if (!r.ok) throw new Error(`WebDriver ${methode} ${chemin}: ${JSON.stringify(json.value)}`);
+  return json.value;
+}
+
+// In the page: the interface's chunked protocol, timed, then the JSON reference.
+const SCRIPT = `
+  const fini = arguments[arguments.length - 1];
+  const [taille, morceau] = arguments;
+  const h = window.__KORVEL_HOST__;
+  const octets = new Uint8Array(taille);
+  for (let i = 0; i < taille; i++) octets[i] = (i * 7 + (i >> 8)) & 255;
+  (async () => {
+    let bloc = 0, dernier = performance.now(), actif = true;
+    const canal = new MessageChannel();
+    canal.port1.onmessage = () => { const t = performance.now(); bloc = Math.max(bloc, t - dernier); dernier = t; if (actif) canal.port2.postMessage(null); };
+    canal.port2.postMessage(null);
+    const t0 = performance.now();
+    const transfert = await h.invoke('enregistrer_fichier_debut', { dossierApp: 'KORVEL Vestora', nomFichier: 'banc-40mo.bin', taille, ouvrirApres: false });
+    for (let p = 0; p < taille; p += morceau) {
+      await h.invoke('enregistrer_fichier_morceau', { transfert, position: p, octets: octets.slice(p, Math.min(taille, p + morceau)) });
+    }
+    const chemin = await h.invoke('enregistrer_fichier_fin', { transfert });
+    const ms = performance.now() - t0;
+    actif = false;
+    const texte = new TextDecoder('latin1').decode(octets);
+    const t1 = performance.now();
+    const copie = JSON.parse(JSON.stringify(texte));
+    const json = performance.now() - t1;
+    fini({ chemin, ms, json, bloc, longueur: copie.length });
+  })().catch((e) => fini({ erreur: String(e && e.message || e) }));`;
+
+export async function executerBancFenetre() {
+  console.log('Enregistrement de 40 Mo par la fenêtre réelle (WebKitGTK, morceaux de 4 Mio)');
+  if (!existsSync(BINAIRE)) {
+    console.log(`  Application absente (${BINAIRE}) : mesure ignorée.`);
+    return false;
+  }
+  const maison = mkdtempSync(join(tmpdir(), 'korvel-banc-fenetre-'));
+  const port = await portLibre();
+  const env = { ...process.env, HOME: maison, XDG_CONFIG_HOME: join(maison, '.config') };
+  const commande = process.env.DISPLAY ? ['WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1']] : ['xvfb-run', ['-a', 'WebKitWebDriver', `--port=${port}`, '--host=127.0.0.1']];
+  const pilote = spawn(commande[0], commande[1], { stdio: 'ignore', env, detached: true });
+  const base = `http://127.0.0.1:${port}`;
+  let session;
+  try {
+    for (let i = 0; i < 150; i++) {
+      try {
+        if ((await fetch(`${base}/status`)).ok) break;
+      } catch {
+        /* not listening yet */
+      }
+      await new Promise((ok) => setTimeout(ok, 100));
+    }
+    const ouverte = await requete(base, 'POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          browserName: 'korvel-vestora',
+          'webkitgtk:browserOptions': { binary: BINAIRE, args: ['--automation', '--donnees', join(maison, 'donnees')] },
+        },
+      },
+    });
+    session = ouverte.sessionId;
+    for (let i = 0; i < 200; i++) {
+      const pret = await requete(base, 'POST', `/session/${session}/execute/sync`, { script: 'return typeof window.__KORVEL_HOST__?.invoke', args: [] });
+      if (pret === 'function') break;
+      await new Promise((ok) => setTimeout(ok, 100));
+    }
+    const mesures = [];
+    for (let i = 0; i < 3; i++) {
+      const m = await requete(base, 'POST', `/session/${session}/execute/async`, { script: SCRIPT, args: [TAILLE, MORCEAU] });
+      if (m.erreur) throw new Error(m.erreur);
+      mesures.push(m);
+    }
+    const fichier = readFileSync(mesures[0].chemin);
+    let intact = fichier.length === TAILLE;
+    for (let i = 0; intact && i < TAILLE; i += 4093) intact = fichier[i] === ((i * 7 + (i >> 8)) & 255);
+    const ms = mediane(mesures.map((m) => m.ms));
+    const json = mediane(mesures.map((m) => m.json));
+    console.log(`  enregistrement ${ms.toFixed(0)} ms (mesures ${mesures.map((m) => m.ms.toFixed(0)).join(', ')}), JSON.stringify + JSON.parse ${json.toFixed(0)} ms`);
+    ligneResultat('rapport enregistrement / aller-retour JSON', `${(ms / json).toFixed(2)} ×`, '≤ 2 ×', ms <= 2 * json);
+    console.log(`  plus long blocage de la page pendant l'enregistrement : ${mediane(mesures.map((m) => m.bloc)).toFixed(0)} ms`);
+    if (!intact) console.log('  FICHIER ALTÉRÉ');
+    return !intact;
+  } finally {
+    if (session) await requete(base, 'DELETE', `/session/${session}`).catch(() => undefined);
+    try {
+      process.kill(-pilote.pid);
+    } catch {
+      /* already gone */
+    }
+    rmSync(maison, { recursive: true, force: true });
+  }
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  process.exit((await executerBancFenetre()) ? 1 : 0);
+}
