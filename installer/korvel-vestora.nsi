@@ -2,7 +2,8 @@
 ; pages, Start-menu and desktop shortcuts, a check for the WebView2 Runtime,
 ; and an uninstaller that leaves the workshop's data where it is.
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=… -DEXE=… -DSORTIE=… korvel-vestora.nsi
-Unicode true
+; A 64-bit installer for a 64-bit program (Windows 10 and 11 are 64-bit).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
