@@ -24,7 +24,7 @@ import {
 import { CacheSnapshot } from '../../lan/principal/snapshot';
 import { ApplicateurMutations } from '../../lan/principal/mutations-tirees';
 import { CyclePartage } from '../../lan/principal/cycle-partage';
-import { APPLICATION } from './constantes';
+import { APPLICATION } from '../../core/application';
 import type { Controleur } from './controleur';
 import type { Structure } from '../../core/structure';
 
