@@ -66,7 +66,7 @@ export async function pbkdf2Secours(
   secret: Uint8Array,
   sel: Uint8Array,
   iterations: number,
-  { tranchMs = 20 }: OptionsSecours = {},
+  { tranchMs = 12 }: OptionsSecours = {},
 ): Promise<Uint8Array> {
   const cle = secret.length > 64 ? sha256(secret) : secret;
   const pads = new Int32Array(16);
