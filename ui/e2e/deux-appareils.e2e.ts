@@ -184,8 +184,8 @@ describe.skipIf(!disponible)('deux appareils : fenêtre réelle et téléphone s
 
       await principal.cliquer('nav[aria-label="Navigation principale"] button', /^Commandes/);
       await principal.attendreTexte(/Mme Coura/, 15_000);
-      const entree = (await principal.journal()).find((e) => e.action === 'CREATION' && e.details.includes('Mme Coura'));
-      expect(entree?.utilisateur).toBe('fatou.d');
+      const creations = (await principal.journal()).filter((e) => e.action === 'CREATION');
+      expect(creations.map((e) => e.utilisateur)).toEqual(['fatou.d']);
 
       // Offline: the principal cannot be reached; two records show at once and wait.
       await telephone.route('**/api/wifi/**', (r) => r.abort('internetdisconnected'));
@@ -205,7 +205,7 @@ describe.skipIf(!disponible)('deux appareils : fenêtre réelle et téléphone s
       await principal.attendreTexte(/Mme Ekra/, 15_000);
 
       // Both sides edit Mme Coura's order from the same version.
-      await page.getByRole('button', { name: 'Mme Coura' }).first().tap();
+      await page.getByRole('table').getByText('Mme Coura', { exact: true }).first().tap();
       await page.getByRole('button', { name: 'Modifier', exact: true }).tap();
       await principal.cliquer('button[data-col="modifier"]', /^Modifier .*Mme Coura$/);
       await principal.saisir('Cliente / Enfant', 'Mme Coura (atelier)');
