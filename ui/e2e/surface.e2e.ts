@@ -201,11 +201,27 @@ describe('surface de travail (Chromium)', () => {
     await page.context().close();
   });
 
-  it.each([360, 800, 1366])('form screenshot at %i px', async (largeur) => {
+  it.each([360, 800, 1024, 1366])('the form at %i px shows whole dates, number and choices', async (largeur) => {
     const page = await ouvrir(env.navigateur, env.site.url, largeur, largeur < 640 ? 780 : 768);
     await ouvrirCommandes(page, largeur);
     await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
     await page.getByLabel(/^Cliente \/ Enfant/).waitFor();
+    const coupes = await page.locator('.formulaire-module input.champ-boite, .formulaire-module select.champ-boite').evaluateAll((boites) =>
+      boites
+        .filter((b) => (b as HTMLInputElement).value !== '')
+        .filter((b) => {
+          if (b instanceof HTMLSelectElement) {
+            // A select's chosen text against its own box, measured in its font.
+            const ctx = document.createElement('canvas').getContext('2d')!;
+            const st = getComputedStyle(b);
+            ctx.font = `${st.fontWeight} ${st.fontSize} ${st.fontFamily}`;
+            return ctx.measureText(b.selectedOptions[0]?.text ?? '').width > b.clientWidth - parseFloat(st.paddingLeft) - 16;
+          }
+          return b.scrollWidth > b.clientWidth;
+        })
+        .map((b) => b.getAttribute('aria-label') ?? b.id),
+    );
+    expect(coupes).toEqual([]);
     garderArtefact(`surface-commandes-formulaire-${largeur}.png`, await page.screenshot({ fullPage: true }));
     await page.context().close();
   });

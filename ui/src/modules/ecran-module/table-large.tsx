@@ -141,6 +141,8 @@ export function TableLarge(p: ProprietesTableLarge) {
                       </>
                     )}
                   </button>
+                  {/* Folded: the header names the line shown under the number too. */}
+                  {champSeconde && cle === colonnes[0].cle && <span className="ligne-secondaire">{champSeconde.libelle}</span>}
                 </th>
               );
             })}
