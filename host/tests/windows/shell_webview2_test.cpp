@@ -37,8 +37,13 @@ class ShellWebView2 : public ::testing::Test {
     // tests at a time, across the processes ctest runs side by side.
     verrou_ = ::CreateMutexW(nullptr, FALSE, L"korvel-essai-webview2");
     ::WaitForSingleObject(verrou_, INFINITE);
-    dossier_ = fs::temp_directory_path() / (L"korvel-webview2-" + std::to_wstring(::GetCurrentProcessId()));
-    fs::remove_all(dossier_);
+    // A folder per test: a runtime loaded by an earlier test of this
+    // process stays loaded, and its folder with it.
+    static int numero = 0;
+    dossier_ = fs::temp_directory_path() /
+               (L"korvel-webview2-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++numero));
+    std::error_code ec;
+    fs::remove_all(dossier_, ec);
     fs::create_directories(dossier_);
     journal_ = dossier_ / L"journal.txt";
     ::SetEnvironmentVariableW(L"KORVEL_FAUX_JOURNAL", journal_.c_str());
