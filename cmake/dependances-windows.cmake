@@ -22,7 +22,8 @@ endforeach()
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 
 # Boost.JSON compiled once from its header-only source.
-file(WRITE ${CMAKE_BINARY_DIR}/boost_json_src.cpp "#include <boost/json/src.hpp>\n")
+# Written only when its text changes, so a reconfigure does not rebuild it.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/boost_json_src.cpp CONTENT "#include <boost/json/src.hpp>\n")
 add_library(korvel_boost_json STATIC ${CMAKE_BINARY_DIR}/boost_json_src.cpp)
 target_include_directories(korvel_boost_json SYSTEM PUBLIC ${KORVEL_ENTETES_HOTE})
 target_compile_definitions(korvel_boost_json PUBLIC BOOST_JSON_NO_LIB BOOST_ALL_NO_LIB)

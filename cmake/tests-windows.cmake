@@ -10,10 +10,16 @@ target_link_options(korvel_aide_windows PRIVATE -municode)
 add_dependencies(korvel_tests korvel_aide_windows)
 target_compile_definitions(korvel_tests PRIVATE KORVEL_AIDE_WINDOWS="$<TARGET_FILE_NAME:korvel_aide_windows>")
 
+# One argument: $<SEMICOLON> keeps the list from being split into several.
+set(KORVEL_EXECUTABLES_WINDOWS
+    "$<TARGET_FILE:korvel_tests>$<SEMICOLON>$<TARGET_FILE:korvel_aide_windows>$<SEMICOLON>$<TARGET_FILE:korvel_faux_webview2>")
+if(TARGET korvel-vestora)
+  string(APPEND KORVEL_EXECUTABLES_WINDOWS "$<SEMICOLON>$<TARGET_FILE:korvel-vestora>")
+endif()
 find_program(KORVEL_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 add_test(NAME WindowsExecutables.SeulementDesDllSysteme
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${KORVEL_OBJDUMP}
-                 -DEXECUTABLES=$<TARGET_FILE:korvel_tests>;$<TARGET_FILE:korvel_aide_windows>;$<TARGET_FILE:korvel_faux_webview2>$<$<TARGET_EXISTS:korvel-vestora>:;$<TARGET_FILE:korvel-vestora>>
+                 -DEXECUTABLES=${KORVEL_EXECUTABLES_WINDOWS}
                  -P ${CMAKE_SOURCE_DIR}/cmake/dll-systeme.cmake)
 
 # A stand-in for the WebView2 Runtime's browser DLL: the window's tests
@@ -25,4 +31,6 @@ set_target_properties(korvel_faux_webview2 PROPERTIES PREFIX "" OUTPUT_NAME "fau
 target_link_options(korvel_faux_webview2 PRIVATE -static)
 add_dependencies(korvel_tests korvel_faux_webview2)
 target_link_libraries(korvel_tests PRIVATE korvel_shell_windows)
-target_compile_definitions(korvel_tests PRIVATE KORVEL_FAUX_WEBVIEW2="$<TARGET_FILE_NAME:korvel_faux_webview2>")
+# On the window's test alone: the other test files keep their flags (and stay built).
+set_source_files_properties(${CMAKE_SOURCE_DIR}/host/tests/windows/shell_webview2_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS KORVEL_FAUX_WEBVIEW2="$<TARGET_FILE_NAME:korvel_faux_webview2>")

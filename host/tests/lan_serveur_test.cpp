@@ -1,5 +1,11 @@
 #include "lan_banc.hpp"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
@@ -263,6 +269,10 @@ TEST_F(LanServeur, UneAdresseNePrendPasToutesLesPlaces) {
   EXPECT_EQ(get("/api/wifi/info").statut, 200);  // another address still gets in
 }
 
+#ifdef _WIN32
+// Windows: Asio's sockets are inheritable, and a viewer started with handle
+// inheritance (as the command interpreter and many viewers are) kept the
+// port after the application closed. The behaviour itself is checked.
 TEST_F(LanServeur, ProgrammesOuvertsNHeritentPasDesSockets) {
   std::unique_ptr<Client> muet;
   ASSERT_NO_FATAL_FAILURE(connexion_muette(muet));
@@ -276,6 +286,32 @@ TEST_F(LanServeur, ProgrammesOuvertsNHeritentPasDesSockets) {
   EXPECT_FALSE(Client(port_).connecte());
   EXPECT_TRUE(finit_par([&] { return muet->ferme_par_le_serveur(); }));
 }
+#else
+// Descriptors of this process's sockets whose local port is this one.
+std::vector<int> sockets_du_port(std::uint16_t port) {
+  std::vector<int> trouves;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(e.path().filename().string());
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0 && a.sin_family == AF_INET &&
+        ntohs(a.sin_port) == port)
+      trouves.push_back(fd);
+  }
+  return trouves;
+}
+
+// Linux: a started program inherits every descriptor not marked
+// close-on-exec; the mark on the server's sockets is what is checked.
+TEST_F(LanServeur, ProgrammesOuvertsNHeritentPasDesSockets) {
+  std::unique_ptr<Client> muet;
+  ASSERT_NO_FATAL_FAILURE(connexion_muette(muet));
+  // The listener and the accepted connection both carry the server's port.
+  const auto fds = sockets_du_port(port_);
+  EXPECT_EQ(fds.size(), 2u);
+  for (const int fd : fds) EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+}
+#endif
 
 TEST_F(LanServeur, ArretDeLApplicationCoupeLesConnexions) {
   std::unique_ptr<Client> muet;

@@ -33,8 +33,17 @@ void retenir(const std::string& texte) { messages_montres.push_back(texte); }
 class ShellWebView2 : public ::testing::Test {
  protected:
   void SetUp() override {
-    dossier_ = fs::temp_directory_path() / (L"korvel-webview2-" + std::to_wstring(::GetCurrentProcessId()));
-    fs::remove_all(dossier_);
+    // The runtime's registry key is one for the whole user: one of these
+    // tests at a time, across the processes ctest runs side by side.
+    verrou_ = ::CreateMutexW(nullptr, FALSE, L"korvel-essai-webview2");
+    ::WaitForSingleObject(verrou_, INFINITE);
+    // A folder per test: a runtime loaded by an earlier test of this
+    // process stays loaded, and its folder with it.
+    static int numero = 0;
+    dossier_ = fs::temp_directory_path() /
+               (L"korvel-webview2-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++numero));
+    std::error_code ec;
+    fs::remove_all(dossier_, ec);
     fs::create_directories(dossier_);
     journal_ = dossier_ / L"journal.txt";
     ::SetEnvironmentVariableW(L"KORVEL_FAUX_JOURNAL", journal_.c_str());
@@ -62,6 +71,8 @@ class ShellWebView2 : public ::testing::Test {
     // The loaded runtime stays for the process's life: its file cannot go.
     std::error_code ec;
     fs::remove_all(dossier_, ec);
+    ::ReleaseMutex(verrou_);
+    ::CloseHandle(verrou_);
   }
 
   // The runtime's folder layout: …\Application\<version>\EBWebView\x64\.
@@ -98,6 +109,7 @@ class ShellWebView2 : public ::testing::Test {
     return std::find(j.begin(), j.end(), ligne) != j.end();
   }
 
+  HANDLE verrou_ = nullptr;
   fs::path dossier_, journal_;
   const std::string page_ = "<!doctype html><title>KORVEL</title>";
   std::string index_;
@@ -108,12 +120,13 @@ class ShellWebView2 : public ::testing::Test {
 
 TEST_F(ShellWebView2, DemarreEtSertLInterface) {
   installer_runtime(L"120.0.2210.91");
-  ASSERT_TRUE(lancer());
-  EXPECT_TRUE(messages_montres.empty());
+  const bool lance = lancer();
   const auto j = journal();
   std::string tout;
   for (const auto& l : j) tout += l + "\n";
   SCOPED_TRACE(tout);
+  ASSERT_TRUE(lance) << (messages_montres.empty() ? std::string() : messages_montres.front());
+  EXPECT_TRUE(messages_montres.empty());
 
   // Loader and window: the installed runtime, user data under the data folder.
   EXPECT_TRUE(contient("environnement type=0 donnees=" +

@@ -61,8 +61,11 @@ std::optional<DemandePont> lire_demande(std::string_view json) {
   const auto* id = objet.if_contains("id");
   if (!id || !(id->is_int64() || id->is_uint64() || id->is_string())) return std::nullopt;
   DemandePont demande{*id, {}};
-  objet.erase("id");
-  demande.message = boost::json::serialize(objet);
+  // The rest, in the page's order, is what the command table reads.
+  boost::json::object reste;
+  for (const auto& [cle, valeur] : objet)
+    if (cle != "id") reste.emplace(cle, valeur);
+  demande.message = boost::json::serialize(reste);
   return demande;
 }
 
