@@ -67,6 +67,7 @@ test-windows: build-windows
 
 test-ui:
 	cd ui && npm run --silent lint
+	@bash scripts/verifier-format
 	cd ui && npx vitest run
 
 # Browser tests: Chromium on the built interface and the real window.
