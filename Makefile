@@ -73,6 +73,7 @@ dist-windows: build
 
 test-ui:
 	cd ui && npm run --silent lint
+	@bash scripts/verifier-format
 	cd ui && npx vitest run
 
 # Browser tests: Chromium on the built interface and the real window.

@@ -22,9 +22,9 @@ export default tseslint.config(
       // Screens keep their latest callbacks in a ref written during render and
       // read only in effects and handlers, so effects need not re-subscribe.
       'react-hooks/refs': 'off',
-      // Kept visible: the module screen and the preview reset their state in
-      // effects when a module or a document changes; they go when those screens
-      // are split into hooks.
+      // Kept visible: the preview, the orientation block, the first-run
+      // assistant and the linked-records hook still reset their state in
+      // effects; an error once they reset during render instead.
       'react-hooks/set-state-in-effect': 'warn',
     },
   },

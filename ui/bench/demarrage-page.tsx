@@ -10,8 +10,8 @@ import { App } from '../src/app/app';
 import { Controleur } from '../src/app/controleur/controleur';
 import { CLE_SESSION } from '../src/access/session';
 import { comptagesConnus } from '../src/core/comptages';
-import type { Fiche } from '../src/core/types-base';
-import { champsCommande, moduleCommandes as module1 } from './commandes';
+import { moduleCommandes as module1 } from './commandes';
+import { apresPeinture, commandeStockee, remplirTable } from './semis';
 
 // Before any read: every record IndexedDB delivers from here on is counted.
 const lectures = compterLecturesIdb();
@@ -19,32 +19,12 @@ const NOM_BASE = 'banc-demarrage';
 const base = new BaseLocale(NOM_BASE);
 let controleur: Controleur | undefined;
 
-function commande(i: number): Fiche {
-  const maintenant = new Date(Date.UTC(2026, 0, 1) + i * 60_000).toISOString();
-  return {
-    ...champsCommande(i, 5),
-    id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
-    op_uuid: `10000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
-    version_enregistrement: 1,
-    cree_le: maintenant,
-    modifie_le: maintenant,
-    est_exemple: false,
-    est_formation: false,
-  } as Fiche;
-}
-
 /** Fills the orders table and opens a session for an owner account. */
 async function preparer(n: number): Promise<number> {
   await base.open();
-  const t = base.table(module1.table);
-  if ((await t.count()) !== n) {
-    await t.clear();
-    for (let debut = 0; debut < n; debut += 2000) {
-      await t.bulkPut(Array.from({ length: Math.min(2000, n - debut) }, (_, k) => commande(debut + k)));
-    }
-  }
+  await remplirTable(base, module1.table, n, commandeStockee);
   await base.comptes.put({ id: 'banc', identifiant: 'banc', nom_complet: 'Banc', role: 'proprietaire', actif: true });
-  const total = await t.count();
+  const total = await base.table(module1.table).count();
   base.close();
   return total;
 }
@@ -67,18 +47,6 @@ async function reference(): Promise<{ ms: number; fiches: number }> {
   } finally {
     db.close();
   }
-}
-
-/** Resolves after the frame that follows `pret()` becoming true has been painted. */
-function apresPeinture(pret: () => boolean): Promise<number> {
-  return new Promise((ok) => {
-    const image = () => {
-      if (!pret()) return requestAnimationFrame(image);
-      // The task queued from inside a frame callback runs once that frame is painted.
-      setTimeout(() => ok(performance.now()), 0);
-    };
-    requestAnimationFrame(image);
-  });
 }
 
 const lignes = () => document.querySelectorAll('tbody tr[data-ligne]').length;

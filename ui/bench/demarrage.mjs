@@ -4,7 +4,7 @@
 // delivers for the orders table: the table is read once. Returns true when
 // something broke, never on speed.
 import { fileURLToPath } from 'node:url';
-import { avecChromium, chromiumAbsent, ligneResultat, mediane, servirPage } from './outils.mjs';
+import { avecChromium, chromiumAbsent, ligneResultat, mediane, ouvrirOngletBanc, rechargerBanc, servirPage } from './outils.mjs';
 
 const COMMANDES = 20_000;
 const TOURS = 5;
@@ -21,13 +21,8 @@ export async function executerBancDemarrage() {
 }
 
 async function mesurer(navigateur, url) {
-  const onglet = await navigateur.newPage({ viewport: { width: 1280, height: 900 } });
-  onglet.on('pageerror', (e) => console.error('  erreur de page :', e.message));
-  const recharger = async () => {
-    await onglet.goto(url);
-    await onglet.waitForFunction(() => typeof window.banc === 'object');
-  };
-  await recharger();
+  const onglet = await ouvrirOngletBanc(navigateur, url);
+  const recharger = () => rechargerBanc(onglet);
   const nombre = await onglet.evaluate((n) => window.banc.preparer(n), COMMANDES);
   if (nombre !== COMMANDES) throw new Error(`${nombre} commandes au lieu de ${COMMANDES}`);
 

@@ -1,7 +1,7 @@
 // Documents benchmark in Chromium: PDF of long lists and page switching in the
 // A4 preview. Returns true when something broke, never on speed.
 import { fileURLToPath } from 'node:url';
-import { avecChromium, chromiumAbsent, ligneResultat, mediane, servirPage } from './outils.mjs';
+import { avecChromium, chromiumAbsent, ligneResultat, mediane, servirPage, ouvrirOngletBanc } from './outils.mjs';
 
 const TOURS = 5;
 
@@ -23,9 +23,7 @@ export async function executerBancDocuments() {
 }
 
 async function mesurer(navigateur, url) {
-  const onglet = await navigateur.newPage({ viewport: { width: 1280, height: 900 } });
-  await onglet.goto(url);
-  await onglet.waitForFunction(() => typeof window.documents === 'object');
+  const onglet = await ouvrirOngletBanc(navigateur, url, { nom: 'documents' });
   const premier = await onglet.evaluate(() => window.documents.pdf(10, 'portrait'));
   // Labels here run longer than the other benchmarks'.
   // Long tasks are reported from 50 ms: none at all reads "< 50 ms".

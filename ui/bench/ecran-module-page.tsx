@@ -6,52 +6,19 @@ import { flushSync } from 'react-dom';
 import '../src/styles.css';
 import { BaseLocale } from '../src/core/base-locale';
 import { STRUCTURE_DEFAUT } from '../src/core/structure';
-import type { Fiche } from '../src/core/types-base';
 import { EcranModule, oublierEtatsVues } from '../src/modules/ecran-module/ecran-module';
 import { SourceLocale } from '../src/core/source/source-locale';
-import { champsCommande, moduleCommandes as module1 } from './commandes';
+import { moduleCommandes as module1 } from './commandes';
+import { apresPeinture, commandeStockee, remplirTable } from './semis';
 
 const base = new BaseLocale('banc-ecran-module');
 // One source per page load, as in the application: the first opening reads.
 const source = new SourceLocale(base);
 let racine: Root | undefined;
 
-function commande(i: number): Fiche {
-  const maintenant = new Date(Date.UTC(2026, 0, 1) + i * 60_000).toISOString();
-  return {
-    ...champsCommande(i, 5),
-    id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
-    op_uuid: `10000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
-    version_enregistrement: 1,
-    cree_le: maintenant,
-    modifie_le: maintenant,
-    est_exemple: false,
-    est_formation: false,
-  } as Fiche;
-}
-
 async function preparer(n: number): Promise<number> {
   await base.open();
-  const t = base.table(module1.table);
-  if ((await t.count()) !== n) {
-    await t.clear();
-    for (let debut = 0; debut < n; debut += 2000) {
-      await t.bulkPut(Array.from({ length: Math.min(2000, n - debut) }, (_, k) => commande(debut + k)));
-    }
-  }
-  return t.count();
-}
-
-/** Resolves after the frame that follows `pret()` becoming true has been painted. */
-function apresPeinture(pret: () => boolean): Promise<number> {
-  return new Promise((ok) => {
-    const image = () => {
-      if (!pret()) return requestAnimationFrame(image);
-      // The task queued from inside a frame callback runs once that frame is painted.
-      setTimeout(() => ok(performance.now()), 0);
-    };
-    requestAnimationFrame(image);
-  });
+  return remplirTable(base, module1.table, n, commandeStockee);
 }
 
 const lignes = () => document.querySelectorAll('tbody tr[data-ligne]');

@@ -2,7 +2,7 @@
 // real screen, and the median time from an input to the painted frame.
 // Returns true when something broke, never on speed.
 import { fileURLToPath } from 'node:url';
-import { avecChromium, chromiumAbsent, ligneResultat, mediane, servirPage } from './outils.mjs';
+import { avecChromium, chromiumAbsent, ligneResultat, mediane, ouvrirOngletBanc, rechargerBanc, servirPage } from './outils.mjs';
 
 const COMMANDES = 20_000;
 const TOURS = 9;
@@ -19,25 +19,20 @@ export async function executerBancEcranModule() {
 }
 
 async function mesurer(navigateur, url) {
-  const onglet = await navigateur.newPage({ viewport: { width: 1280, height: 900 } });
-  onglet.on('pageerror', (e) => console.error('  erreur de page :', e.message));
-  await onglet.goto(url);
-  await onglet.waitForFunction(() => typeof window.banc === 'object');
+  const onglet = await ouvrirOngletBanc(navigateur, url);
   const nombre = await onglet.evaluate((n) => window.banc.preparer(n), COMMANDES);
   if (nombre !== COMMANDES) throw new Error(`${nombre} commandes au lieu de ${COMMANDES}`);
 
   const mesures = { premiere: [], apresFond: [], fond: [], ouverture: [], recherche: [], tri: [], defilement: [] };
   // First opening after the page loads: the whole table comes from IndexedDB.
   for (let i = 0; i < 3; i++) {
-    await onglet.reload();
-    await onglet.waitForFunction(() => typeof window.banc === 'object');
+    await rechargerBanc(onglet);
     mesures.premiere.push(await onglet.evaluate(() => window.banc.ouvrir()));
   }
   // The application reads the tables for the dashboard counts once the
   // workspace shows; the first opening after that read.
   for (let i = 0; i < 3; i++) {
-    await onglet.reload();
-    await onglet.waitForFunction(() => typeof window.banc === 'object');
+    await rechargerBanc(onglet);
     mesures.fond.push(await onglet.evaluate(() => window.banc.precharger()));
     mesures.apresFond.push(await onglet.evaluate(() => window.banc.ouvrir()));
   }

@@ -9,23 +9,18 @@ import type { Fiche } from '../src/core/types-base';
 import { SourceLocale } from '../src/core/source/source-locale';
 import { AujourdhuiAtelier } from '../src/modules/tableau-de-bord/jour/aujourdhui-atelier';
 import { blocCaisse, blocEcheances, blocRecouvrement, oublierCalculs, plusLongueTranche } from '../src/modules/tableau-de-bord/jour/calcul-jour';
-import { champsCommande, TABLE_COMMANDES } from './commandes';
+import { TABLE_COMMANDES } from './commandes';
+import { commandeStockee, metaFiche, remplirTable } from './semis';
 
 const base = new BaseLocale('banc-jour');
 const source = new SourceLocale(base);
 let racine: Root | undefined;
 
-const meta = (prefixe: string, i: number) => {
-  const quand = new Date(Date.UTC(2026, 0, 1) + i * 60_000).toISOString();
-  const n = String(i).padStart(12, '0');
-  return { id: `${prefixe}0000000-0000-4000-8000-${n}`, op_uuid: `${prefixe}1000000-0000-4000-8000-${n}`, version_enregistrement: 1, cree_le: quand, modifie_le: quand, est_exemple: false, est_formation: false };
-};
-
 function operation(i: number): Fiche {
   const jour = String((i % 28) + 1).padStart(2, '0');
   const mois = String(((i * 5) % 12) + 1).padStart(2, '0');
   return {
-    ...meta('c', i),
+    ...metaFiche('c', i),
     numero_piece: `CAI-2026-${String(i).padStart(5, '0')}`,
     date_operation: `${jour}/${mois}/${2025 + (i % 3)}`,
     type_operation: 'Acompte / Solde couture',
@@ -37,18 +32,9 @@ function operation(i: number): Fiche {
   } as Fiche;
 }
 
-async function remplir(table: string, n: number, fiche: (i: number) => Fiche) {
-  const t = base.table(table);
-  if ((await t.count()) === n) return;
-  await t.clear();
-  for (let debut = 0; debut < n; debut += 2000) await t.bulkPut(Array.from({ length: Math.min(2000, n - debut) }, (_, k) => fiche(debut + k)));
-}
-
 async function preparer(n: number): Promise<number> {
   await base.open();
-  await remplir(TABLE_COMMANDES, n, (i) => ({ ...champsCommande(i, 5), ...meta('0', i) }) as Fiche);
-  await remplir('caisse_couture', n, operation);
-  return (await base.table(TABLE_COMMANDES).count()) + (await base.table('caisse_couture').count());
+  return (await remplirTable(base, TABLE_COMMANDES, n, commandeStockee)) + (await remplirTable(base, 'caisse_couture', n, operation));
 }
 
 /** The longest main-thread task from now until `fin()` resolves, as the browser reports long tasks (≥ 50 ms), else 0. */

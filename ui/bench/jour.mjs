@@ -2,7 +2,7 @@
 // real IndexedDB, the dashboard's "Aujourd'hui à l'atelier" computed from the
 // record source, and the longest task that blocks the window meanwhile.
 // Returns true when something broke, never on speed.
-import { avecChromium, chromiumAbsent, ligneResultat, mediane, servirPage } from './outils.mjs';
+import { avecChromium, chromiumAbsent, ligneResultat, mediane, ouvrirOngletBanc, rechargerBanc, servirPage } from './outils.mjs';
 
 const FICHES = 20_000;
 const TOURS = 5;
@@ -19,22 +19,15 @@ export async function executerBancJour() {
 }
 
 async function mesurer(navigateur, url) {
-  const onglet = await navigateur.newPage({ viewport: { width: 1280, height: 900 } });
   let casse = false;
-  onglet.on('pageerror', (e) => {
-    console.error('  erreur de page :', e.message);
-    casse = true;
-  });
-  await onglet.goto(url);
-  await onglet.waitForFunction(() => typeof window.banc === 'object');
+  const onglet = await ouvrirOngletBanc(navigateur, url, { surErreur: () => (casse = true) });
   const nombre = await onglet.evaluate((n) => window.banc.preparer(n), FICHES);
   if (nombre !== 2 * FICHES) throw new Error(`${nombre} fiches au lieu de ${2 * FICHES}`);
 
   const listesLues = [];
   const premiere = [];
   for (let i = 0; i < 3; i++) {
-    await onglet.reload();
-    await onglet.waitForFunction(() => typeof window.banc === 'object');
+    await rechargerBanc(onglet);
     // The first display on a fresh page: the blocks read the tables themselves.
     premiere.push(await onglet.evaluate(() => window.banc.afficher(false)));
     // Then as on the dashboard, whose counts have the lists read already; a new day's figures are computed again.

@@ -160,3 +160,27 @@ export async function executerScenario(navigateur, dossier, fichier, nom, arg) {
     await site.fermer();
   }
 }
+
+/**
+ * A tab on a benchmark page, once the page has set `window[nom]` up; page
+ * errors are printed and passed to `surErreur`.
+ */
+export async function ouvrirOngletBanc(navigateur, url, { largeur = 1280, hauteur = 900, nom = 'banc', surErreur } = {}) {
+  const onglet = await navigateur.newPage({ viewport: { width: largeur, height: hauteur } });
+  onglet.on('pageerror', (e) => {
+    console.error('  erreur de page :', e.message);
+    surErreur?.(e);
+  });
+  await onglet.goto(url);
+  await attendreBanc(onglet, nom);
+  return onglet;
+}
+
+/** Waits until the benchmark page has set `window[nom]` up. */
+export const attendreBanc = (onglet, nom = 'banc') => onglet.waitForFunction((n) => typeof window[n] === 'object', nom);
+
+/** Loads the benchmark page again: nothing kept in memory from the last measure. */
+export async function rechargerBanc(onglet, nom = 'banc') {
+  await onglet.reload();
+  await attendreBanc(onglet, nom);
+}

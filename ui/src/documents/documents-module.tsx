@@ -11,7 +11,11 @@ import { imprimerDocument } from './impression';
 import { modeleDocument } from './modele-document';
 import { documentVierge, exporterPdf } from './pdf/export-pdf';
 import {
-  enregistrerOrientation, libelleOrientation, nomOrientation, orientationDe, type Orientation,
+  enregistrerOrientation,
+  libelleOrientation,
+  nomOrientation,
+  orientationDe,
+  type Orientation,
 } from './preferences-documents';
 import type { PreferencesTableau } from './preferences-tableau';
 import { SelecteurOrientation } from './selecteur-orientation';
@@ -85,7 +89,12 @@ export function useDocumentsModule(e: EntreeDocumentsModule): DocumentsModule {
   }
 
   const maintenant = () => rappels.current.maintenant?.() ?? new Date();
-  const documentDe = (genre: GenreDocument, fiches: readonly Valeurs[], titre: string, orientation: Orientation): DocumentAssemble =>
+  const documentDe = (
+    genre: GenreDocument,
+    fiches: readonly Valeurs[],
+    titre: string,
+    orientation: Orientation,
+  ): DocumentAssemble =>
     modeleDocument({ module, fiches, titre, orientation, genre, structure, preferences, maintenant: maintenant() });
 
   const changerOrientation = (genre: GenreDocument, o: Orientation) => {
@@ -186,7 +195,13 @@ interface AvecDocuments {
 /** The list's orientation switch, among the list tools. */
 export function OrientationListe({ documents: d }: AvecDocuments) {
   return (
-    <SelecteurOrientation valeur={d.orientationListe} type="liste" compact prefixe="orientation-liste" onChange={(o) => d.changerOrientation('liste', o)} />
+    <SelecteurOrientation
+      valeur={d.orientationListe}
+      type="liste"
+      compact
+      prefixe="orientation-liste"
+      onChange={(o) => d.changerOrientation('liste', o)}
+    />
   );
 }
 
@@ -194,7 +209,12 @@ export function OrientationListe({ documents: d }: AvecDocuments) {
 export function OutilsDocumentsListe({ documents: d }: AvecDocuments) {
   return (
     <>
-      <button type="button" className="bouton" disabled={d.entree.affichees.length === 0} onClick={() => d.ouvrirApercu({ genre: 'liste' })}>
+      <button
+        type="button"
+        className="bouton"
+        disabled={d.entree.affichees.length === 0}
+        onClick={() => d.ouvrirApercu({ genre: 'liste' })}
+      >
         Aperçu
       </button>
       <button type="button" className="bouton" disabled={d.occupe} aria-busy={d.occupe} onClick={() => void d.vierge()}>
@@ -208,7 +228,12 @@ export function OutilsDocumentsListe({ documents: d }: AvecDocuments) {
 export function BoutonPdfSelection({ documents: d }: AvecDocuments) {
   if (d.entree.selection.size === 0) return null;
   return (
-    <button type="button" className="bouton" disabled={d.occupe || d.selectionAffichee.length === 0} onClick={d.exporterSelection}>
+    <button
+      type="button"
+      className="bouton"
+      disabled={d.occupe || d.selectionAffichee.length === 0}
+      onClick={d.exporterSelection}
+    >
       Exporter PDF sélection
     </button>
   );
@@ -218,7 +243,13 @@ export function BoutonPdfSelection({ documents: d }: AvecDocuments) {
 export function ActionsDocumentsFiche({ documents: d, fiche }: AvecDocuments & { fiche: Valeurs }) {
   return (
     <>
-      <SelecteurOrientation valeur={d.orientationFiche} type="fiche" compact prefixe="orientation-fiche" onChange={(o) => d.changerOrientation('fiche', o)} />
+      <SelecteurOrientation
+        valeur={d.orientationFiche}
+        type="fiche"
+        compact
+        prefixe="orientation-fiche"
+        onChange={(o) => d.changerOrientation('fiche', o)}
+      />
       <button type="button" className="bouton" onClick={() => d.ouvrirApercu({ genre: 'fiche', fiche })}>
         Aperçu
       </button>

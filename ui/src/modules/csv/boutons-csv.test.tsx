@@ -20,8 +20,15 @@ function rendre(extra: Partial<ProprietesEcranModule> = {}) {
   const rappels = { onSale: vi.fn(), onSousVue: vi.fn(), onFormation: vi.fn(), onDonneesChangees: vi.fn() };
   render(
     <EcranModule
-      module={module1} utilisateur="awa" role={'proprietaire' as Role} devise="FCFA" structure={STRUCTURE_DEFAUT}
-      formation={false} source={sourceLocale(ctx.base)} {...rappels} {...extra}
+      module={module1}
+      utilisateur="awa"
+      role={'proprietaire' as Role}
+      devise="FCFA"
+      structure={STRUCTURE_DEFAUT}
+      formation={false}
+      source={sourceLocale(ctx.base)}
+      {...rappels}
+      {...extra}
     />,
   );
   return rappels;
@@ -43,7 +50,11 @@ describe('CSV buttons of the module screen', () => {
   it('imports a CSV file through the store and hides the import from readers', async () => {
     const { onDonneesChangees } = rendre();
     await screen.findByText(/Aucun élément enregistré/);
-    const fichier = new File(['\uFEFFN° commande;Cliente / Enfant;Nb tenues;Prix façon / tenue\r\nC-1;Awa;2;12 500\r\nC-2;"Binta; fille";1;9000'], 'commandes.csv', { type: 'text/csv' });
+    const fichier = new File(
+      ['\uFEFFN° commande;Cliente / Enfant;Nb tenues;Prix façon / tenue\r\nC-1;Awa;2;12 500\r\nC-2;"Binta; fille";1;9000'],
+      'commandes.csv',
+      { type: 'text/csv' },
+    );
     fireEvent.change(screen.getByLabelText('Importer CSV', { selector: 'input' }), { target: { files: [fichier] } });
     await waitFor(() => expect(messageModule()).toBe('2 ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: UTF-8.'));
     expect(await screen.findByText('Binta; fille')).toBeTruthy();
@@ -59,7 +70,11 @@ describe('CSV buttons of the module screen', () => {
   });
 
   it('waits while the blank form PDF is being written', async () => {
-    await ctx.base.enregistrerFiche(module1.table, evaluerCalcules(module1, { numero_commande: 'C-1', nom_cliente: 'Awa', quantite: 1, prix_unitaire: 9000 }), 'awa');
+    await ctx.base.enregistrerFiche(
+      module1.table,
+      evaluerCalcules(module1, { numero_commande: 'C-1', nom_cliente: 'Awa', quantite: 1, prix_unitaire: 9000 }),
+      'awa',
+    );
     let finir = (_r: { ok: boolean; message: string }) => {};
     pdf.documentVierge.mockImplementationOnce(() => new Promise((ok) => (finir = ok)));
     rendre();

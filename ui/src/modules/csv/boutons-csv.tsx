@@ -87,7 +87,12 @@ export function BoutonsCsv({ csv, occupe }: { csv: CsvModule; occupe: boolean })
           />
         </>
       )}
-      <button type="button" className="bouton" disabled={csv.entree.affichees.length === 0 || occupe} onClick={() => void csv.exporter()}>
+      <button
+        type="button"
+        className="bouton"
+        disabled={csv.entree.affichees.length === 0 || occupe}
+        onClick={() => void csv.exporter()}
+      >
         CSV
       </button>
     </>

@@ -5,10 +5,7 @@ import type { Fiche } from '../../core/types-base';
 import { Dialogue } from '../../ui/dialogue';
 
 export type DialogueOuvert =
-  | { type: 'sale' }
-  | { type: 'suppression'; ids: string[]; libelle: string }
-  | { type: 'actions'; fiche: Fiche }
-  | null;
+  { type: 'sale' } | { type: 'suppression'; ids: string[]; libelle: string } | { type: 'actions'; fiche: Fiche } | null;
 
 export interface ProprietesDialoguesModule {
   dialogue: DialogueOuvert;
@@ -50,7 +47,10 @@ export function DialoguesModule(p: ProprietesDialoguesModule) {
           </>
         }
       >
-        <p>Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos modifications ?</p>
+        <p>
+          Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos
+          modifications ?
+        </p>
       </Dialogue>
     );
   }
@@ -66,20 +66,33 @@ export function DialoguesModule(p: ProprietesDialoguesModule) {
             <button type="button" className="bouton" disabled={enCours} onClick={onFermer}>
               Annuler
             </button>
-            <button type="button" className="bouton bouton-danger" disabled={enCours} onClick={() => p.onConfirmerSuppression(dialogue.ids)}>
+            <button
+              type="button"
+              className="bouton bouton-danger"
+              disabled={enCours}
+              onClick={() => p.onConfirmerSuppression(dialogue.ids)}
+            >
               {enCours ? 'Suppression en cours…' : 'Confirmer la suppression'}
             </button>
           </>
         }
       >
-        <p>Voulez-vous supprimer définitivement {dialogue.libelle} ? Cette opération est enregistrée dans le journal d'audit SHA-256.</p>
+        <p>
+          Voulez-vous supprimer définitivement {dialogue.libelle} ? Cette opération est enregistrée dans le journal d'audit
+          SHA-256.
+        </p>
       </Dialogue>
     );
   }
   if (dialogue?.type === 'actions') {
     const f = dialogue.fiche;
     return (
-      <Dialogue nomAccessible={`Actions — ${p.nomFiche(f)}`} titre={p.nomFiche(f)} onFermer={onFermer} className="feuille-actions">
+      <Dialogue
+        nomAccessible={`Actions — ${p.nomFiche(f)}`}
+        titre={p.nomFiche(f)}
+        onFermer={onFermer}
+        className="feuille-actions"
+      >
         <div className="feuille-actions-liste">
           <button type="button" className="bouton" onClick={onFermer}>
             Retour

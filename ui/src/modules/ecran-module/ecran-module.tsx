@@ -13,7 +13,12 @@ import type { Structure } from '../../core/structure';
 import { LigneMessage } from '../../ui/ligne-message';
 import { ouvrirWhatsApp } from '../../platform/whatsapp';
 import {
-  ActionsDocumentsFiche, ActionsDocumentsLigne, ApercuDocuments, BoutonPdfSelection, OrientationListe, OutilsDocumentsListe,
+  ActionsDocumentsFiche,
+  ActionsDocumentsLigne,
+  ApercuDocuments,
+  BoutonPdfSelection,
+  OrientationListe,
+  OutilsDocumentsListe,
   useDocumentsModule,
 } from '../../documents/documents-module';
 import { BoutonsCsv, useCsvModule } from '../csv/boutons-csv';
@@ -65,7 +70,17 @@ const REFUS = {
 };
 
 export function EcranModule({
-  module, utilisateur, role, devise, structure, formation, onSale, onSousVue, onFormation, onDonneesChangees, source: sourceDonnee,
+  module,
+  utilisateur,
+  role,
+  devise,
+  structure,
+  formation,
+  onSale,
+  onSousVue,
+  onFormation,
+  onDonneesChangees,
+  source: sourceDonnee,
   onOuvrirAutreModule,
 }: ProprietesEcranModule) {
   const source = sourceDonnee ?? sourceLocale(baseLocale());
@@ -84,7 +99,12 @@ export function EcranModule({
   const nomFiche = (f: Fiche) => libelleFiche(f) || `cette fiche (${module.objetCentral})`;
 
   const liste = useListeModule({
-    module, source, formation, devise, surListe: sousVue === 'liste', informer,
+    module,
+    source,
+    formation,
+    devise,
+    surListe: sousVue === 'liste',
+    informer,
     // A sheet on screen shows the record as it now stands.
     apresLecture: (l) => setFicheAffichee((f) => (f ? (l.find((x) => x.id === f.id) ?? f) : f)),
   });
@@ -256,7 +276,10 @@ export function EcranModule({
     rappels.current.onDonneesChangees();
   };
   const csv = useCsvModule({
-    module, affichees: liste.affichees, peutEcrire: droits.peutEcrire, informer,
+    module,
+    affichees: liste.affichees,
+    peutEcrire: droits.peutEcrire,
+    informer,
     // A record the other side declines is skipped; a failure stops the import.
     ecrire: async (f) => {
       const r = await source.ecrire(module.table, f, { utilisateur, formation });
@@ -266,8 +289,16 @@ export function EcranModule({
     apresImport: apresEcritureExterne,
   });
   const documents = useDocumentsModule({
-    module, structure, affichees: liste.affichees, selection: liste.selection, preferences: alignement.preferences, formation, telephone,
-    occupeAilleurs: csv.occupe, message: message?.texte, informer,
+    module,
+    structure,
+    affichees: liste.affichees,
+    selection: liste.selection,
+    preferences: alignement.preferences,
+    formation,
+    telephone,
+    occupeAilleurs: csv.occupe,
+    message: message?.texte,
+    informer,
     partager: (f) => partagerWhatsApp(f as Fiche),
   });
 
@@ -327,7 +358,11 @@ export function EcranModule({
         <EnteteSousVue
           module={module}
           telephone={telephone}
-          titre={sousVue === 'formulaire' ? `${edition ? 'Modifier' : 'Nouveau'} · ${module.objetCentral}` : `Fiche · ${module.objetCentral}`}
+          titre={
+            sousVue === 'formulaire'
+              ? `${edition ? 'Modifier' : 'Nouveau'} · ${module.objetCentral}`
+              : `Fiche · ${module.objetCentral}`
+          }
           formulaire={sousVue === 'formulaire'}
           onRetour={quitterVersListe}
         />

@@ -4,8 +4,17 @@ import { useState } from 'react';
 import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import {
-  LIGNE_ENTETE, changerDensite, enregistrerPreferencesTableau, nombreReglages, preferencesTableau, reinitialiserTableau,
-  styleCellule, styleColonne, type Densite, type PreferencesTableau, type StyleCellule,
+  LIGNE_ENTETE,
+  changerDensite,
+  enregistrerPreferencesTableau,
+  nombreReglages,
+  preferencesTableau,
+  reinitialiserTableau,
+  styleCellule,
+  styleColonne,
+  type Densite,
+  type PreferencesTableau,
+  type StyleCellule,
 } from '../../documents/preferences-tableau';
 import type { Portee } from './barre-alignement';
 import type { CibleAlignement } from './table-large';
@@ -29,7 +38,11 @@ export function useAlignement(module: DefinitionModule) {
   const appliquerStyle = (patch: StyleCellule) => {
     if (!cible) return;
     const ligneId = cible.type === 'colonne' ? LIGNE_ENTETE : cible.ligneId;
-    sauver(portee === 'colonne' ? styleColonne(preferences, cible.cle, patch) : styleCellule(preferences, { ligneId, cle: cible.cle }, patch));
+    sauver(
+      portee === 'colonne'
+        ? styleColonne(preferences, cible.cle, patch)
+        : styleCellule(preferences, { ligneId, cle: cible.cle }, patch),
+    );
   };
 
   /** Margins of the target, or of the whole table when nothing is targeted. */
@@ -57,8 +70,17 @@ export function useAlignement(module: DefinitionModule) {
   };
 
   return {
-    actif, preferences, cible, portee, nombreReglages: nombreReglages(preferences),
-    setPortee, cibler, appliquerStyle, changerMarges, basculer, reinitialiser,
+    actif,
+    preferences,
+    cible,
+    portee,
+    nombreReglages: nombreReglages(preferences),
+    setPortee,
+    cibler,
+    appliquerStyle,
+    changerMarges,
+    basculer,
+    reinitialiser,
     effacerReglages: () => setPreferences(reinitialiserTableau(module.id)),
   };
 }

@@ -5,7 +5,13 @@ import { useEffect, useId, useMemo, useRef, useState } from 'react';
 import type { DefinitionModule, Valeurs } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import {
-  EVENEMENT_ABANDON_FORMULAIRE, ecrireBrouillon, lireBrouillon, supprimerBrouillon, validerFormulaire, valeursCalculees, valeursEdition,
+  EVENEMENT_ABANDON_FORMULAIRE,
+  ecrireBrouillon,
+  lireBrouillon,
+  supprimerBrouillon,
+  validerFormulaire,
+  valeursCalculees,
+  valeursEdition,
   valeursNouvelleFiche,
 } from './formulaire-logique';
 
@@ -92,8 +98,19 @@ export function useFormulaireModule(module: DefinitionModule, formation: boolean
   }, []);
 
   return {
-    edition, calculees, erreurs, sale, prefixeIds,
-    nouveau, modifier, changerValeur, valider, enregistre, fermer, reinitialiser, abandonnerBrouillon,
+    edition,
+    calculees,
+    erreurs,
+    sale,
+    prefixeIds,
+    nouveau,
+    modifier,
+    changerValeur,
+    valider,
+    enregistre,
+    fermer,
+    reinitialiser,
+    abandonnerBrouillon,
   };
 }
 

@@ -105,7 +105,13 @@ export function useListeModule(e: EntreeListe) {
 
   const index = useMemo(() => indexDe(module, fiches), [module, fiches]);
   const affichees = useMemo(
-    () => index.affichees({ recherche: vue.recherche, filtreStatut: vue.filtreStatut, triColonne: vue.triColonne, triSens: vue.triSens }),
+    () =>
+      index.affichees({
+        recherche: vue.recherche,
+        filtreStatut: vue.filtreStatut,
+        triColonne: vue.triColonne,
+        triSens: vue.triSens,
+      }),
     [index, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens],
   );
   const indicateurs = useMemo(() => indicateursAffiches(module, affichees, devise), [module, affichees, devise]);
@@ -154,9 +160,22 @@ export function useListeModule(e: EntreeListe) {
     });
 
   return {
-    fiches, chargement, vue, selection, affichees, indicateurs,
-    recharger, reinitialiser, changerVue, memoriserDefilement, preparerRetour,
-    trier, annulerTri, choisir, toutSelectionner, deselectionner,
+    fiches,
+    chargement,
+    vue,
+    selection,
+    affichees,
+    indicateurs,
+    recharger,
+    reinitialiser,
+    changerVue,
+    memoriserDefilement,
+    preparerRetour,
+    trier,
+    annulerTri,
+    choisir,
+    toutSelectionner,
+    deselectionner,
   };
 }
 

@@ -26,7 +26,15 @@ export interface ProprietesEnteteListe {
   onOutils: () => void;
 }
 
-export function EnteteListe({ module, affichees, peutEcrire, telephone, outils, outilsOuverts, onOutils }: ProprietesEnteteListe) {
+export function EnteteListe({
+  module,
+  affichees,
+  peutEcrire,
+  telephone,
+  outils,
+  outilsOuverts,
+  onOutils,
+}: ProprietesEnteteListe) {
   return (
     <>
       <div className="entete-module">
@@ -128,7 +136,11 @@ export function CorpsListe(p: ProprietesCorpsListe) {
           />
         </span>
         {champStatut && (
-          <select aria-label="Filtrer par statut" value={vue.filtreStatut} onChange={(e) => liste.changerVue({ filtreStatut: e.target.value })}>
+          <select
+            aria-label="Filtrer par statut"
+            value={vue.filtreStatut}
+            onChange={(e) => liste.changerVue({ filtreStatut: e.target.value })}
+          >
             <option value="TOUS">Tous</option>
             {(champStatut.options ?? []).map((o) => (
               <option key={o} value={o}>
@@ -138,7 +150,12 @@ export function CorpsListe(p: ProprietesCorpsListe) {
           </select>
         )}
         {peutEcrire && (
-          <button type="button" className="bouton bouton-principal bouton-ajouter" aria-label={`Ajouter ${module.objetCentral}`} onClick={p.onNouveau}>
+          <button
+            type="button"
+            className="bouton bouton-principal bouton-ajouter"
+            aria-label={`Ajouter ${module.objetCentral}`}
+            onClick={p.onNouveau}
+          >
             +
           </button>
         )}
