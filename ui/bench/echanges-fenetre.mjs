@@ -13,7 +13,7 @@ import { ligneResultat, mediane } from './outils.mjs';
 const ici = dirname(fileURLToPath(import.meta.url));
 const BINAIRE = process.env.KORVEL_BINAIRE ?? resolve(ici, '..', '..', 'build', 'korvel-vestora');
 const TAILLE = 40 << 20;
-const MORCEAU = 4 << 20;
+const MORCEAU = 2 << 20;
 
 const portLibre = () =>
   new Promise((ok, ko) => {
@@ -81,7 +81,7 @@ const SCRIPT_SNAPSHOT = `
     .then(() => fini({ ms: performance.now() - t0, taille: snapshotJson.length }), (e) => fini({ erreur: e.message }));`;
 
 export async function executerBancFenetre() {
-  console.log('Enregistrement de 40 Mo par la fenêtre réelle (WebKitGTK, morceaux de 4 Mio)');
+  console.log('Enregistrement de 40 Mo par la fenêtre réelle (WebKitGTK, morceaux de 2 Mio)');
   if (!existsSync(BINAIRE)) {
     console.log(`  Application absente (${BINAIRE}) : mesure ignorée.`);
     return false;
