@@ -51,7 +51,9 @@ const SCRIPT = `
     const t0 = performance.now();
     const transfert = await h.invoke('enregistrer_fichier_debut', { dossierApp: 'KORVEL Vestora', nomFichier: 'banc-40mo.bin', taille, ouvrirApres: false });
     for (let p = 0; p < taille; p += morceau) {
-      await h.invoke('enregistrer_fichier_morceau', { transfert, position: p, octets: octets.slice(p, Math.min(taille, p + morceau)) });
+      const o = octets.subarray(p, Math.min(taille, p + morceau));
+      let b = ''; for (let i = 0; i < o.length; i += 0x8000) b += String.fromCharCode(...o.subarray(i, i + 0x8000));
+      await h.invoke('enregistrer_fichier_morceau', { transfert, position: p, contenuBase64: btoa(b) });
     }
     const chemin = await h.invoke('enregistrer_fichier_fin', { transfert });
     const ms = performance.now() - t0;
@@ -81,7 +83,7 @@ const SCRIPT_SNAPSHOT = `
     .then(() => fini({ ms: performance.now() - t0, taille: snapshotJson.length }), (e) => fini({ erreur: e.message }));`;
 
 export async function executerBancFenetre() {
-  console.log('Enregistrement de 40 Mo par la fenêtre réelle (WebKitGTK, morceaux de 2 Mio)');
+  console.log('Enregistrement de 40 Mo par la fenêtre réelle (WebKitGTK, morceaux de 2 Mio en Base64)');
   if (!existsSync(BINAIRE)) {
     console.log(`  Application absente (${BINAIRE}) : mesure ignorée.`);
     return false;
