@@ -225,6 +225,7 @@ TEST_F(Transferts, CommandesDuPont) {
   r = morceau(3, {}, "VEL");
   ASSERT_TRUE(r.ok()) << r.erreur();
   EXPECT_EQ(morceau(6, {{"contenuBase64", "IQ\n"}}).erreur(), "Caractère base64 invalide");
+  EXPECT_EQ(morceau(6, {}).erreur(), "Argument manquant ou invalide : contenuBase64");
   EXPECT_EQ(morceau(6, {{"contenuBase64", "ISEh"}}, "!!!").erreur(), "Argument manquant ou invalide : contenuBase64");
   ASSERT_TRUE(morceau(6, {{"contenuBase64", "ISEh"}}).ok());
   // Bytes to a command that takes none are refused.

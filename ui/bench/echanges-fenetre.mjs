@@ -13,7 +13,7 @@ import { ligneResultat, mediane } from './outils.mjs';
 const ici = dirname(fileURLToPath(import.meta.url));
 const BINAIRE = process.env.KORVEL_BINAIRE ?? resolve(ici, '..', '..', 'build', 'korvel-vestora');
 const TAILLE = 40 << 20;
-const MORCEAU = 4 << 20;
+const MORCEAU = 2 << 20;
 
 const portLibre = () =>
   new Promise((ok, ko) => {
@@ -51,7 +51,9 @@ const SCRIPT = `
     const t0 = performance.now();
     const transfert = await h.invoke('enregistrer_fichier_debut', { dossierApp: 'KORVEL Vestora', nomFichier: 'banc-40mo.bin', taille, ouvrirApres: false });
     for (let p = 0; p < taille; p += morceau) {
-      await h.invoke('enregistrer_fichier_morceau', { transfert, position: p, octets: octets.slice(p, Math.min(taille, p + morceau)) });
+      const o = octets.subarray(p, Math.min(taille, p + morceau));
+      let b = ''; for (let i = 0; i < o.length; i += 0x8000) b += String.fromCharCode(...o.subarray(i, i + 0x8000));
+      await h.invoke('enregistrer_fichier_morceau', { transfert, position: p, contenuBase64: btoa(b) });
     }
     const chemin = await h.invoke('enregistrer_fichier_fin', { transfert });
     const ms = performance.now() - t0;
@@ -63,8 +65,25 @@ const SCRIPT = `
     fini({ chemin, ms, json, bloc, longueur: copie.length });
   })().catch((e) => fini({ erreur: String(e && e.message || e) }));`;
 
+// In the page: a snapshot of 10 000 order records handed to the LAN state, timed end to end.
+const SCRIPT_SNAPSHOT = `
+  const fini = arguments[arguments.length - 1];
+  const commandes = Array.from({ length: 10000 }, (_, i) => ({
+    id: 'c-' + i, op_uuid: 'op-' + i, version_enregistrement: 1, cree_le: '2026-11-29T08:00:00.000Z',
+    modifie_le: '2026-11-29T08:00:00.000Z', est_exemple: false, est_formation: false,
+    numero_commande: 'CMD-' + String(i).padStart(6, '0'), nom_cliente: 'Cliente « ' + i + ' »', telephone: '06 12 34 56 78',
+    modele: 'Robe portefeuille', tissu: 'Wax', date_commande: '01/12/2026', date_essayage: '08/12/2026',
+    date_livraison: '15/12/2026', statut: 'En cours', prix_facon: 25000 + i, acompte: 10000, reste: 15000 + i,
+    notes: 'Ourlet à reprendre, manches trois-quarts.',
+  }));
+  const snapshotJson = JSON.stringify({ app_nom: 'KORVEL', app_version: '1.0.1', identifiant_paquet: 'com.korvel.vestora',
+    structure: {}, comptes: [], invitations: [], tables: { commandes_couture: commandes } });
+  const t0 = performance.now();
+  window.__KORVEL_HOST__.invoke('maj_snapshot_wifi', { snapshotJson })
+    .then(() => fini({ ms: performance.now() - t0, taille: snapshotJson.length }), (e) => fini({ erreur: e.message }));`;
+
 export async function executerBancFenetre() {
-  console.log('Enregistrement de 40 Mo par la fenêtre réelle (WebKitGTK, morceaux de 4 Mio)');
+  console.log('Enregistrement de 40 Mo par la fenêtre réelle (WebKitGTK, morceaux de 2 Mio en Base64)');
   if (!existsSync(BINAIRE)) {
     console.log(`  Application absente (${BINAIRE}) : mesure ignorée.`);
     return false;
@@ -114,6 +133,19 @@ export async function executerBancFenetre() {
     ligneResultat('rapport enregistrement / aller-retour JSON', `${(ms / json).toFixed(2)} ×`, '≤ 2 ×', ms <= 2 * json);
     console.log(`  plus long blocage de la page pendant l'enregistrement : ${mediane(mesures.map((m) => m.bloc)).toFixed(0)} ms`);
     if (!intact) console.log('  FICHIER ALTÉRÉ');
+    const snapshots = [];
+    for (let i = 0; i < 5; i++) {
+      const m = await requete(base, 'POST', `/session/${session}/execute/async`, { script: SCRIPT_SNAPSHOT, args: [] });
+      if (m.erreur) throw new Error(m.erreur);
+      snapshots.push(m);
+    }
+    const msSnapshot = mediane(snapshots.map((m) => m.ms));
+    ligneResultat(
+      `maj_snapshot_wifi, 10 000 fiches (${(snapshots[0].taille / 1e6).toFixed(1)} Mo)`,
+      `${msSnapshot.toFixed(0)} ms`,
+      '< 100 ms',
+      msSnapshot < 100,
+    );
     return !intact;
   } finally {
     if (session) await requete(base, 'DELETE', `/session/${session}`).catch(() => undefined);

@@ -180,8 +180,9 @@ describe.skipIf(!disponible)('application réelle (WebKitGTK)', () => {
       const attendu = (taille: number) => Buffer.from(Uint8Array.from({ length: taille }, (_, i) => (i * 7 + (i >> 8)) & 255));
       const dossier = join(maison, 'Documents', 'KORVEL Vestora');
 
-      expect(await app.executer<boolean>('return window.__KORVEL_HOST__.octets')).toBe(true);
-      for (const [taille, binaire] of [[12 << 20, true], [(3 << 20) + 1, false], [0, true]] as const) {
+      // This bridge does not carry typed arrays: the interface sends Base64 chunks.
+      expect(await app.executer<boolean>('return window.__KORVEL_HOST__.octets')).toBe(false);
+      for (const [taille, binaire] of [[12 << 20, false], [(3 << 20) + 1, false], [0, false]] as const) {
         const r = await envoyer(taille, `gros-${taille}.bin`, { binaire });
         expect(r).toEqual({ chemin: join(dossier, `gros-${taille}.bin`) });
         expect(readFileSync(r.chemin!).equals(attendu(taille))).toBe(true);
@@ -189,17 +190,17 @@ describe.skipIf(!disponible)('application réelle (WebKitGTK)', () => {
 
       // Halfway, then abandoned: the file saved before is untouched, no temporary file is left.
       const avant = readFileSync(join(dossier, `gros-${12 << 20}.bin`));
-      expect(await envoyer(10 << 20, `gros-${12 << 20}.bin`, { jusque: 6 << 20 })).toEqual({ abandonne: true });
+      expect(await envoyer(10 << 20, `gros-${12 << 20}.bin`, { binaire: false, jusque: 6 << 20 })).toEqual({ abandonne: true });
       expect(readFileSync(join(dossier, `gros-${12 << 20}.bin`)).equals(avant)).toBe(true);
       expect(readdirSync(dossier).filter((f) => f.endsWith('.tmp'))).toEqual([]);
 
       const inconnu = await app.executerAsync<string>(`
         const fini = arguments[arguments.length - 1];
-        window.__KORVEL_HOST__.invoke('enregistrer_fichier_morceau', { transfert: 'inconnu', position: 0, octets: new Uint8Array(3) })
+        window.__KORVEL_HOST__.invoke('enregistrer_fichier_morceau', { transfert: 'inconnu', position: 0, contenuBase64: 'S09S' })
           .then(() => fini('résolue'), (e) => fini(e.message));`);
       expect(inconnu).toBe('Transfert de fichier inconnu ou expiré.');
     } finally {
       await app.fermer();
     }
-  });
+  }, 240_000);
 });

@@ -173,8 +173,11 @@ void enregistrer_commandes_transferts(TableCommandes& table, std::shared_ptr<Tra
       auto decode = decoder_base64(std::string_view(texte.data(), texte.size()));
       if (!decode) return ResultatCommande::echec(decode.erreur());
       r = transferts->ajouter(id.valeur(), position.valeur(), decode.valeur());
-    } else {
+    } else if (!octets.empty()) {
       r = transferts->ajouter(id.valeur(), position.valeur(), octets);
+    } else {
+      // A chunk with nothing in it: the bytes were lost on the way, not an empty file.
+      return ResultatCommande::echec("Argument manquant ou invalide : contenuBase64");
     }
     if (!r) return ResultatCommande::echec(r.erreur());
     return ResultatCommande::succes(boost::json::value(r.valeur()));

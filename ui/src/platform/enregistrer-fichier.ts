@@ -2,6 +2,7 @@
 // folder when the application runs in its own window, else as a browser
 // download (a collaborator's phone or tablet).
 
+import { cederLaMain } from './ceder';
 import { hotePresent, hotePrendOctets, invoquerHote } from './hote';
 
 export const NOM_APPLICATION = 'KORVEL Vestora';
@@ -147,6 +148,7 @@ async function enregistrerEnMorceaux(
         await invoquerHote('enregistrer_fichier_morceau', { transfert, position, contenuBase64: morceau });
         position += tailleBase64(morceau);
         progression?.(position / taille);
+        await cederLaMain();
       }
     } else {
       for (const [debut, fin] of tranches(taille)) {
@@ -157,6 +159,8 @@ async function enregistrerEnMorceaux(
         );
         position = fin;
         progression?.(position / taille);
+        // A bridge may answer at once: the page paints between chunks whatever it does.
+        await cederLaMain();
       }
     }
     const chemin = await invoquerHote('enregistrer_fichier_fin', { transfert });

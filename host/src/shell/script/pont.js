@@ -1,7 +1,8 @@
 // Bridge between the page and the host: one global invoke function whose
 // promise resolves with the command's result or rejects with its French
-// message. Injected before any page script runs. A Uint8Array argument
-// reaches the command as its raw bytes (`octets`), without Base64.
+// message. Injected before any page script runs. `octets: false`: this
+// bridge does not hand a Uint8Array over as raw bytes (it does not arrive as
+// a typed array on the host's side), so file chunks travel as Base64 text.
 (() => {
   'use strict';
   const canal = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.korvel;
@@ -15,7 +16,7 @@
     });
   };
   Object.defineProperty(window, '__KORVEL_HOST__', {
-    value: Object.freeze({ invoke, octets: true }),
+    value: Object.freeze({ invoke, octets: false }),
     writable: false,
     configurable: false,
   });
