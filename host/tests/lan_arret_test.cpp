@@ -79,10 +79,11 @@ TEST(LanArret, UneBoucleFinieEstRetireeSansToucherAuxAutres) {
 
   premier.reset();  // the first run ends; the second goes on
   ASSERT_TRUE(attendre_que([&] { return boucles_en_cours(rt) == 1; }));
-  const auto nouveau = demarrer(rt);
-  Client c(nouveau);
-  c.envoyer("GET /api/wifi/info HTTP/1.1\r\n\r\n");
-  EXPECT_NE(c.tout_lire().find("200 OK"), std::string::npos);
+  {
+    Client c(demarrer(rt));
+    c.envoyer("GET /api/wifi/info HTTP/1.1\r\n\r\n");
+    EXPECT_NE(c.tout_lire().find("200 OK"), std::string::npos);
+  }
   second.reset();
   EXPECT_TRUE(attendre_que([&] { return connexions_en_cours(rt) == 0; }));
   arreter_serveur(rt);

@@ -41,20 +41,31 @@ class LanEcriture : public ServeurLan {
 };
 
 TEST_F(LanEcriture, RafaleEcriteEnPeuDeFoisEtDansLOrdre) {
-  // A slow disk: 40 ms per write, every text written noted.
+  // A disk slower than the burst: the first write of it lasts until every
+  // change has been accepted in memory. Every text written is noted.
+  constexpr int appareils = 24;
+  // Long enough time-outs for the first answers to wait for the last change.
+  arreter_serveur(rt_);
+  rt_.reglages->delai_lecture = 20s;
+  rt_.reglages->delai_requete = 30s;
+  const auto statut = demarrer_serveur(rt_, port_, boost::json::serialize(banc::snapshot_type()));
+  ASSERT_TRUE(statut.ok()) << statut.erreur();
+  port_ = static_cast<std::uint16_t>(statut.valeur().at("port").to_number<int>());
   std::mutex verrou;
   std::vector<std::uint64_t> revisions;
+  std::atomic<std::uint64_t> retenir_jusqu_a{0};
   rt_.reglages->avant_ecriture_etat = [&](std::string_view texte) {
     {
       std::lock_guard garde(verrou);
       revisions.push_back(boost::json::parse(texte).at("revision").to_number<std::uint64_t>());
     }
-    std::this_thread::sleep_for(40ms);
+    for (int i = 0; i < 1000 && rt_.ecriture->derniere_demande() < retenir_jusqu_a; ++i)
+      std::this_thread::sleep_for(10ms);
   };
   const auto jeton = connecter("gina");
   const auto avant = rt_.ecriture->ecritures();
+  retenir_jusqu_a = rt_.ecriture->derniere_demande() + appareils;
 
-  constexpr int appareils = 24;
   std::atomic<int> acquittes{0}, acquittes_sans_fichier{0};
   std::vector<std::thread> fils;
   for (int i = 0; i < appareils; ++i)
@@ -71,7 +82,7 @@ TEST_F(LanEcriture, RafaleEcriteEnPeuDeFoisEtDansLOrdre) {
   EXPECT_EQ(acquittes_sans_fichier, 0);
   const auto ecritures = rt_.ecriture->ecritures() - avant;
   EXPECT_GE(ecritures, 1u);
-  EXPECT_LT(ecritures, static_cast<std::uint64_t>(appareils) / 2) << "bursts are coalesced";
+  EXPECT_LE(ecritures, 3u) << "bursts are coalesced";
   std::lock_guard garde(verrou);
   EXPECT_TRUE(std::is_sorted(revisions.begin(), revisions.end())) << "an older state never follows a newer one";
   EXPECT_EQ(revisions.back(), sous_verrou([](WifiState& e) { return e.revision; }));
