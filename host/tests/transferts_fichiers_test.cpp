@@ -105,30 +105,42 @@ TEST_F(Transferts, CibleIntacteQuandLeTransfertEchoue) {
     std::function<std::string(TransfertsFichiers&, const std::string&)> faire;
     const char* erreur;
   } cas[] = {
-      {"abandon", [](TransfertsFichiers& x, const std::string& id) {
+      {"abandon",
+       [](TransfertsFichiers& x, const std::string& id) {
          (void)x.ajouter(id, 0, "ap");
          x.abandonner(id);
          return x.terminer(id).erreur();
-       }, "Transfert de fichier inconnu ou expiré."},
-      {"incomplet", [](TransfertsFichiers& x, const std::string& id) {
+       },
+       "Transfert de fichier inconnu ou expiré."},
+      {"incomplet",
+       [](TransfertsFichiers& x, const std::string& id) {
          (void)x.ajouter(id, 0, "apr");
          return x.terminer(id).erreur();
-       }, "Fichier incomplet : 3 octets reçus sur 6."},
-      {"trou", [](TransfertsFichiers& x, const std::string& id) {
+       },
+       "Fichier incomplet : 3 octets reçus sur 6."},
+      {"trou",
+       [](TransfertsFichiers& x, const std::string& id) {
          (void)x.ajouter(id, 0, "ap");
          return x.ajouter(id, 3, "res").erreur();
-       }, "Morceau de fichier reçu hors séquence."},
-      {"repetition", [](TransfertsFichiers& x, const std::string& id) {
+       },
+       "Morceau de fichier reçu hors séquence."},
+      {"repetition",
+       [](TransfertsFichiers& x, const std::string& id) {
          (void)x.ajouter(id, 0, "ap");
          return x.ajouter(id, 0, "ap").erreur();
-       }, "Morceau de fichier reçu hors séquence."},
-      {"debordement", [](TransfertsFichiers& x, const std::string& id) {
+       },
+       "Morceau de fichier reçu hors séquence."},
+      {"debordement",
+       [](TransfertsFichiers& x, const std::string& id) {
          (void)x.ajouter(id, 0, "apres");
          return x.ajouter(id, 5, "xy").erreur();
-       }, "Le contenu dépasse la taille annoncée du fichier."},
-      {"identifiant inconnu", [](TransfertsFichiers& x, const std::string&) {
+       },
+       "Le contenu dépasse la taille annoncée du fichier."},
+      {"identifiant inconnu",
+       [](TransfertsFichiers& x, const std::string&) {
          return x.ajouter("0123456789abcdef0123456789abcdef", 0, "a").erreur();
-       }, "Transfert de fichier inconnu ou expiré."},
+       },
+       "Transfert de fichier inconnu ou expiré."},
   };
   for (const auto& c : cas) {
     const auto id = t->commencer("KORVEL", "doc.json", 6, false);
@@ -207,9 +219,10 @@ TEST_F(Transferts, TransfertsSimultanesNeSeMelangentPas) {
 TEST_F(Transferts, CommandesDuPont) {
   TableCommandes table;
   enregistrer_commandes_transferts(table, std::shared_ptr<TransfertsFichiers>(creer()));
-  const auto debut = table.executer(
-      "enregistrer_fichier_debut",
-      boost::json::object{{"dossierApp", "KORVEL"}, {"nomFichier", "../x.json"}, {"taille", 9}, {"ouvrirApres", false}});
+  const auto debut =
+      table.executer("enregistrer_fichier_debut",
+                     boost::json::object{
+                         {"dossierApp", "KORVEL"}, {"nomFichier", "../x.json"}, {"taille", 9}, {"ouvrirApres", false}});
   ASSERT_TRUE(debut.ok()) << debut.erreur();
   const std::string id(debut.valeur().as_string());
   EXPECT_EQ(id.size(), 32u);

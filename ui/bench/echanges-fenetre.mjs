@@ -91,7 +91,9 @@ export async function executerBancFenetre() {
   const maison = mkdtempSync(join(tmpdir(), 'korvel-banc-fenetre-'));
   const port = await portLibre();
   const env = { ...process.env, HOME: maison, XDG_CONFIG_HOME: join(maison, '.config') };
-  const commande = process.env.DISPLAY ? ['WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1']] : ['xvfb-run', ['-a', 'WebKitWebDriver', `--port=${port}`, '--host=127.0.0.1']];
+  const commande = process.env.DISPLAY
+    ? ['WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1']]
+    : ['xvfb-run', ['-a', 'WebKitWebDriver', `--port=${port}`, '--host=127.0.0.1']];
   const pilote = spawn(commande[0], commande[1], { stdio: 'ignore', env, detached: true });
   const base = `http://127.0.0.1:${port}`;
   let session;
@@ -114,7 +116,10 @@ export async function executerBancFenetre() {
     });
     session = ouverte.sessionId;
     for (let i = 0; i < 200; i++) {
-      const pret = await requete(base, 'POST', `/session/${session}/execute/sync`, { script: 'return typeof window.__KORVEL_HOST__?.invoke', args: [] });
+      const pret = await requete(base, 'POST', `/session/${session}/execute/sync`, {
+        script: 'return typeof window.__KORVEL_HOST__?.invoke',
+        args: [],
+      });
       if (pret === 'function') break;
       await new Promise((ok) => setTimeout(ok, 100));
     }
@@ -129,7 +134,9 @@ export async function executerBancFenetre() {
     for (let i = 0; intact && i < TAILLE; i += 4093) intact = fichier[i] === ((i * 7 + (i >> 8)) & 255);
     const ms = mediane(mesures.map((m) => m.ms));
     const json = mediane(mesures.map((m) => m.json));
-    console.log(`  enregistrement ${ms.toFixed(0)} ms (mesures ${mesures.map((m) => m.ms.toFixed(0)).join(', ')}), JSON.stringify + JSON.parse ${json.toFixed(0)} ms`);
+    console.log(
+      `  enregistrement ${ms.toFixed(0)} ms (mesures ${mesures.map((m) => m.ms.toFixed(0)).join(', ')}), JSON.stringify + JSON.parse ${json.toFixed(0)} ms`,
+    );
     ligneResultat('rapport enregistrement / aller-retour JSON', `${(ms / json).toFixed(2)} ×`, '≤ 2 ×', ms <= 2 * json);
     console.log(`  plus long blocage de la page pendant l'enregistrement : ${mediane(mesures.map((m) => m.bloc)).toFixed(0)} ms`);
     if (!intact) console.log('  FICHIER ALTÉRÉ');

@@ -23,11 +23,26 @@ function date(jours: number): string {
 function commande(i: number, statut: string, verse: number, livraison = date(2)) {
   const quand = new Date(Date.UTC(2026, 10, 1, 8, i)).toISOString();
   return {
-    id: `axe-${i}`, op_uuid: `op-axe-${i}`, version_enregistrement: 1, cree_le: quand, modifie_le: quand,
-    est_exemple: false, est_formation: false, numero_commande: `CMD-2026-${String(i + 1).padStart(3, '0')}`,
-    date_commande: date(-20), date_livraison: livraison, nom_cliente: `Mme Cliente ${i}`,
-    type_tenue: 'Robe pagne / Wax', tissu_fourni: 'Tissu apporté par cliente', quantite: 1, prix_unitaire: 45000,
-    montant_total: 45000, montant_verse: verse, reste_a_payer: 45000 - verse, mode_paiement: 'Espèces', statut,
+    id: `axe-${i}`,
+    op_uuid: `op-axe-${i}`,
+    version_enregistrement: 1,
+    cree_le: quand,
+    modifie_le: quand,
+    est_exemple: false,
+    est_formation: false,
+    numero_commande: `CMD-2026-${String(i + 1).padStart(3, '0')}`,
+    date_commande: date(-20),
+    date_livraison: livraison,
+    nom_cliente: `Mme Cliente ${i}`,
+    type_tenue: 'Robe pagne / Wax',
+    tissu_fourni: 'Tissu apporté par cliente',
+    quantite: 1,
+    prix_unitaire: 45000,
+    montant_total: 45000,
+    montant_verse: verse,
+    reste_a_payer: 45000 - verse,
+    mode_paiement: 'Espèces',
+    statut,
   };
 }
 const FICHES = {
@@ -59,11 +74,18 @@ async function violations(page: Page): Promise<string[]> {
       id: string;
       nodes: Noeud[];
     }
-    const axe = (window as unknown as { axe: { run: (c: Document, o: object) => Promise<{ violations: Resultat[]; incomplete: Resultat[] }> } }).axe;
+    const axe = (
+      window as unknown as {
+        axe: { run: (c: Document, o: object) => Promise<{ violations: Resultat[]; incomplete: Resultat[] }> };
+      }
+    ).axe;
     const r = await axe.run(document, { resultTypes: ['violations', 'incomplete'] });
     const indecis = r.incomplete
       .filter((v) => v.id === 'color-contrast')
-      .map((v) => ({ id: 'color-contrast (indécis)', nodes: v.nodes.filter((n) => !n.any.some((a) => a.data?.messageKey === 'nonBmp')) }));
+      .map((v) => ({
+        id: 'color-contrast (indécis)',
+        nodes: v.nodes.filter((n) => !n.any.some((a) => a.data?.messageKey === 'nonBmp')),
+      }));
     return [...r.violations, ...indecis].flatMap((v) =>
       v.nodes.map((n) => `${v.id} ${n.target.join(' ')} — ${(n.failureSummary ?? '').replace(/\s+/g, ' ')}`),
     );
@@ -91,7 +113,10 @@ async function ouvrirPlus(page: Page, largeur: number, principal: string, plus: 
   } else if (principal === 'Paramètres') {
     await page.getByRole('button', { name: 'Paramètres', exact: true }).click();
   } else {
-    await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: principal, exact: true }).click();
+    await page
+      .getByRole('navigation', { name: 'Navigation principale' })
+      .getByRole('button', { name: principal, exact: true })
+      .click();
   }
 }
 
@@ -105,98 +130,116 @@ async function retourListe(page: Page, largeur: number) {
 }
 
 describe.each([1366, 360])('accessibilité à %i px', (largeur) => {
-  it.each<Theme>(['clair', 'sombre'])('thème %s : du premier démarrage au verrouillage', async (theme) => {
-    const page = await nouvellePage(env.navigateur, largeur, theme);
-    const trouve: Record<string, string[]> = {};
-    // Focus must land inside what was opened, never fall back to the page.
-    const focusPlace = async (nom: string) => {
-      if (await page.evaluate(() => !document.activeElement || document.activeElement === document.body)) trouve[`${nom}-focus`] = ['focus sur la page'];
-    };
-    const verifier = async (nom: string) => {
-      const v = await violations(page);
-      if (v.length) trouve[nom] = v;
-      garderArtefact(`accessibilite-${nom}-${theme}-${largeur}.png`, await page.screenshot());
-    };
-    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+  it.each<Theme>(['clair', 'sombre'])(
+    'thème %s : du premier démarrage au verrouillage',
+    async (theme) => {
+      const page = await nouvellePage(env.navigateur, largeur, theme);
+      const trouve: Record<string, string[]> = {};
+      // Focus must land inside what was opened, never fall back to the page.
+      const focusPlace = async (nom: string) => {
+        if (await page.evaluate(() => !document.activeElement || document.activeElement === document.body))
+          trouve[`${nom}-focus`] = ['focus sur la page'];
+      };
+      const verifier = async (nom: string) => {
+        const v = await violations(page);
+        if (v.length) trouve[nom] = v;
+        garderArtefact(`accessibilite-${nom}-${theme}-${largeur}.png`, await page.screenshot());
+      };
+      expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
 
-    await page.getByText("Initialisation de l'appareil maître").waitFor(ATTENTE);
-    await verifier('assistant');
+      await page.getByText("Initialisation de l'appareil maître").waitFor(ATTENTE);
+      await verifier('assistant');
 
-    await page.waitForFunction(async (nom) => (await indexedDB.databases()).some((d) => d.name === nom), NOM_BASE);
-    await entrerEnProprietaire(page, FICHES);
-    await page.reload();
-    await page.waitForSelector('.espace[data-ecran="accueil"]', ATTENTE);
-    await page.getByText('CMD-2026-001').first().waitFor(ATTENTE).catch(() => undefined);
-    await verifier('tableau-de-bord');
+      await page.waitForFunction(async (nom) => (await indexedDB.databases()).some((d) => d.name === nom), NOM_BASE);
+      await entrerEnProprietaire(page, FICHES);
+      await page.reload();
+      await page.waitForSelector('.espace[data-ecran="accueil"]', ATTENTE);
+      await page
+        .getByText('CMD-2026-001')
+        .first()
+        .waitFor(ATTENTE)
+        .catch(() => undefined);
+      await verifier('tableau-de-bord');
 
-    if (largeur < 640) await page.getByRole('navigation', { name: 'Navigation mobile' }).getByRole('button', { name: 'Commandes & Tenues' }).click();
-    else await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: COMMANDES }).click();
-    await page.getByRole('searchbox', { name: `Rechercher dans ${COMMANDES}` }).waitFor(ATTENTE);
-    await page.getByText('CMD-2026-002').first().waitFor(ATTENTE);
-    await verifier('liste');
+      if (largeur < 640)
+        await page
+          .getByRole('navigation', { name: 'Navigation mobile' })
+          .getByRole('button', { name: 'Commandes & Tenues' })
+          .click();
+      else await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: COMMANDES }).click();
+      await page.getByRole('searchbox', { name: `Rechercher dans ${COMMANDES}` }).waitFor(ATTENTE);
+      await page.getByText('CMD-2026-002').first().waitFor(ATTENTE);
+      await verifier('liste');
 
-    if (largeur < 640) {
-      await page.getByRole('button', { name: /^Actions pour CMD-2026-001/ }).click();
-      await page.getByRole('dialog').getByRole('button', { name: 'Ouvrir la fiche détaillée' }).click();
-    } else {
-      await page.getByRole('button', { name: /^Ouvrir CMD-2026-001/ }).click();
-    }
-    await page.getByRole('button', { name: 'Supprimer', exact: true }).waitFor(ATTENTE);
-    await focusPlace('fiche');
-    await verifier('fiche');
-    // The A4 preview keeps its white paper in both themes.
-    await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
-    const apercu = page.getByRole('dialog', { name: /^Aperçu A4/ });
-    await apercu.locator('.feuille-a4').first().waitFor(ATTENTE);
-    expect(await apercu.locator('.feuille-a4').first().evaluate((f) => getComputedStyle(f).backgroundColor)).toBe('rgb(255, 255, 255)');
-    await verifier('apercu');
-    await page.keyboard.press('Escape');
-    await apercu.waitFor({ state: 'detached' });
-    await retourListe(page, largeur);
+      if (largeur < 640) {
+        await page.getByRole('button', { name: /^Actions pour CMD-2026-001/ }).click();
+        await page.getByRole('dialog').getByRole('button', { name: 'Ouvrir la fiche détaillée' }).click();
+      } else {
+        await page.getByRole('button', { name: /^Ouvrir CMD-2026-001/ }).click();
+      }
+      await page.getByRole('button', { name: 'Supprimer', exact: true }).waitFor(ATTENTE);
+      await focusPlace('fiche');
+      await verifier('fiche');
+      // The A4 preview keeps its white paper in both themes.
+      await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
+      const apercu = page.getByRole('dialog', { name: /^Aperçu A4/ });
+      await apercu.locator('.feuille-a4').first().waitFor(ATTENTE);
+      expect(
+        await apercu
+          .locator('.feuille-a4')
+          .first()
+          .evaluate((f) => getComputedStyle(f).backgroundColor),
+      ).toBe('rgb(255, 255, 255)');
+      await verifier('apercu');
+      await page.keyboard.press('Escape');
+      await apercu.waitFor({ state: 'detached' });
+      await retourListe(page, largeur);
 
-    await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
-    await page.getByLabel(/^Prix façon/).waitFor(ATTENTE);
-    await focusPlace('formulaire');
-    await verifier('formulaire');
-    // Saving without the client: the errors are red text on the form.
-    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
-    await page.locator('.champ-erreur').first().waitFor(ATTENTE);
-    await verifier('formulaire-erreurs');
-    await retourListe(page, largeur);
+      await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
+      await page.getByLabel(/^Prix façon/).waitFor(ATTENTE);
+      await focusPlace('formulaire');
+      await verifier('formulaire');
+      // Saving without the client: the errors are red text on the form.
+      await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+      await page.locator('.champ-erreur').first().waitFor(ATTENTE);
+      await verifier('formulaire-erreurs');
+      await retourListe(page, largeur);
 
-    await ouvrirPlus(page, largeur, 'Paramètres', 'Paramètres');
-    await page.getByRole('heading', { level: 1, name: 'Paramètres' }).waitFor(ATTENTE);
-    await verifier('parametres');
+      await ouvrirPlus(page, largeur, 'Paramètres', 'Paramètres');
+      await page.getByRole('heading', { level: 1, name: 'Paramètres' }).waitFor(ATTENTE);
+      await verifier('parametres');
 
-    await ouvrirPlus(page, largeur, 'Audit', 'Audit SHA-256');
-    await page.getByRole('heading', { level: 1, name: "Journal d'audit chaîné (SHA-256)" }).waitFor(ATTENTE);
-    await verifier('journal');
+      await ouvrirPlus(page, largeur, 'Audit', 'Audit SHA-256');
+      await page.getByRole('heading', { level: 1, name: "Journal d'audit chaîné (SHA-256)" }).waitFor(ATTENTE);
+      await verifier('journal');
 
-    await ouvrirPlus(page, largeur, 'Équipe', 'Équipe & Wi-Fi');
-    await page.getByRole('heading', { level: 1, name: 'Équipe & Wi-Fi local' }).waitFor(ATTENTE);
-    await verifier('equipe');
+      await ouvrirPlus(page, largeur, 'Équipe', 'Équipe & Wi-Fi');
+      await page.getByRole('heading', { level: 1, name: 'Équipe & Wi-Fi local' }).waitFor(ATTENTE);
+      await verifier('equipe');
 
-    await ouvrirPlus(page, largeur, 'Formation', 'Formation');
-    await page.getByRole('heading', { level: 1, name: /^Formation officielle/ }).waitFor(ATTENTE);
-    await verifier('formation');
+      await ouvrirPlus(page, largeur, 'Formation', 'Formation');
+      await page.getByRole('heading', { level: 1, name: /^Formation officielle/ }).waitFor(ATTENTE);
+      await verifier('formation');
 
-    await ouvrirPlus(page, largeur, 'Aide', 'Aide');
-    await page.getByRole('heading', { level: 1, name: /^Aide interactive/ }).waitFor(ATTENTE);
-    await verifier('aide');
+      await ouvrirPlus(page, largeur, 'Aide', 'Aide');
+      await page.getByRole('heading', { level: 1, name: /^Aide interactive/ }).waitFor(ATTENTE);
+      await verifier('aide');
 
-    await ouvrirPlus(page, largeur, 'À propos', 'À propos');
-    await page.getByRole('heading', { level: 1, name: /^À propos/ }).waitFor(ATTENTE);
-    await verifier('apropos');
+      await ouvrirPlus(page, largeur, 'À propos', 'À propos');
+      await page.getByRole('heading', { level: 1, name: /^À propos/ }).waitFor(ATTENTE);
+      await verifier('apropos');
 
-    await page.getByRole('button', { name: 'Verrouiller la session' }).click();
-    await page.getByText('Session verrouillée manuellement.').waitFor(ATTENTE);
-    await verifier('verrouillage');
-    await page.getByLabel('Code PIN (6 chiffres) *').fill('000000');
-    await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
-    await page.locator('.acces-erreur:not(:empty)').waitFor(ATTENTE);
-    await verifier('verrouillage-erreur');
+      await page.getByRole('button', { name: 'Verrouiller la session' }).click();
+      await page.getByText('Session verrouillée manuellement.').waitFor(ATTENTE);
+      await verifier('verrouillage');
+      await page.getByLabel('Code PIN (6 chiffres) *').fill('000000');
+      await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+      await page.locator('.acces-erreur:not(:empty)').waitFor(ATTENTE);
+      await verifier('verrouillage-erreur');
 
-    expect(trouve).toEqual({});
-    await page.context().close();
-  }, 240_000);
+      expect(trouve).toEqual({});
+      await page.context().close();
+    },
+    240_000,
+  );
 });

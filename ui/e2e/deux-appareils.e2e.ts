@@ -145,7 +145,11 @@ describe.skipIf(!disponible)('deux appareils : fenêtre réelle et téléphone s
       expect(await page.evaluate(() => [window.isSecureContext, typeof crypto.subtle])).toEqual([false, 'undefined']);
       expect(await page.getByLabel("Code d'invitation à 6 chiffres *").inputValue()).toBe(code);
       await page.getByRole('button', { name: "Valider le code d'invitation" }).tap();
-      await page.getByText('Invitation validée pour Fatou Diallo. Connectez-vous et personnalisez immédiatement votre mot de passe et votre PIN.').waitFor(ATTENTE);
+      await page
+        .getByText(
+          'Invitation validée pour Fatou Diallo. Connectez-vous et personnalisez immédiatement votre mot de passe et votre PIN.',
+        )
+        .waitFor(ATTENTE);
 
       // The secrets from the keyboard; the initial PIN pasted with spaces.
       await page.getByLabel('Mot de passe initial (remis par le Propriétaire) *').focus();
@@ -191,7 +195,9 @@ describe.skipIf(!disponible)('deux appareils : fenêtre réelle et téléphone s
       await telephone.route('**/api/wifi/**', (r) => r.abort('internetdisconnected'));
       await page.getByRole('button', { name: 'Ajouter Commande couture' }).tap();
       await remplir('Mme Diop');
-      await page.getByText('Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.').waitFor(ATTENTE);
+      await page
+        .getByText('Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.')
+        .waitFor(ATTENTE);
       await page.getByRole('button', { name: 'Ajouter Commande couture' }).tap();
       await remplir('Mme Ekra');
       await bandeau.getByText('Hors ligne (brouillons locaux actifs)').waitFor(ATTENTE);

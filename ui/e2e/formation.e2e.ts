@@ -27,11 +27,26 @@ const dossier = mkdtempSync(join(tmpdir(), 'korvel-e2e-formation-'));
 function commande(i: number) {
   const quand = new Date(Date.UTC(2026, 10, 1, 8, i)).toISOString();
   return {
-    id: `reelle-${i}`, op_uuid: `op-reelle-${i}`, version_enregistrement: 1, cree_le: quand, modifie_le: quand,
-    est_exemple: false, est_formation: false, numero_commande: `CMD-2026-00${i + 1}`,
-    date_commande: '29/11/2026', date_livraison: '15/12/2026', nom_cliente: `Mme Réelle ${i + 1}`,
-    type_tenue: 'Robe pagne / Wax', tissu_fourni: 'Tissu apporté par cliente', quantite: 1, prix_unitaire: 20000,
-    montant_total: 20000, montant_verse: 0, reste_a_payer: 20000, mode_paiement: 'Espèces', statut: 'En couture',
+    id: `reelle-${i}`,
+    op_uuid: `op-reelle-${i}`,
+    version_enregistrement: 1,
+    cree_le: quand,
+    modifie_le: quand,
+    est_exemple: false,
+    est_formation: false,
+    numero_commande: `CMD-2026-00${i + 1}`,
+    date_commande: '29/11/2026',
+    date_livraison: '15/12/2026',
+    nom_cliente: `Mme Réelle ${i + 1}`,
+    type_tenue: 'Robe pagne / Wax',
+    tissu_fourni: 'Tissu apporté par cliente',
+    quantite: 1,
+    prix_unitaire: 20000,
+    montant_total: 20000,
+    montant_verse: 0,
+    reste_a_payer: 20000,
+    mode_paiement: 'Espèces',
+    statut: 'En couture',
   };
 }
 
@@ -129,7 +144,9 @@ describe('formation (Chromium)', () => {
     await laterale(page).getByRole('button', { name: 'Accueil', exact: true }).click();
     const acces = page.getByRole('button', { name: new RegExp(`^${COMMANDES.nom}`) });
     await expect.poll(() => acces.locator('.tdb-badge').textContent(), ATTENTE).toBe('2');
-    expect(await page.locator('.tdb-carte', { hasText: 'Total enregistrements' }).locator('.tdb-carte-valeur').textContent()).toBe('2');
+    expect(
+      await page.locator('.tdb-carte', { hasText: 'Total enregistrements' }).locator('.tdb-carte-valeur').textContent(),
+    ).toBe('2');
 
     // The training card counts its practice record.
     await ouvrirFormation(page);
@@ -181,7 +198,10 @@ describe('formation (Chromium)', () => {
         await page.keyboard.press('Enter');
       } else {
         for (const [i, q] of questions.entries()) {
-          await evaluation.getByRole('group', { name: new RegExp(`^Question ${i + 1}/5`) }).getByText(q.options[q.bonneIndex], { exact: true }).click();
+          await evaluation
+            .getByRole('group', { name: new RegExp(`^Question ${i + 1}/5`) })
+            .getByText(q.options[q.bonneIndex], { exact: true })
+            .click();
         }
         await evaluation.getByRole('button', { name: 'Corriger et noter (/20)' }).click();
       }
@@ -206,7 +226,9 @@ describe('formation (Chromium)', () => {
 
     await page.getByRole('button', { name: `Certificat officiel — ${COMMANDES.nom}` }).click();
     await dialogue.getByRole('heading', { name: 'Certificat de réussite KORVEL', exact: true }).waitFor();
-    const { nom, chemin } = await telecharger(page, () => dialogue.getByRole('button', { name: 'Télécharger en PDF officiel' }).click());
+    const { nom, chemin } = await telecharger(page, () =>
+      dialogue.getByRole('button', { name: 'Télécharger en PDF officiel' }).click(),
+    );
     const reference = /^Certificat-KORVEL-(CERT-VST-MODULE1-\d{4})\.pdf$/.exec(nom)?.[1];
     expect(reference, nom).toBeDefined();
     await dialogue.getByText(`Fichier « ${nom} » téléchargé.`).waitFor(ATTENTE);

@@ -33,7 +33,14 @@ function poserHote({ url }: { url: string }): void {
   w.__sessionsHote = [];
   let actif = false;
   let revision = 0;
-  const statut = () => ({ actif, ip: '192.168.1.20', port: 47820, url_base: actif ? url : '', sessions: actif ? w.__sessionsHote : [], revision });
+  const statut = () => ({
+    actif,
+    ip: '192.168.1.20',
+    port: 47820,
+    url_base: actif ? url : '',
+    sessions: actif ? w.__sessionsHote : [],
+    revision,
+  });
   w.__KORVEL_HOST__ = {
     invoke: async (commande: string) => {
       appels.push(commande);
@@ -48,7 +55,13 @@ function poserHote({ url }: { url: string }): void {
         case 'maj_snapshot_wifi':
           return JSON.stringify({ ok: true, revision: ++revision });
         case 'tirer_mutations_wifi':
-          return JSON.stringify({ mutations: [], comptes_maj: null, invitations_maj: null, sessions: w.__sessionsHote, revision });
+          return JSON.stringify({
+            mutations: [],
+            comptes_maj: null,
+            invitations_maj: null,
+            sessions: w.__sessionsHote,
+            revision,
+          });
         case 'revoquer_session_wifi':
           w.__sessionsHote = [];
           return JSON.stringify({ ok: true });
@@ -121,7 +134,9 @@ describe('LAN sharing card on the principal', () => {
     await page
       .getByRole('main')
       .getByRole('status')
-      .getByText(`Partage Wi-Fi local actif sur ${URL_LAN}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`)
+      .getByText(
+        `Partage Wi-Fi local actif sur ${URL_LAN}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
+      )
       .waitFor(ATTENTE);
     // The switch kept the focus as it turned.
     expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Arrêter le partage Wi-Fi');
@@ -147,6 +162,10 @@ describe('LAN sharing card on the principal', () => {
     expect(await page.getByText('Serveur Wi-Fi arrêté').isVisible()).toBe(true);
     const fin = await appels(page);
     // The last pull came before the stop.
-    expect(fin.slice(fin.lastIndexOf('arreter_serveur_wifi') - 2)).toEqual(['tirer_mutations_wifi', 'maj_snapshot_wifi', 'arreter_serveur_wifi']);
+    expect(fin.slice(fin.lastIndexOf('arreter_serveur_wifi') - 2)).toEqual([
+      'tirer_mutations_wifi',
+      'maj_snapshot_wifi',
+      'arreter_serveur_wifi',
+    ]);
   });
 });

@@ -7,10 +7,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { lancerChromium } from './outils/chromium';
 
-const PONT = readFileSync(
-  fileURLToPath(new URL('../../host/src/shell/webview2/pont.js', import.meta.url)),
-  'utf8',
-);
+const PONT = readFileSync(fileURLToPath(new URL('../../host/src/shell/webview2/pont.js', import.meta.url)), 'utf8');
 
 // What the web view offers the page: postMessage to the host, 'message'
 // events from it. The test plays the host through window.__hote.

@@ -27,7 +27,8 @@ ResultatCommande TableCommandes::executer(std::string_view nom, const boost::jso
                                           std::string_view octets) const {
   const auto it = commandes_.find(nom);
   if (it == commandes_.end()) return ResultatCommande::echec("Commande inconnue : " + std::string(nom));
-  if (!octets.empty() && !prend_octets_.find(nom)->second) return ResultatCommande::echec("Arguments de commande invalides");
+  if (!octets.empty() && !prend_octets_.find(nom)->second)
+    return ResultatCommande::echec("Arguments de commande invalides");
   try {
     return it->second(args, octets);
   } catch (const std::exception& e) {

@@ -92,7 +92,7 @@ Resultat<std::string> TransfertsFichiers::commencer(const std::string& dossier_a
 }
 
 Resultat<std::uint64_t> TransfertsFichiers::ajouter(const std::string& id, std::uint64_t position,
-                                                   std::string_view octets) {
+                                                    std::string_view octets) {
   using R = Resultat<std::uint64_t>;
   if (octets.size() > limites_.morceau_max) return R::echec("Morceau de fichier trop volumineux.");
   const auto t = trouver(id);
@@ -102,7 +102,8 @@ Resultat<std::uint64_t> TransfertsFichiers::ajouter(const std::string& id, std::
   // The page waits for each chunk's answer before the next: a gap or a
   // repeat means a chunk was lost or sent twice, and the file would be wrong.
   if (position != t->octets.size()) return R::echec("Morceau de fichier reçu hors séquence.");
-  if (octets.size() > t->taille - t->octets.size()) return R::echec("Le contenu dépasse la taille annoncée du fichier.");
+  if (octets.size() > t->taille - t->octets.size())
+    return R::echec("Le contenu dépasse la taille annoncée du fichier.");
   t->octets.append(octets);
   t->dernier = horloge_();
   return R::succes(t->octets.size());
@@ -155,33 +156,33 @@ void enregistrer_commandes_transferts(TableCommandes& table, std::shared_ptr<Tra
     if (!r) return ResultatCommande::echec(r.erreur());
     return ResultatCommande::succes(boost::json::value(r.valeur()));
   });
-  table.ajouter_avec_octets("enregistrer_fichier_morceau", [transferts](const boost::json::object& args,
-                                                                        std::string_view octets) {
-    auto id = argument_texte(args, "transfert");
-    auto position = argument_entier(args, "position");
-    if (!id) return ResultatCommande::echec(id.erreur());
-    if (!position) return ResultatCommande::echec(position.erreur());
-    Resultat<std::uint64_t> r = Resultat<std::uint64_t>::echec("");
-    if (const auto* b64 = args.if_contains("contenuBase64")) {
-      // A bridge without binary messages sends each chunk as its own Base64 text.
-      if (!b64->is_string() || !octets.empty())
-        return ResultatCommande::echec("Argument manquant ou invalide : contenuBase64");
-      const auto& texte = b64->get_string();
-      // 4 characters for 3 bytes: the decoded chunk's bound, checked before decoding.
-      if (texte.size() / 4 * 3 > transferts->morceau_max())
-        return ResultatCommande::echec("Morceau de fichier trop volumineux.");
-      auto decode = decoder_base64(std::string_view(texte.data(), texte.size()));
-      if (!decode) return ResultatCommande::echec(decode.erreur());
-      r = transferts->ajouter(id.valeur(), position.valeur(), decode.valeur());
-    } else if (!octets.empty()) {
-      r = transferts->ajouter(id.valeur(), position.valeur(), octets);
-    } else {
-      // A chunk with nothing in it: the bytes were lost on the way, not an empty file.
-      return ResultatCommande::echec("Argument manquant ou invalide : contenuBase64");
-    }
-    if (!r) return ResultatCommande::echec(r.erreur());
-    return ResultatCommande::succes(boost::json::value(r.valeur()));
-  });
+  table.ajouter_avec_octets("enregistrer_fichier_morceau",
+                            [transferts](const boost::json::object& args, std::string_view octets) {
+                              auto id = argument_texte(args, "transfert");
+                              auto position = argument_entier(args, "position");
+                              if (!id) return ResultatCommande::echec(id.erreur());
+                              if (!position) return ResultatCommande::echec(position.erreur());
+                              Resultat<std::uint64_t> r = Resultat<std::uint64_t>::echec("");
+                              if (const auto* b64 = args.if_contains("contenuBase64")) {
+                                // A bridge without binary messages sends each chunk as its own Base64 text.
+                                if (!b64->is_string() || !octets.empty())
+                                  return ResultatCommande::echec("Argument manquant ou invalide : contenuBase64");
+                                const auto& texte = b64->get_string();
+                                // 4 characters for 3 bytes: the decoded chunk's bound, checked before decoding.
+                                if (texte.size() / 4 * 3 > transferts->morceau_max())
+                                  return ResultatCommande::echec("Morceau de fichier trop volumineux.");
+                                auto decode = decoder_base64(std::string_view(texte.data(), texte.size()));
+                                if (!decode) return ResultatCommande::echec(decode.erreur());
+                                r = transferts->ajouter(id.valeur(), position.valeur(), decode.valeur());
+                              } else if (!octets.empty()) {
+                                r = transferts->ajouter(id.valeur(), position.valeur(), octets);
+                              } else {
+                                // A chunk with nothing in it: the bytes were lost on the way, not an empty file.
+                                return ResultatCommande::echec("Argument manquant ou invalide : contenuBase64");
+                              }
+                              if (!r) return ResultatCommande::echec(r.erreur());
+                              return ResultatCommande::succes(boost::json::value(r.valeur()));
+                            });
   table.ajouter("enregistrer_fichier_fin", [transferts](const boost::json::object& args) {
     auto id = argument_texte(args, "transfert");
     if (!id) return ResultatCommande::echec(id.erreur());

@@ -21,9 +21,9 @@ namespace korvel {
 
 struct LimitesTransferts {
   std::size_t simultanes = 4;
-  std::uint64_t taille_max = std::uint64_t{1} << 30;  // one file
-  std::uint64_t total_max = std::uint64_t{3} << 29;   // every open transfer together (1.5 GiB)
-  std::size_t morceau_max = std::size_t{8} << 20;     // bytes of one chunk
+  std::uint64_t taille_max = std::uint64_t{1} << 30;                    // one file
+  std::uint64_t total_max = std::uint64_t{3} << 29;                     // every open transfer together (1.5 GiB)
+  std::size_t morceau_max = std::size_t{8} << 20;                       // bytes of one chunk
   std::chrono::steady_clock::duration delai = std::chrono::minutes(2);  // without a chunk, a transfer is dropped
 };
 

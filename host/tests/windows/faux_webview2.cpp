@@ -174,7 +174,7 @@ const std::vector<std::pair<std::string, std::string>> messages = {
     {std::string(origine) + "/index.html", R"({"id":3,"commande":"inconnue"})"},
     {std::string(origine) + "/index.html", R"({"id":4,"commande":"echo","args":[1]})"},
     {std::string(origine) + "/index.html", R"({"commande":"echo","args":{}})"},  // no id: no answer
-    {std::string(origine) + "/index.html", R"("texte seul")"},                     // no answer
+    {std::string(origine) + "/index.html", R"("texte seul")"},                   // no answer
     {"https://autre.example/", R"({"id":5,"commande":"echo","args":{}})"},
     {"https://vestora.korvel.example.autre.example/", R"({"id":6,"commande":"echo","args":{}})"},
 };
@@ -268,8 +268,9 @@ struct FauxVue : Objet<VueWeb> {
     noter(std::string("nouvelle_fenetre ") + (f->traite ? "refusee" : "ouverte"));
     f->Release();
 
-    for (const char* adresse : {"https://vestora.korvel.example/index.html", "https://vestora.korvel.example/?x=1",
-                                "https://vestora.korvel.example/absent.js", "https://vestora.korvel.example/../secret.txt"}) {
+    for (const char* adresse :
+         {"https://vestora.korvel.example/index.html", "https://vestora.korvel.example/?x=1",
+          "https://vestora.korvel.example/absent.js", "https://vestora.korvel.example/../secret.txt"}) {
       auto* a = new FauxArgsRessource;
       a->requete->adresse = adresse;
       ressources->Invoke(this, a);
@@ -360,7 +361,7 @@ struct FauxEnvironnement : Objet<Environnement> {
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
-CreateWebViewEnvironmentWithOptionsInternal(bool, int type, LPCWSTR donnees, IUnknown*, EnvironnementCree* fini) {
+    CreateWebViewEnvironmentWithOptionsInternal(bool, int type, LPCWSTR donnees, IUnknown*, EnvironnementCree* fini) {
   noter("environnement type=" + std::to_string(type) + " donnees=" + utf8(donnees));
   if (!variable(L"KORVEL_FAUX_REFUS").empty()) return E_ACCESSDENIED;
   fini->AddRef();

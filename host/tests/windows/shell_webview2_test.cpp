@@ -25,7 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using plateforme::vers_utf16;
 
-constexpr const wchar_t* cle_etat = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr const wchar_t* cle_etat =
+    L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
 std::vector<std::string> messages_montres;
 void retenir(const std::string& texte) { messages_montres.push_back(texte); }
@@ -53,14 +54,13 @@ class ShellWebView2 : public ::testing::Test {
     webview2::definir_afficheur_erreur(retenir);
 
     index_ = essai::compresser(page_);
-    entrees_.push_back({"/index.html", reinterpret_cast<const unsigned char*>(index_.data()), index_.size(), page_.size()});
+    entrees_.push_back(
+        {"/index.html", reinterpret_cast<const unsigned char*>(index_.data()), index_.size(), page_.size()});
     contexte_.ressources = TableRessources(entrees_);
-    contexte_.commandes.ajouter("echo", [](const boost::json::object& args) {
-      return ResultatCommande::succes(boost::json::value(args));
-    });
-    contexte_.commandes.ajouter("echec", [](const boost::json::object&) {
-      return ResultatCommande::echec("Échec voulu");
-    });
+    contexte_.commandes.ajouter(
+        "echo", [](const boost::json::object& args) { return ResultatCommande::succes(boost::json::value(args)); });
+    contexte_.commandes.ajouter("echec",
+                                [](const boost::json::object&) { return ResultatCommande::echec("Échec voulu"); });
     options_.dossier_donnees = dossier_ / L"donnees é";
   }
   void TearDown() override {
@@ -143,26 +143,34 @@ TEST_F(ShellWebView2, DemarreEtSertLInterface) {
   EXPECT_TRUE(contient("navigue https://vestora.korvel.example/index.html"));
 
   // Navigation policy.
-  for (const char* permise : {"https://vestora.korvel.example/index.html", "https://vestora.korvel.example/#/commandes",
-                              "about:blank"})
+  for (const char* permise :
+       {"https://vestora.korvel.example/index.html", "https://vestora.korvel.example/#/commandes", "about:blank"})
     EXPECT_TRUE(contient(std::string("navigation ") + permise + " permise")) << permise;
-  for (const char* refusee : {"https://wa.me/33600000000", "http://vestora.korvel.example/index.html",
-                              "https://vestora.korvel.example.autre.example/", "file:///C:/Windows/win.ini",
-                              "javascript:alert(1)"})
+  for (const char* refusee :
+       {"https://wa.me/33600000000", "http://vestora.korvel.example/index.html",
+        "https://vestora.korvel.example.autre.example/", "file:///C:/Windows/win.ini", "javascript:alert(1)"})
     EXPECT_TRUE(contient(std::string("navigation ") + refusee + " refusee")) << refusee;
   EXPECT_TRUE(contient("nouvelle_fenetre refusee"));
 
   // Asset answers with their headers.
   const std::string politique = "Content-Security-Policy: " + std::string(configuration::politique_securite) +
                                 "| X-Content-Type-Options: nosniff| Cache-Control: no-store";
-  EXPECT_TRUE(contient("ressource https://vestora.korvel.example/index.html 200 OK [Content-Type: text/html; "
-                       "charset=utf-8| " + politique + "] " + page_));
-  EXPECT_TRUE(contient("ressource https://vestora.korvel.example/?x=1 200 OK [Content-Type: text/html; "
-                       "charset=utf-8| " + politique + "] " + page_));
-  EXPECT_TRUE(contient("ressource https://vestora.korvel.example/absent.js 404 Not Found [Content-Type: text/plain; "
-                       "charset=utf-8| " + politique + "] Ressource introuvable : /absent.js"));
-  EXPECT_TRUE(contient("ressource https://vestora.korvel.example/../secret.txt 404 Not Found [Content-Type: "
-                       "text/plain; charset=utf-8| " + politique + "] Ressource introuvable : /../secret.txt"));
+  EXPECT_TRUE(
+      contient("ressource https://vestora.korvel.example/index.html 200 OK [Content-Type: text/html; "
+               "charset=utf-8| " +
+               politique + "] " + page_));
+  EXPECT_TRUE(
+      contient("ressource https://vestora.korvel.example/?x=1 200 OK [Content-Type: text/html; "
+               "charset=utf-8| " +
+               politique + "] " + page_));
+  EXPECT_TRUE(
+      contient("ressource https://vestora.korvel.example/absent.js 404 Not Found [Content-Type: text/plain; "
+               "charset=utf-8| " +
+               politique + "] Ressource introuvable : /absent.js"));
+  EXPECT_TRUE(
+      contient("ressource https://vestora.korvel.example/../secret.txt 404 Not Found [Content-Type: "
+               "text/plain; charset=utf-8| " +
+               politique + "] Ressource introuvable : /../secret.txt"));
 
   // Bridge: answers carry the request's id; errors are French messages.
   EXPECT_TRUE(contient(R"(reponse {"id":1,"ok":true,"valeur":{"texte":"Modèle été"}})"));

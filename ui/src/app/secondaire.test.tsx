@@ -20,7 +20,14 @@ const SEL = '0123456789abcdef0123456789abcdef';
 const hash = (secret: string, sel: string) => pbkdf2Sync(secret, Buffer.from(sel, 'hex'), 600_000, 32, 'sha256').toString('hex');
 const COMPTE = { id: 'f1', identifiant: 'fatou.d', nom_complet: 'Fatou Diallo', role: 'operateur', actif: true };
 
-interface Mutation { op_uuid: string; type: string; record?: Record<string, unknown>; id?: string; base_version?: number; force?: boolean }
+interface Mutation {
+  op_uuid: string;
+  type: string;
+  record?: Record<string, unknown>;
+  id?: string;
+  base_version?: number;
+  force?: boolean;
+}
 type Refus = { statut: number; erreur: string } | 'reseau' | null;
 
 function principal() {
@@ -28,7 +35,10 @@ function principal() {
     enLigne: true,
     revoque: false,
     refus: null as null | ((m: Mutation) => Refus),
-    fiches: [{ id: 'k1', nom_cliente: 'Awa', version_enregistrement: 3, modifie_le: '2026-12-01T08:00:00.000Z' }] as Record<string, unknown>[],
+    fiches: [{ id: 'k1', nom_cliente: 'Awa', version_enregistrement: 3, modifie_le: '2026-12-01T08:00:00.000Z' }] as Record<
+      string,
+      unknown
+    >[],
     logins: [] as Record<string, string>[],
     recus: [] as Mutation[],
   };
@@ -37,7 +47,17 @@ function principal() {
     const corps = a.corps as Record<string, string>;
     if (a.chemin === '/api/wifi/rejoindre') {
       if (corps.code !== '123456') return { statut: 410, corps: { ok: false, erreur: "Code d'invitation expiré." } };
-      return { statut: 200, corps: { ok: true, identifiant: 'fatou.d', nom_complet: 'Fatou Diallo', sel_hex: SEL, a_mot_de_passe: true, premier_acces: true } };
+      return {
+        statut: 200,
+        corps: {
+          ok: true,
+          identifiant: 'fatou.d',
+          nom_complet: 'Fatou Diallo',
+          sel_hex: SEL,
+          a_mot_de_passe: true,
+          premier_acces: true,
+        },
+      };
     }
     if (a.chemin === '/api/wifi/login') {
       p.logins.push(corps);
@@ -46,7 +66,10 @@ function principal() {
     if (a.chemin === '/api/wifi/logout') return { statut: 200, corps: { ok: true } };
     if (p.revoque) return { statut: 401, corps: { ok: false, erreur: 'Session révoquée par le Propriétaire.' } };
     if (a.chemin === '/api/wifi/snapshot') {
-      return { statut: 200, corps: { ok: true, compte: COMPTE, structure: { nomOrganisme: 'Atelier Awa' }, tables: { [T]: p.fiches } } };
+      return {
+        statut: 200,
+        corps: { ok: true, compte: COMPTE, structure: { nomOrganisme: 'Atelier Awa' }, tables: { [T]: p.fiches } },
+      };
     }
     const m = a.corps as Mutation;
     const refus = p.refus?.(m) ?? null;
@@ -76,8 +99,10 @@ async function telephone(opts: { connecte: boolean; invite?: string }) {
   return { ...monde, c };
 }
 
-const bandeau = () => screen.getByText(/Connecté au Wi-Fi équipe|Hors ligne \(brouillons locaux actifs\)/).closest('.bandeau') as HTMLElement;
-const saisir = (nom: RegExp | string, valeur: string) => fireEvent.change(screen.getByLabelText(nom), { target: { value: valeur } });
+const bandeau = () =>
+  screen.getByText(/Connecté au Wi-Fi équipe|Hors ligne \(brouillons locaux actifs\)/).closest('.bandeau') as HTMLElement;
+const saisir = (nom: RegExp | string, valeur: string) =>
+  fireEvent.change(screen.getByLabelText(nom), { target: { value: valeur } });
 
 beforeEach(() => {
   localStorage.clear();
@@ -149,7 +174,8 @@ describe('secondary device', () => {
     const { p, c } = await telephone({ connecte: true });
     await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / }, ATTENTE);
     p.enLigne = false;
-    for (const nom of ['Bintou', 'Chantal']) await c.source.ecrire(T, { nom_cliente: nom }, { utilisateur: 'fatou.d', formation: false });
+    for (const nom of ['Bintou', 'Chantal'])
+      await c.source.ecrire(T, { nom_cliente: nom }, { utilisateur: 'fatou.d', formation: false });
     await waitFor(() => expect(within(bandeau()).getByText('Hors ligne (brouillons locaux actifs)')).toBeTruthy());
     expect(within(bandeau()).getByText('2 opération(s) en attente')).toBeTruthy();
     expect(bandeau().dataset.enLigne).toBe('false');
@@ -203,7 +229,11 @@ describe('secondary device', () => {
     const { p, c } = await telephone({ connecte: true });
     await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / }, ATTENTE);
     p.refus = (m) => (m.force ? null : { statut: 409, erreur: 'Conflit de version : cette fiche a été modifiée ailleurs.' });
-    const r = await c.source.ecrire(T, { id: 'k1', nom_cliente: 'Awa (ma version)' }, { utilisateur: 'fatou.d', formation: false, versionBase: 2 });
+    const r = await c.source.ecrire(
+      T,
+      { id: 'k1', nom_cliente: 'Awa (ma version)' },
+      { utilisateur: 'fatou.d', formation: false, versionBase: 2 },
+    );
     expect(r).toEqual({ ok: false, message: 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.' });
     const dialogue = await screen.findByRole('dialog', {}, ATTENTE);
 

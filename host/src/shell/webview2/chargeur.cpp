@@ -10,7 +10,8 @@ namespace {
 
 // The stable channel's product code, under which the Runtime's updater
 // records where each install lives.
-constexpr const wchar_t* cle_etat = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr const wchar_t* cle_etat =
+    L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
 // The oldest Runtime that speaks the interfaces declared here.
 constexpr std::array<unsigned long, 4> version_minimale{86, 0, 616, 0};
@@ -33,7 +34,8 @@ std::optional<std::filesystem::path> lire_installation(HKEY racine, REGSAM vue) 
   std::wstring dossier(32768, L'\0');
   DWORD taille = static_cast<DWORD>(dossier.size() * sizeof(wchar_t));
   DWORD type = 0;
-  const LSTATUS s = ::RegQueryValueExW(cle, L"EBWebView", nullptr, &type, reinterpret_cast<BYTE*>(dossier.data()), &taille);
+  const LSTATUS s =
+      ::RegQueryValueExW(cle, L"EBWebView", nullptr, &type, reinterpret_cast<BYTE*>(dossier.data()), &taille);
   ::RegCloseKey(cle);
   if (s != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
   dossier.resize(taille / sizeof(wchar_t));
@@ -51,8 +53,9 @@ std::optional<std::filesystem::path> lire_installation(HKEY racine, REGSAM vue) 
 std::optional<std::filesystem::path> trouver_runtime() {
   // A per-user install, then a per-machine one (the updater writes the latter
   // in the 32-bit view of the registry).
-  for (const auto& [racine, vue] : {std::pair{HKEY_CURRENT_USER, REGSAM{0}}, std::pair{HKEY_LOCAL_MACHINE, REGSAM{KEY_WOW64_32KEY}},
-                                    std::pair{HKEY_LOCAL_MACHINE, REGSAM{0}}})
+  for (const auto& [racine, vue] :
+       {std::pair{HKEY_CURRENT_USER, REGSAM{0}}, std::pair{HKEY_LOCAL_MACHINE, REGSAM{KEY_WOW64_32KEY}},
+        std::pair{HKEY_LOCAL_MACHINE, REGSAM{0}}})
     if (auto dll = lire_installation(racine, vue)) return dll;
   return std::nullopt;
 }
@@ -62,7 +65,8 @@ HRESULT creer_environnement(const std::filesystem::path& dll, const std::filesys
   // Loaded for the life of the process: the web view's objects live in it.
   HMODULE module = ::LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!module) return HRESULT_FROM_WIN32(::GetLastError());
-  auto creer = reinterpret_cast<CreerEnvironnement>(reinterpret_cast<void*>(::GetProcAddress(module, nom_point_entree)));
+  auto creer =
+      reinterpret_cast<CreerEnvironnement>(reinterpret_cast<void*>(::GetProcAddress(module, nom_point_entree)));
   if (!creer) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
   return creer(true, 0, donnees.c_str(), nullptr, fini);
 }

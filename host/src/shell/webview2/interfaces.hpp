@@ -47,7 +47,8 @@ struct Reglages : IUnknown {
 };
 
 // {97055CD4-512C-4264-8B5F-E3F446CEA6A5}
-inline constexpr GUID IID_RequeteRessource{0x97055cd4, 0x512c, 0x4264, {0x8b, 0x5f, 0xe3, 0xf4, 0x46, 0xce, 0xa6, 0xa5}};
+inline constexpr GUID IID_RequeteRessource{
+    0x97055cd4, 0x512c, 0x4264, {0x8b, 0x5f, 0xe3, 0xf4, 0x46, 0xce, 0xa6, 0xa5}};
 struct RequeteRessource : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* adresse) = 0;
   KORVEL_CASE_LIBRE(put_Uri)
@@ -59,7 +60,8 @@ struct RequeteRessource : IUnknown {
 };
 
 // {AAFCC94F-FA27-48FD-97DF-830EF75AAEC9}
-inline constexpr GUID IID_ReponseRessource{0xaafcc94f, 0xfa27, 0x48fd, {0x97, 0xdf, 0x83, 0x0e, 0xf7, 0x5a, 0xae, 0xc9}};
+inline constexpr GUID IID_ReponseRessource{
+    0xaafcc94f, 0xfa27, 0x48fd, {0x97, 0xdf, 0x83, 0x0e, 0xf7, 0x5a, 0xae, 0xc9}};
 struct ReponseWeb : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Content(IStream** contenu) = 0;
   KORVEL_CASE_LIBRE(put_Content)
@@ -93,7 +95,8 @@ struct ArgsNavigation : IUnknown {
 };
 
 // {34ACB11C-FC37-4418-9132-F9C21D1EAFB9}
-inline constexpr GUID IID_ArgsNouvelleFenetre{0x34acb11c, 0xfc37, 0x4418, {0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9}};
+inline constexpr GUID IID_ArgsNouvelleFenetre{
+    0x34acb11c, 0xfc37, 0x4418, {0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9}};
 struct ArgsNouvelleFenetre : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* adresse) = 0;
   KORVEL_CASE_LIBRE(put_NewWindow)
@@ -119,12 +122,14 @@ struct Environnement;
 
 // Each event handler: one Invoke(sender, args).
 // {9ADBE429-F36D-432B-9DDC-F8881FBD76E3}
-inline constexpr GUID IID_GestionNavigation{0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+inline constexpr GUID IID_GestionNavigation{
+    0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
 struct GestionNavigation : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(VueWeb* emetteur, ArgsNavigation* args) = 0;
 };
 // {D4C185FE-C81C-4989-97AF-2D3FA7AB5651}
-inline constexpr GUID IID_GestionNouvelleFenetre{0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
+inline constexpr GUID IID_GestionNouvelleFenetre{
+    0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
 struct GestionNouvelleFenetre : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(VueWeb* emetteur, ArgsNouvelleFenetre* args) = 0;
 };
@@ -134,7 +139,8 @@ struct GestionMessage : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(VueWeb* emetteur, ArgsMessage* args) = 0;
 };
 // {AB00B74C-15F1-4646-80E8-E76341D25D71}
-inline constexpr GUID IID_GestionRessource{0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
+inline constexpr GUID IID_GestionRessource{
+    0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
 struct GestionRessource : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(VueWeb* emetteur, ArgsRessource* args) = 0;
 };
@@ -253,7 +259,8 @@ struct Environnement : IUnknown {
 };
 
 // {4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}
-inline constexpr GUID IID_EnvironnementCree{0x4e8a3389, 0xc9d8, 0x4bd2, {0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d}};
+inline constexpr GUID IID_EnvironnementCree{
+    0x4e8a3389, 0xc9d8, 0x4bd2, {0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d}};
 struct EnvironnementCree : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT resultat, Environnement* environnement) = 0;
 };

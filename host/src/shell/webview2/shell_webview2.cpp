@@ -126,13 +126,15 @@ struct Shell {
 };
 
 bool adresse_permise(const Shell& shell, std::string_view adresse) {
-  if (!shell.origine_developpement.empty() && adresse.substr(0, shell.origine_developpement.size()) == shell.origine_developpement)
+  if (!shell.origine_developpement.empty() &&
+      adresse.substr(0, shell.origine_developpement.size()) == shell.origine_developpement)
     return true;
   return navigation_permise(adresse);
 }
 
 bool source_permise(const Shell& shell, std::string_view source) {
-  if (!shell.origine_developpement.empty() && source.substr(0, shell.origine_developpement.size()) == shell.origine_developpement)
+  if (!shell.origine_developpement.empty() &&
+      source.substr(0, shell.origine_developpement.size()) == shell.origine_developpement)
     return true;
   return source_autorisee(source);
 }
@@ -155,8 +157,8 @@ HRESULT servir_ressource(Shell& shell, ArgsRessource* args) {
   flux.p = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(r->contenu.data()), static_cast<UINT>(r->contenu.size()));
   if (!flux) return E_OUTOFMEMORY;
   Ref<ReponseWeb> reponse;
-  const HRESULT hr = shell.environnement->CreateWebResourceResponse(
-      flux.p, r->statut, vers_utf16(r->raison).c_str(), vers_utf16(r->entetes).c_str(), reponse.adresse());
+  const HRESULT hr = shell.environnement->CreateWebResourceResponse(flux.p, r->statut, vers_utf16(r->raison).c_str(),
+                                                                    vers_utf16(r->entetes).c_str(), reponse.adresse());
   if (FAILED(hr)) return hr;
   return args->put_Response(reponse.p);
 }
@@ -217,8 +219,8 @@ HRESULT controleur_cree(Shell& shell, HRESULT resultat, Controleur* controleur) 
   shell.vue->add_WebResourceRequested(ressources.p, &jeton);
 
   Ref<GestionNavigation> navigation;
-  navigation.p = rappel<GestionNavigation, IID_GestionNavigation, VueWeb*, ArgsNavigation*>(
-      [s](VueWeb*, ArgsNavigation* a) {
+  navigation.p =
+      rappel<GestionNavigation, IID_GestionNavigation, VueWeb*, ArgsNavigation*>([s](VueWeb*, ArgsNavigation* a) {
         TexteCom adresse;
         if (SUCCEEDED(a->get_Uri(&adresse.p)) && !adresse_permise(*s, adresse.utf8())) a->put_Cancel(TRUE);
         return S_OK;
@@ -344,8 +346,8 @@ HWND creer_fenetre(Shell& shell) {
   const int hauteur = static_cast<int>(t.hauteur * e);
   const int x = travail.left + std::max(0, static_cast<int>((travail.right - travail.left) - largeur) / 2);
   const int y = travail.top + std::max(0, static_cast<int>((travail.bottom - travail.top) - hauteur) / 2);
-  return ::CreateWindowExW(0, classe_fenetre, vers_utf16(configuration::titre_fenetre).c_str(), WS_OVERLAPPEDWINDOW,
-                           x, y, largeur, hauteur, nullptr, nullptr, instance, &shell);
+  return ::CreateWindowExW(0, classe_fenetre, vers_utf16(configuration::titre_fenetre).c_str(), WS_OVERLAPPEDWINDOW, x,
+                           y, largeur, hauteur, nullptr, nullptr, instance, &shell);
 }
 
 std::string hexadecimal(long code) {

@@ -40,11 +40,21 @@ describe('LAN sharing card', () => {
     const { container, onRevoquer } = monter({
       actif: true,
       url_base: 'http://192.168.1.20:47820',
-      sessions: [awa, { ...awa, token: 'tk-2', identifiant: 'binta', nom_complet: 'Binta', role: 'lecteur', device_label: 'iPhone / iPad' }, { token: 5 }],
+      sessions: [
+        awa,
+        { ...awa, token: 'tk-2', identifiant: 'binta', nom_complet: 'Binta', role: 'lecteur', device_label: 'iPhone / iPad' },
+        { token: 5 },
+      ],
     });
     const table = screen.getByRole('table', { name: 'Appareils secondaires connectés (2)' });
     const lignes = within(table).getAllByRole('row').slice(1);
-    expect(lignes.map((l) => within(l).getAllByRole('cell').map((c) => c.textContent))).toEqual([
+    expect(
+      lignes.map((l) =>
+        within(l)
+          .getAllByRole('cell')
+          .map((c) => c.textContent),
+      ),
+    ).toEqual([
       ['Opérateur', 'Android', '09:05:07', expect.stringContaining('Révoquer cet appareil')],
       ['Lecteur', 'iPhone / iPad', '09:05:07', expect.stringContaining('Révoquer cet appareil')],
     ]);
@@ -71,5 +81,4 @@ describe('LAN sharing card', () => {
     finir();
     await vi.waitFor(() => expect(bouton.getAttribute('aria-disabled')).toBe('false'));
   });
-
 });

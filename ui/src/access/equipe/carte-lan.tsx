@@ -103,7 +103,10 @@ export function CarteLan({ statut, ligneMessage, onBasculer, onRevoquer }: Propr
           <p className="carte-lan-intro">{TEXTES_LAN.intro}</p>
         </div>
         <div className="carte-lan-commande">
-          <span className={`equipe-badge ${statut.actif ? 'equipe-badge-vert' : 'equipe-badge-gris'} carte-lan-badge`} data-testid="etat-partage-lan">
+          <span
+            className={`equipe-badge ${statut.actif ? 'equipe-badge-vert' : 'equipe-badge-gris'} carte-lan-badge`}
+            data-testid="etat-partage-lan"
+          >
             {statut.actif ? `Actif · ${statut.url_base}` : TEXTES_LAN.arrete}
           </span>
           {/* One button for both states: the focus stays on it when it turns. */}

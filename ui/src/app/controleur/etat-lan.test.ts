@@ -9,10 +9,33 @@ import { MESSAGES_LAN, arreterCycleLan, basculerPartage, revoquerAppareilLan, st
 const T = 'commandes_couture';
 const URL_BASE = 'http://192.168.1.20:47820';
 const mariam: CompteStocke = { id: 'p', identifiant: 'mariam', nom_complet: 'Mariam', role: 'proprietaire', actif: true };
-const awa: CompteStocke = { id: 'a', identifiant: 'awa', nom_complet: 'Awa Diop', role: 'operateur', actif: true, premier_acces: true };
-const session = { token: 'tk-0123456789abcdef', identifiant: 'awa', nom_complet: 'Awa Diop', role: 'operateur', device_label: 'Android', derniere_activite_ms: 1 };
+const awa: CompteStocke = {
+  id: 'a',
+  identifiant: 'awa',
+  nom_complet: 'Awa Diop',
+  role: 'operateur',
+  actif: true,
+  premier_acces: true,
+};
+const session = {
+  token: 'tk-0123456789abcdef',
+  identifiant: 'awa',
+  nom_complet: 'Awa Diop',
+  role: 'operateur',
+  device_label: 'Android',
+  derniere_activite_ms: 1,
+};
 const fiche = (id: string, champs: Record<string, unknown> = {}) =>
-  ({ id, op_uuid: `op-${id}`, version_enregistrement: 1, cree_le: '2026-01-01T00:00:00.000Z', modifie_le: '2026-01-01T00:00:00.000Z', est_exemple: false, est_formation: false, ...champs }) as Fiche;
+  ({
+    id,
+    op_uuid: `op-${id}`,
+    version_enregistrement: 1,
+    cree_le: '2026-01-01T00:00:00.000Z',
+    modifie_le: '2026-01-01T00:00:00.000Z',
+    est_exemple: false,
+    est_formation: false,
+    ...champs,
+  }) as Fiche;
 
 interface Tirage {
   mutations?: unknown[];
@@ -36,7 +59,14 @@ function hoteFactice() {
       switch (commande) {
         case 'demarrer_serveur_wifi':
           snapshot = String(args.snapshotJson);
-          return JSON.stringify({ actif: true, ip: '192.168.1.20', port: 47820, url_base: URL_BASE, sessions: [], revision: ++revision });
+          return JSON.stringify({
+            actif: true,
+            ip: '192.168.1.20',
+            port: 47820,
+            url_base: URL_BASE,
+            sessions: [],
+            revision: ++revision,
+          });
         case 'maj_snapshot_wifi':
           snapshot = String(args.snapshotJson);
           return JSON.stringify({ ok: true, revision: ++revision });
@@ -71,7 +101,8 @@ async function controleur(source = new SourceMemoire({ [T]: [fiche('c1', { clien
   return { c, source };
 }
 
-const journal = async () => (await ctx.base.lireJournalRecent()).reverse().map((e) => [e.utilisateur, e.action, e.cible, e.details]);
+const journal = async () =>
+  (await ctx.base.lireJournalRecent()).reverse().map((e) => [e.utilisateur, e.action, e.cible, e.details]);
 
 afterEach(() => {
   for (const c of controleurs.splice(0)) arreterCycleLan(c);
@@ -99,13 +130,20 @@ describe('sharing switch', () => {
     expect(hote.appels[1][1].port).toBe(47820);
     hote.appels.splice(0, 1);
     expect(hote.snapshot().tables[T].map((f) => f.id)).toEqual(['c1']);
-    expect(hote.snapshot().comptes.map((x) => x.identifiant).sort()).toEqual(['awa', 'mariam']);
+    expect(
+      hote
+        .snapshot()
+        .comptes.map((x) => x.identifiant)
+        .sort(),
+    ).toEqual(['awa', 'mariam']);
     expect(c.etat.serveurLan).toMatchObject({ actif: true, url_base: URL_BASE });
     expect(c.etat.messageEquipe).toEqual({ texte: MESSAGES_LAN.actif(URL_BASE), erreur: false });
 
     // With nothing to pull, each tick still pushes (the same text), so the revision rises.
     await vi.advanceTimersByTimeAsync(2000);
-    await vi.waitFor(() => expect(hote.commandes()).toEqual(['demarrer_serveur_wifi', 'tirer_mutations_wifi', 'maj_snapshot_wifi']));
+    await vi.waitFor(() =>
+      expect(hote.commandes()).toEqual(['demarrer_serveur_wifi', 'tirer_mutations_wifi', 'maj_snapshot_wifi']),
+    );
     const revision = statutLan(c).revision;
     await vi.advanceTimersByTimeAsync(2000);
     await vi.waitFor(() => expect(hote.commandes()).toHaveLength(5));
@@ -113,7 +151,9 @@ describe('sharing switch', () => {
     expect(statutLan(c).revision).toBeGreaterThan(revision);
 
     // A change acknowledged to a phone just before the stop still reaches the store.
-    hote.tirages.push({ mutations: [{ op_uuid: 'o9', type: 'upsert', table: T, record: { id: 'c9', client: 'Dernière' }, utilisateur: 'awa' }] });
+    hote.tirages.push({
+      mutations: [{ op_uuid: 'o9', type: 'upsert', table: T, record: { id: 'c9', client: 'Dernière' }, utilisateur: 'awa' }],
+    });
     await basculerPartage(c);
     expect(hote.commandes().slice(-3)).toEqual(['tirer_mutations_wifi', 'maj_snapshot_wifi', 'arreter_serveur_wifi']);
     expect(c.etat.serveurLan).toEqual({ actif: false, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0 });
@@ -135,7 +175,10 @@ describe('sharing switch', () => {
     hote.pannes.set('demarrer_serveur_wifi', 'Ports 47820 à 47829 indisponibles.');
     const { c } = await controleur();
     await basculerPartage(c);
-    expect(c.etat.messageEquipe).toEqual({ texte: 'Impossible de basculer le serveur Wi-Fi local : Ports 47820 à 47829 indisponibles.', erreur: true });
+    expect(c.etat.messageEquipe).toEqual({
+      texte: 'Impossible de basculer le serveur Wi-Fi local : Ports 47820 à 47829 indisponibles.',
+      erreur: true,
+    });
     expect(c.etat.serveurLan.actif).toBe(false);
 
     hote.pannes.clear();
@@ -160,7 +203,13 @@ describe('pull cycle wiring', () => {
     const invitation = { code: '123456', identifiant: 'awa', statut: 'utilisee', expire_le_ms: 5 };
     hote.tirages.push({
       mutations: [
-        { op_uuid: 'o1', type: 'upsert', table: T, record: { id: 'c2', client: 'Aminata', est_formation: true }, utilisateur: 'awa' },
+        {
+          op_uuid: 'o1',
+          type: 'upsert',
+          table: T,
+          record: { id: 'c2', client: 'Aminata', est_formation: true },
+          utilisateur: 'awa',
+        },
         { op_uuid: 'o2', type: 'delete', table: T, id: 'c1', utilisateur: 'awa' },
         { op_uuid: 'o3', type: 'upsert', table: 'comptes', record: { id: 'p', role: 'lecteur' }, utilisateur: 'awa' },
       ],
@@ -205,7 +254,9 @@ describe('pull cycle wiring', () => {
     await basculerPartage(c);
     arreterCycleLan(c);
     source.echec = 'Stockage plein.';
-    hote.tirages.push({ mutations: [{ op_uuid: 'o1', type: 'upsert', table: T, record: { id: 'c2', client: 'Aminata' }, utilisateur: 'awa' }] });
+    hote.tirages.push({
+      mutations: [{ op_uuid: 'o1', type: 'upsert', table: T, record: { id: 'c2', client: 'Aminata' }, utilisateur: 'awa' }],
+    });
     const pousses = hote.commandes().filter((x) => x === 'maj_snapshot_wifi').length;
     expect(await tirerEtAppliquer(c)).toBe(false);
     // Nothing half-done reaches the phones.
@@ -231,7 +282,10 @@ describe('device revocation', () => {
     await revoquerAppareilLan(c, session);
     expect(hote.appels.at(-1)).toEqual(['revoquer_session_wifi', { token: session.token }]);
     expect(c.etat.serveurLan.sessions).toEqual([]);
-    expect(c.etat.messageEquipe).toEqual({ texte: 'Appareil « awa (Android) » déconnecté et révoqué immédiatement.', erreur: false });
+    expect(c.etat.messageEquipe).toEqual({
+      texte: 'Appareil « awa (Android) » déconnecté et révoqué immédiatement.',
+      erreur: false,
+    });
     expect((await journal()).at(-1)).toEqual(['mariam', 'REVOCATION_APPAREIL_WIFI', 'awa (Android)', 'tk-0123456']);
 
     hote.tirages.push({ sessions: [session] });

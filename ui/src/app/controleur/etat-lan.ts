@@ -42,7 +42,8 @@ export const MESSAGES_LAN = {
 } as const;
 
 /** How a device is named in the journal and the messages. */
-export const nomAppareil = (s: Pick<SessionLan, 'identifiant' | 'device_label'>): string => `${s.identifiant} (${s.device_label})`;
+export const nomAppareil = (s: Pick<SessionLan, 'identifiant' | 'device_label'>): string =>
+  `${s.identifiant} (${s.device_label})`;
 
 const estObjetAvecId = (v: unknown): v is { id: string } =>
   typeof v === 'object' && v !== null && !Array.isArray(v) && typeof (v as { id?: unknown }).id === 'string';
@@ -108,7 +109,14 @@ class PartageLan {
     this.revision = s.revision;
     const sessions = s.sessions.filter((x) => !this.revoques.has(x.token));
     const actuel = this.c.etat.serveurLan;
-    if (actuel.actif === s.actif && actuel.url_base === s.url_base && actuel.ip === s.ip && actuel.port === s.port && memesSessions(actuel.sessions, sessions)) return;
+    if (
+      actuel.actif === s.actif &&
+      actuel.url_base === s.url_base &&
+      actuel.ip === s.ip &&
+      actuel.port === s.port &&
+      memesSessions(actuel.sessions, sessions)
+    )
+      return;
     this.c.magasin.modifier({ serveurLan: { ...s, sessions } });
   }
 
@@ -321,7 +329,10 @@ export async function publierEquipe(c: Controleur): Promise<void> {
 }
 
 /** The session row's button: cuts the device off, journals it and drops its row. */
-export async function revoquerAppareilLan(c: Controleur, session: Pick<SessionLan, 'token' | 'identifiant' | 'device_label'>): Promise<void> {
+export async function revoquerAppareilLan(
+  c: Controleur,
+  session: Pick<SessionLan, 'token' | 'identifiant' | 'device_label'>,
+): Promise<void> {
   if (!lanPossible(c)) return;
   const p = partage(c);
   try {

@@ -81,8 +81,7 @@ export function creerControleurSecondaire(base: BaseLocale, detection: Detection
     {
       ouvrirSession: () => marquerActivite(),
       // The lock of the principal is a sign-out here, with the principal told.
-      verrouillerSession: (raison) =>
-        void session.fermerSession(raison === RAISON_MANUELLE ? RAISON_WIFI_DECONNEXION : raison),
+      verrouillerSession: (raison) => void session.fermerSession(raison === RAISON_MANUELLE ? RAISON_WIFI_DECONNEXION : raison),
     },
     new SourceSecondaire(session),
   );

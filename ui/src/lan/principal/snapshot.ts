@@ -120,10 +120,15 @@ export class CacheSnapshot {
     let texte = await partie('identite', identite, () => identite);
     texte += ',"structure":' + (await partie('structure', s.structure, () => json(s.structure)));
     texte += ',"comptes":' + (await partie('comptes', s.comptes, () => json(s.comptes)));
-    texte += ',"invitations":' + (await partie('invitations', s.invitations, () => json(invitationsAvecExpiration(s.invitations))));
+    texte +=
+      ',"invitations":' + (await partie('invitations', s.invitations, () => json(invitationsAvecExpiration(s.invitations))));
     for (const [i, t] of TABLES_MODULES.entries()) {
       const liste = s.tables[t] ?? [];
-      texte += (i === 0 ? ',"tables":{' : ',') + json(t) + ':' + (await partie(`table:${t}`, liste, () => this.texteTable(liste), false));
+      texte +=
+        (i === 0 ? ',"tables":{' : ',') +
+        json(t) +
+        ':' +
+        (await partie(`table:${t}`, liste, () => this.texteTable(liste), false));
     }
     texte += '},"tombstones":' + (await partie('tombstones', s.tombstones, () => json(s.tombstones))) + '}';
     if (change) this.entier = texte;

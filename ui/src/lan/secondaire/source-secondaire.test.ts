@@ -11,11 +11,24 @@ import { principalFactice, type Appel, type Reponse } from './test-outils';
 
 const T = 'commandes_couture';
 const stockee = (id: string, client: string, version = 1, modifie = '2026-12-01T08:00:00.000Z') => ({
-  id, client, op_uuid: `op-stocke-${id}-${version}`, version_enregistrement: version, cree_le: modifie, modifie_le: modifie,
-  est_exemple: false, est_formation: false,
+  id,
+  client,
+  op_uuid: `op-stocke-${id}-${version}`,
+  version_enregistrement: version,
+  cree_le: modifie,
+  modifie_le: modifie,
+  est_exemple: false,
+  est_formation: false,
 });
 
-interface Mutation { op_uuid: string; type: string; record?: Record<string, unknown>; id?: string; base_version?: number; force?: boolean }
+interface Mutation {
+  op_uuid: string;
+  type: string;
+  record?: Record<string, unknown>;
+  id?: string;
+  base_version?: number;
+  force?: boolean;
+}
 
 /** A principal with one order table; `refus` answers the mutations it names with that status and message. */
 function monde() {
@@ -28,19 +41,28 @@ function monde() {
   const repondre = (a: Appel): Reponse => {
     if (!p.enLigne) return 'reseau';
     if (a.chemin === '/api/wifi/snapshot') {
-      return { statut: 200, corps: { ok: true, compte: { identifiant: 'fatou', role: 'operateur' }, tables: { [T]: p.commandes } } };
+      return {
+        statut: 200,
+        corps: { ok: true, compte: { identifiant: 'fatou', role: 'operateur' }, tables: { [T]: p.commandes } },
+      };
     }
     const m = a.corps as Mutation;
     p.recus.push(m);
     const refus = p.refus?.(m);
-    if (refus) return { statut: refus.statut, corps: { ok: false, erreur: refus.erreur, ...(refus.statut === 409 ? { current: p.commandes[0] } : {}) } };
+    if (refus)
+      return {
+        statut: refus.statut,
+        corps: { ok: false, erreur: refus.erreur, ...(refus.statut === 409 ? { current: p.commandes[0] } : {}) },
+      };
     if (m.type === 'delete') {
       p.commandes = p.commandes.filter((f) => f.id !== m.id);
       return { statut: 200, corps: { ok: true } };
     }
     const avant = p.commandes.find((f) => f.id === m.record!.id);
     const record: Record<string, unknown> = {
-      ...m.record, op_uuid: m.op_uuid, version_enregistrement: Number(avant?.version_enregistrement ?? 0) + 1,
+      ...m.record,
+      op_uuid: m.op_uuid,
+      version_enregistrement: Number(avant?.version_enregistrement ?? 0) + 1,
       modifie_le: `2026-12-13T10:00:0${p.recus.length}.000Z`,
     };
     p.commandes = [record, ...p.commandes.filter((f) => f.id !== record.id)];
@@ -50,7 +72,11 @@ function monde() {
   const conflits: ConflitWifi[] = [];
   let n = 0;
   const session = new SessionSecondaire({ client: creerClientLan(fetch), ajouterConflits: (c) => conflits.push(...c) });
-  const source = new SourceSecondaire(session, () => '2026-12-13T09:00:00.000Z', () => `uuid-${++n}`);
+  const source = new SourceSecondaire(
+    session,
+    () => '2026-12-13T09:00:00.000Z',
+    () => `uuid-${++n}`,
+  );
   const entendues: string[] = [];
   source.abonner((t) => entendues.push(t));
   return { p, session, source, conflits, entendues };
@@ -95,7 +121,11 @@ describe('secondary record source', () => {
   it('sends an edit with a fresh op_uuid and the version it started from, and shows the stored record at once', async () => {
     const { p, source, entendues } = await connecte();
     const awa = (await lire(source))[0];
-    const r = await source.ecrire(T, { ...awa, client: 'Awa Mbemba' }, { utilisateur: 'fatou', formation: false, versionBase: 2 });
+    const r = await source.ecrire(
+      T,
+      { ...awa, client: 'Awa Mbemba' },
+      { utilisateur: 'fatou', formation: false, versionBase: 2 },
+    );
     expect(r).toMatchObject({ ok: true, fiche: { id: 'c1', client: 'Awa Mbemba', version_enregistrement: 3 } });
     // The record's own op_uuid names its last stored change: sending it again would be taken as done.
     expect(p.recus[0]).toMatchObject({ type: 'upsert', op_uuid: 'uuid-1', base_version: 2, force: false });
@@ -110,7 +140,10 @@ describe('secondary record source', () => {
     p.enLigne = false;
     for (const client of ['Diane', 'Esther']) {
       const r = await source.ecrire(T, { client }, { utilisateur: 'fatou', formation: false });
-      expect(r).toMatchObject({ ok: true, message: 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.' });
+      expect(r).toMatchObject({
+        ok: true,
+        message: 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.',
+      });
     }
     expect(await clients(source)).toEqual(['Esther', 'Diane', 'Awa', 'Bintou']);
     expect(session.etat).toMatchObject({ enLigne: false });
@@ -140,7 +173,8 @@ describe('secondary record source', () => {
     expect(r).toEqual({ ok: false, message, ...extra });
     expect(session.etat.file).toEqual([]);
     expect(conflits).toHaveLength(statut === 409 ? 1 : 0);
-    if (statut === 409) expect(conflits[0]).toMatchObject({ id: 'c1', source: 'wifi', local: { client: 'Awa M.' }, distant: { client: 'Awa' } });
+    if (statut === 409)
+      expect(conflits[0]).toMatchObject({ id: 'c1', source: 'wifi', local: { client: 'Awa M.' }, distant: { client: 'Awa' } });
     // A 401 ends the session: the join screen takes over with the server's message.
     expect(session.etat.jeton === '').toBe(statut === 401);
     if (statut === 401) expect(session.etat.messageDepart).toBe(message);
@@ -155,10 +189,12 @@ describe('secondary record source', () => {
     p.commandes.push(stockee('c4', 'Fanta'), stockee('c5', 'Grâce'));
     await session.rafraichirSnapshot();
     entendues.length = 0;
-    p.refus = (m) => (m.id === 'c5' ? { statut: 403, erreur: 'Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.' } : null);
+    p.refus = (m) =>
+      m.id === 'c5' ? { statut: 403, erreur: 'Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.' } : null;
     expect(await source.supprimer(T, ['c4', 'c5'], { utilisateur: 'fatou' })).toEqual({
       ok: false,
-      message: 'Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire. (1 élément(s) supprimé(s) avant ce refus)',
+      message:
+        'Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire. (1 élément(s) supprimé(s) avant ce refus)',
     });
     expect(entendues).toEqual([T]);
     expect(await clients(source)).toEqual(['Awa', 'Grâce']);

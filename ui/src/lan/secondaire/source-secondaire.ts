@@ -4,7 +4,13 @@
 import { MODULES, estTableModule } from '../../core/modules/liste-modules';
 import { separer, type Listes } from '../../core/source/listes';
 import type {
-  Comptages, OptionsEcriture, ResultatComptage, ResultatEcriture, ResultatLecture, ResultatSuppression, SourceFiches,
+  Comptages,
+  OptionsEcriture,
+  ResultatComptage,
+  ResultatEcriture,
+  ResultatLecture,
+  ResultatSuppression,
+  SourceFiches,
 } from '../../core/source/source';
 import type { Fiche, FicheEntree } from '../../core/types-base';
 import { nouvelUuid } from '../../platform/aleatoire';
@@ -25,7 +31,8 @@ export type SessionPourSource = Pick<SessionSecondaire, 'etat' | 'envoyerMutatio
 /** Cheap fingerprint of a list: a new snapshot of unchanged records keeps the lists (and the screens) as they were. */
 function empreinte(fiches: readonly Fiche[]): string {
   let s = String(fiches.length);
-  for (const f of fiches) s += `|${f.id}:${String(f.version_enregistrement ?? '')}:${String(f.modifie_le ?? '')}:${String(f.op_uuid ?? '')}`;
+  for (const f of fiches)
+    s += `|${f.id}:${String(f.version_enregistrement ?? '')}:${String(f.modifie_le ?? '')}:${String(f.op_uuid ?? '')}`;
   return s;
 }
 

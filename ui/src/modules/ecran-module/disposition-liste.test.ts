@@ -2,7 +2,12 @@ import { describe, expect, it } from 'vitest';
 import { MODULES } from '../../core/modules/liste-modules';
 import type { Fiche } from '../../core/types-base';
 import {
-  HAUTEUR_LIGNE_TELEPHONE, hauteurLignePlan, hauteurLigneTelephone, largeursColonnes, largeursTelephone, lignesNumero,
+  HAUTEUR_LIGNE_TELEPHONE,
+  hauteurLignePlan,
+  hauteurLigneTelephone,
+  largeursColonnes,
+  largeursTelephone,
+  lignesNumero,
   planTableLarge,
 } from './disposition-liste';
 
@@ -12,9 +17,19 @@ const CH = 10.18;
 
 function commande(numero: string, montant: number): Fiche {
   return {
-    id: numero, op_uuid: numero, version_enregistrement: 1, cree_le: '', modifie_le: '', est_exemple: false, est_formation: false,
-    numero_commande: numero, date_commande: '29/11/2026', date_livraison: '15/12/2026', nom_cliente: 'Mme Awa Diallo',
-    type_tenue: 'Robe pagne / Wax', montant_total: montant,
+    id: numero,
+    op_uuid: numero,
+    version_enregistrement: 1,
+    cree_le: '',
+    modifie_le: '',
+    est_exemple: false,
+    est_formation: false,
+    numero_commande: numero,
+    date_commande: '29/11/2026',
+    date_livraison: '15/12/2026',
+    nom_cliente: 'Mme Awa Diallo',
+    type_tenue: 'Robe pagne / Wax',
+    montant_total: montant,
   } as Fiche;
 }
 

@@ -110,7 +110,13 @@ export function planTableLarge(
   chPx: number,
 ): PlanTableLarge {
   const [premiere, ...suite] = largeurs;
-  const complet = { colonnes: largeurs.map((l) => l.cle), plie: false, secondeLigne: null, premiereCh: premiere?.ch ?? 0, lignesPremiere: 1 };
+  const complet = {
+    colonnes: largeurs.map((l) => l.cle),
+    plie: false,
+    secondeLigne: null,
+    premiereCh: premiere?.ch ?? 0,
+    lignesPremiere: 1,
+  };
   if (!premiere || !Number.isFinite(disponiblePx) || chPx <= 0) return complet;
   const besoin = (cols: readonly LargeurColonne[], marge: number) =>
     LARGEUR_SELECTION + LARGEUR_ACTIONS + cols.reduce((t, l) => t + (l.ch === null ? LARGEUR_TEXTE_MIN : l.ch * chPx + marge), 0);
@@ -198,7 +204,8 @@ export function hauteurLigneTelephone(
   if (!Number.isFinite(disponiblePx) || chPx <= 0 || premieres.length === 0) return HAUTEUR_LIGNE_TELEPHONE;
   const fixes = largeurs.reduce((t, l) => t + (l.ch === null ? 0 : l.ch * chPx + MARGE_TELEPHONE), 0);
   const partagees = largeurs.filter((l) => l.ch === null).length;
-  const premierePx = (disponiblePx - LARGEUR_SELECTION_TELEPHONE - LARGEUR_ACTIONS_TELEPHONE - fixes) / Math.max(1, partagees) - MARGE_TELEPHONE;
+  const premierePx =
+    (disponiblePx - LARGEUR_SELECTION_TELEPHONE - LARGEUR_ACTIONS_TELEPHONE - fixes) / Math.max(1, partagees) - MARGE_TELEPHONE;
   // The number is bold.
   const premiereCh = premierePx / chPx / 1.06;
   const lignes = Math.max(...premieres.map((p) => lignesNumero(p.texte, premiereCh - p.badgeCh)));

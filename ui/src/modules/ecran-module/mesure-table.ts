@@ -17,7 +17,7 @@ function largeurChiffre(el: HTMLElement, echelle: number): number {
   // The shorthand may carry parts a canvas refuses (font-variant-numeric), which would leave its default font.
   const st = getComputedStyle(el);
   ctx.font = `${st.fontStyle} ${st.fontWeight} ${st.fontSize} ${st.fontFamily}`;
-  return ctx.measureText('0000000000').width / 10 * echelle;
+  return (ctx.measureText('0000000000').width / 10) * echelle;
 }
 
 /** `echelle`: the cells' font size relative to the element's. */

@@ -9,8 +9,16 @@ import { NOM_APPLICATION } from '../../../platform/enregistrer-fichier';
 import { libelleAppareil } from '../appareil';
 import type { ClientLan } from '../client';
 import {
-  lireReponseConnexion, lireReponseRejoindre, lireReponseSel, messageInvitationValidee, verifierCode,
-  verifierIdentifiantEtPin, verifierSecrets, type CompteConnu, type SaisieConnexion, type SessionOuverte,
+  lireReponseConnexion,
+  lireReponseRejoindre,
+  lireReponseSel,
+  messageInvitationValidee,
+  verifierCode,
+  verifierIdentifiantEtPin,
+  verifierSecrets,
+  type CompteConnu,
+  type SaisieConnexion,
+  type SessionOuverte,
 } from '../connexion';
 import './rejoindre.css';
 
@@ -57,7 +65,13 @@ function Champ({ id, libelle, children }: { id: string; libelle: string; childre
 }
 
 export function EcranRejoindre({
-  client, codeInvitation = '', appNom, structureNom, messageDepart = '', onConnecte, hacher = preparerPremierAcces,
+  client,
+  codeInvitation = '',
+  appNom,
+  structureNom,
+  messageDepart = '',
+  onConnecte,
+  hacher = preparerPremierAcces,
 }: ProprietesEcranRejoindre) {
   const ids = useId();
   const [onglet, setOnglet] = useState<Onglet>('code');
@@ -148,7 +162,7 @@ export function EcranRejoindre({
         connu.premierAcces ? saisie.nouveauMotDePasse : undefined,
       );
     } catch {
-      return echec("Le calcul sécurisé de vos accès a échoué sur cet appareil. Réessayez.");
+      return echec('Le calcul sécurisé de vos accès a échoué sur cet appareil. Réessayez.');
     }
     const r = lireReponseConnexion(
       await client.connexionCollaborateur({
@@ -253,7 +267,13 @@ export function EcranRejoindre({
             </button>
           </form>
         ) : (
-          <form id={`${ids}-panneau`} role="tabpanel" aria-labelledby={`${ids}-onglet-connexion`} onSubmit={seConnecter} noValidate>
+          <form
+            id={`${ids}-panneau`}
+            role="tabpanel"
+            aria-labelledby={`${ids}-onglet-connexion`}
+            onSubmit={seConnecter}
+            noValidate
+          >
             {compte?.nom && (
               <p className="rejoindre-texte">
                 Collaborateur : <strong>{compte.nom}</strong>
