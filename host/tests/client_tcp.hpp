@@ -49,11 +49,12 @@ class Client {
   // True once the server has closed its side (nothing waiting to be read);
   // looks without waiting.
   bool ferme_par_le_serveur() {
-    asio::error_code ec;
-    socket_.non_blocking(true, ec);
+    asio::error_code mode;
+    socket_.non_blocking(true, mode);
     char c;
+    asio::error_code ec;
     socket_.read_some(asio::buffer(&c, 1), ec);
-    socket_.non_blocking(false, ec);
+    socket_.non_blocking(false, mode);  // its own code: `ec` holds the read's outcome
     // An end of stream, or a reset where the system aborts the close
     // (Windows does when a socket goes with I/O still pending).
     return ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::connection_aborted;
