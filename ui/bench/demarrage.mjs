@@ -4,20 +4,14 @@
 // delivers for the orders table: the table is read once. Returns true when
 // something broke, never on speed.
 import { fileURLToPath } from 'node:url';
-import { avecChromium, chromiumAbsent, ligneResultat, mediane, ouvrirOngletBanc, rechargerBanc, servirPage } from './outils.mjs';
+import { ligneResultat, mediane, mesurerSurPage, ouvrirOngletBanc, rechargerBanc } from './outils.mjs';
 
 const COMMANDES = 20_000;
 const TOURS = 5;
 
 export async function executerBancDemarrage() {
   console.log(`Démarrage et première ouverture — ${COMMANDES} commandes, Chromium (IndexedDB réel), médiane de ${TOURS}`);
-  if (chromiumAbsent()) return false;
-  const page = await servirPage('demarrage-page.tsx', 'korvel-banc-demarrage-', 'KORVEL Vestora');
-  try {
-    return await avecChromium((navigateur) => mesurer(navigateur, page.url));
-  } finally {
-    await page.fermer();
-  }
+  return mesurerSurPage('demarrage-page.tsx', 'korvel-banc-demarrage-', 'KORVEL Vestora', mesurer);
 }
 
 async function mesurer(navigateur, url) {

@@ -2,20 +2,14 @@
 // real screen, and the median time from an input to the painted frame.
 // Returns true when something broke, never on speed.
 import { fileURLToPath } from 'node:url';
-import { avecChromium, chromiumAbsent, ligneResultat, mediane, ouvrirOngletBanc, rechargerBanc, servirPage } from './outils.mjs';
+import { ligneResultat, mediane, mesurerSurPage, ouvrirOngletBanc, rechargerBanc } from './outils.mjs';
 
 const COMMANDES = 20_000;
 const TOURS = 9;
 
 export async function executerBancEcranModule() {
   console.log(`Écran de module — ${COMMANDES} commandes, Chromium (IndexedDB réel), médiane de ${TOURS}`);
-  if (chromiumAbsent()) return false;
-  const page = await servirPage('ecran-module-page.tsx', 'korvel-banc-ecran-');
-  try {
-    return await avecChromium((navigateur) => mesurer(navigateur, page.url));
-  } finally {
-    await page.fermer();
-  }
+  return mesurerSurPage('ecran-module-page.tsx', 'korvel-banc-ecran-', undefined, mesurer);
 }
 
 async function mesurer(navigateur, url) {

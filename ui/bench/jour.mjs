@@ -2,20 +2,14 @@
 // real IndexedDB, the dashboard's "Aujourd'hui à l'atelier" computed from the
 // record source, and the longest task that blocks the window meanwhile.
 // Returns true when something broke, never on speed.
-import { avecChromium, chromiumAbsent, ligneResultat, mediane, ouvrirOngletBanc, rechargerBanc, servirPage } from './outils.mjs';
+import { ligneResultat, mediane, mesurerSurPage, ouvrirOngletBanc, rechargerBanc } from './outils.mjs';
 
 const FICHES = 20_000;
 const TOURS = 5;
 
 export async function executerBancJour() {
   console.log(`Aujourd'hui à l'atelier — ${FICHES} commandes + ${FICHES} opérations de caisse, Chromium, médiane de ${TOURS}`);
-  if (chromiumAbsent()) return false;
-  const page = await servirPage('jour-page.tsx', 'korvel-banc-jour-');
-  try {
-    return await avecChromium((navigateur) => mesurer(navigateur, page.url));
-  } finally {
-    await page.fermer();
-  }
+  return mesurerSurPage('jour-page.tsx', 'korvel-banc-jour-', undefined, mesurer);
 }
 
 async function mesurer(navigateur, url) {

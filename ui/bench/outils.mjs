@@ -184,3 +184,14 @@ export async function rechargerBanc(onglet, nom = 'banc') {
   await onglet.reload();
   await attendreBanc(onglet, nom);
 }
+
+/** Serves a bench page, runs `mesurer(navigateur, url)` in Chromium, then stops the page's server. */
+export async function mesurerSurPage(entree, prefixe, titre, mesurer) {
+  if (chromiumAbsent()) return false;
+  const page = await servirPage(entree, prefixe, titre);
+  try {
+    return await avecChromium((navigateur) => mesurer(navigateur, page.url));
+  } finally {
+    await page.fermer();
+  }
+}
