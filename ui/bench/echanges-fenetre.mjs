@@ -13,7 +13,8 @@ import { ligneResultat, mediane } from './outils.mjs';
 const ici = dirname(fileURLToPath(import.meta.url));
 const BINAIRE = process.env.KORVEL_BINAIRE ?? resolve(ici, '..', '..', 'build', 'korvel-vestora');
 const TAILLE = 40 << 20;
-const MORCEAU = 2 << 20;
+const MORCEAU_CORPS = 8 << 20;
+const MORCEAU_BASE64 = 2 << 20;
 
 const portLibre = () =>
   new Promise((ok, ko) => {
@@ -37,10 +38,14 @@ async function requete(base, methode, chemin, corps) {
 }
 
 // In the page: the interface's chunked protocol, timed, then the JSON reference.
+// As the interface does: request bodies of 8 MiB when the bridge takes them,
+// else Base64 chunks of 2 MiB.
 const SCRIPT = `
   const fini = arguments[arguments.length - 1];
-  const [taille, morceau] = arguments;
+  const [taille, morceauCorps, morceauBase64] = arguments;
   const h = window.__KORVEL_HOST__;
+  const corps = h.corps === true;
+  const morceau = corps ? morceauCorps : morceauBase64;
   const octets = new Uint8Array(taille);
   for (let i = 0; i < taille; i++) octets[i] = (i * 7 + (i >> 8)) & 255;
   (async () => {
@@ -52,8 +57,12 @@ const SCRIPT = `
     const transfert = await h.invoke('enregistrer_fichier_debut', { dossierApp: 'KORVEL Vestora', nomFichier: 'banc-40mo.bin', taille, ouvrirApres: false });
     for (let p = 0; p < taille; p += morceau) {
       const o = octets.subarray(p, Math.min(taille, p + morceau));
-      let b = ''; for (let i = 0; i < o.length; i += 0x8000) b += String.fromCharCode(...o.subarray(i, i + 0x8000));
-      await h.invoke('enregistrer_fichier_morceau', { transfert, position: p, contenuBase64: btoa(b) });
+      if (corps) {
+        await h.envoyer('enregistrer_fichier_morceau', { transfert, position: p }, o);
+      } else {
+        let b = ''; for (let i = 0; i < o.length; i += 0x8000) b += String.fromCharCode(...o.subarray(i, i + 0x8000));
+        await h.invoke('enregistrer_fichier_morceau', { transfert, position: p, contenuBase64: btoa(b) });
+      }
     }
     const chemin = await h.invoke('enregistrer_fichier_fin', { transfert });
     const ms = performance.now() - t0;
@@ -62,7 +71,7 @@ const SCRIPT = `
     const t1 = performance.now();
     const copie = JSON.parse(JSON.stringify(texte));
     const json = performance.now() - t1;
-    fini({ chemin, ms, json, bloc, longueur: copie.length });
+    fini({ chemin, ms, json, bloc, longueur: copie.length, corps });
   })().catch((e) => fini({ erreur: String(e && e.message || e) }));`;
 
 // In the page: a snapshot of 10 000 order records handed to the LAN state, timed end to end.
@@ -78,12 +87,13 @@ const SCRIPT_SNAPSHOT = `
   }));
   const snapshotJson = JSON.stringify({ app_nom: 'KORVEL', app_version: '1.0.1', identifiant_paquet: 'com.korvel.vestora',
     structure: {}, comptes: [], invitations: [], tables: { commandes_couture: commandes } });
+  const h = window.__KORVEL_HOST__;
   const t0 = performance.now();
-  window.__KORVEL_HOST__.invoke('maj_snapshot_wifi', { snapshotJson })
+  (h.corps === true ? h.envoyer('maj_snapshot_wifi', {}, snapshotJson, 'snapshotJson') : h.invoke('maj_snapshot_wifi', { snapshotJson }))
     .then(() => fini({ ms: performance.now() - t0, taille: snapshotJson.length }), (e) => fini({ erreur: e.message }));`;
 
 export async function executerBancFenetre() {
-  console.log('Enregistrement de 40 Mo par la fenêtre réelle (WebKitGTK, morceaux de 2 Mio en Base64)');
+  console.log('Enregistrement de 40 Mo par la fenêtre réelle (WebKitGTK)');
   if (!existsSync(BINAIRE)) {
     console.log(`  Application absente (${BINAIRE}) : mesure ignorée.`);
     return false;
@@ -125,13 +135,21 @@ export async function executerBancFenetre() {
     }
     const mesures = [];
     for (let i = 0; i < 3; i++) {
-      const m = await requete(base, 'POST', `/session/${session}/execute/async`, { script: SCRIPT, args: [TAILLE, MORCEAU] });
+      const m = await requete(base, 'POST', `/session/${session}/execute/async`, {
+        script: SCRIPT,
+        args: [TAILLE, MORCEAU_CORPS, MORCEAU_BASE64],
+      });
       if (m.erreur) throw new Error(m.erreur);
       mesures.push(m);
     }
     const fichier = readFileSync(mesures[0].chemin);
     let intact = fichier.length === TAILLE;
     for (let i = 0; intact && i < TAILLE; i += 4093) intact = fichier[i] === ((i * 7 + (i >> 8)) & 255);
+    console.log(
+      mesures[0].corps
+        ? '  morceaux de 8 Mio envoyés comme corps de requête'
+        : '  morceaux de 2 Mio en Base64 par les messages du pont',
+    );
     const ms = mediane(mesures.map((m) => m.ms));
     const json = mediane(mesures.map((m) => m.json));
     console.log(

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { enregistrerFichier, nomDossierApp, TAILLE_MORCEAU, texteVersBase64, tranches } from './enregistrer-fichier';
+import { enregistrerFichier, nomDossierApp, TAILLE_MORCEAU, TAILLE_MORCEAU_CORPS, texteVersBase64, tranches } from './enregistrer-fichier';
 
 type Global = { __KORVEL_HOST__?: unknown };
 
@@ -60,12 +60,22 @@ describe('enregistrerFichier', () => {
   ])('folder name %j → %j', (nom, attendu) => expect(nomDossierApp(nom)).toBe(attendu));
 });
 
+/** The test DOM's Blob has no arrayBuffer(). */
+const lireBlob = (blob: Blob) =>
+  new Promise<Uint8Array>((ok) => {
+    const lecteur = new FileReader();
+    lecteur.onload = () => ok(new Uint8Array(lecteur.result as ArrayBuffer));
+    lecteur.readAsArrayBuffer(blob);
+  });
+
 /**
  * A host that keeps what the chunked save sends, as the real one does: chunks
  * in order, each a fresh buffer of at most one chunk, Base64 when the bridge
- * carries no bytes. `panne`: the command that fails, to see the abandon.
+ * carries no bytes; with `corps`, chunks come as request bodies (bytes, a
+ * Blob, or the Base64 text standing for its argument). `panne`: the command
+ * that fails, to see the abandon.
  */
-function hoteEnMorceaux({ octets = true, panne = '' } = {}) {
+function hoteEnMorceaux({ octets = true, panne = '', corps = false } = {}) {
   const recus: Uint8Array[] = [];
   let total = 0;
   const appels: string[] = [];
@@ -98,8 +108,29 @@ function hoteEnMorceaux({ octets = true, panne = '' } = {}) {
     if (commande === 'enregistrer_fichier_fin') return '/docs/KORVEL Vestora/f.json';
     return null;
   });
-  (globalThis as Global).__KORVEL_HOST__ = { invoke, octets };
-  return { invoke, appels, octetsRecus: () => Buffer.concat(recus), annonce: () => annonce };
+  // As the request would: the bytes of a view only, a Blob read, a text sent as UTF-8.
+  const envoyer = vi.fn(async (commande: string, args: Record<string, unknown>, contenu: unknown, texte?: string) => {
+    appels.push(commande);
+    if (commande === panne) throw new Error('Écriture fichier impossible : No space left on device');
+    expect(commande).toBe('enregistrer_fichier_morceau');
+    expect(args.transfert).toBe('id-1');
+    expect(args.position).toBe(total);
+    let morceau: Uint8Array;
+    if (typeof contenu === 'string') {
+      expect(texte).toBe('contenuBase64');
+      morceau = Buffer.from(contenu, 'base64');
+    } else {
+      expect(texte).toBeUndefined();
+      morceau = contenu instanceof Blob ? await lireBlob(contenu) : Uint8Array.from(contenu as Uint8Array);
+    }
+    expect(morceau.length).toBeGreaterThan(0);
+    expect(morceau.length).toBeLessThanOrEqual(TAILLE_MORCEAU_CORPS);
+    recus.push(morceau);
+    total += morceau.length;
+    return total;
+  });
+  (globalThis as Global).__KORVEL_HOST__ = corps ? { invoke, octets, corps: true, envoyer } : { invoke, octets };
+  return { invoke, envoyer, appels, octetsRecus: () => Buffer.concat(recus), annonce: () => annonce };
 }
 
 describe('enregistrerFichier in chunks', () => {
@@ -124,8 +155,11 @@ describe('enregistrerFichier in chunks', () => {
     ['Blob', TAILLE_MORCEAU + 1, true],
     ['parts', 2 * TAILLE_MORCEAU + 7, true],
     ['bytes', TAILLE_MORCEAU + 2, false],
+    ['bytes', TAILLE_MORCEAU_CORPS + 3, 'corps'],
+    ['Blob', 2 * TAILLE_MORCEAU_CORPS, 'corps'],
+    ['parts', TAILLE_MORCEAU_CORPS + 7, 'corps'],
   ])('sends %s of %i bytes exactly, binary bridge %s', async (forme, taille, binaire) => {
-    const hote = hoteEnMorceaux({ octets: binaire });
+    const hote = hoteEnMorceaux({ octets: binaire === true, corps: binaire === 'corps' });
     const contenu = motif(taille);
     const etapes: number[] = [];
     // Parts of uneven sizes, one of them spanning a chunk boundary.
@@ -151,19 +185,25 @@ describe('enregistrerFichier in chunks', () => {
     expect(new TextDecoder('utf-8', { fatal: true }).decode(hote.octetsRecus())).toBe(texte);
   });
 
-  it('sends a long Base64 text in pieces that each decode alone', async () => {
-    const hote = hoteEnMorceaux({ octets: false });
-    const contenu = motif(6 << 20);
+  it.each([false, true])('sends a long Base64 text in pieces that each decode alone, request bodies %s', async (corps) => {
+    const hote = hoteEnMorceaux({ octets: false, corps });
+    // Not a multiple of 3: the text ends with padding.
+    const contenu = motif((9 << 20) + 1);
     const r = await enregistrerFichier('grand.pdf', 'application/pdf', Buffer.from(contenu).toString('base64'));
     expect(r.ok).toBe(true);
     expect(hote.appels[0]).toBe('enregistrer_fichier_debut');
+    expect(hote.annonce()).toBe(contenu.length);
     expect(hote.octetsRecus().equals(contenu)).toBe(true);
   });
 
-  it.each(['enregistrer_fichier_morceau', 'enregistrer_fichier_fin'])(
-    'abandons the transfer when %s fails, and says why',
-    async (panne) => {
-      const hote = hoteEnMorceaux({ panne });
+  it.each([
+    ['enregistrer_fichier_morceau', false],
+    ['enregistrer_fichier_fin', false],
+    ['enregistrer_fichier_morceau', true],
+  ])(
+    'abandons the transfer when %s fails, and says why (request bodies %s)',
+    async (panne, corps) => {
+      const hote = hoteEnMorceaux({ panne, corps });
       const r = await enregistrerFichier('f.json', 'application/json', motif(10));
       expect(r).toEqual({ ok: false, message: "Échec d'enregistrement Windows : Écriture fichier impossible : No space left on device" });
       expect(hote.appels.at(-1)).toBe('enregistrer_fichier_abandon');

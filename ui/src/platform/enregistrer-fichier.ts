@@ -3,7 +3,7 @@
 // download (a collaborator's phone or tablet).
 
 import { cederLaMain } from './ceder';
-import { hotePresent, hotePrendOctets, invoquerHote } from './hote';
+import { envoyerHote, hotePresent, hotePrendCorps, hotePrendOctets, invoquerHote } from './hote';
 
 export const NOM_APPLICATION = 'KORVEL Vestora';
 
@@ -64,6 +64,12 @@ export interface OptionsEnregistrement {
  * page paints between chunks. Under the host's own limit of 8 MiB.
  */
 export const TAILLE_MORCEAU = 2 << 20;
+/**
+ * Bytes per chunk when the bridge takes a request body: the page neither
+ * encodes nor copies it into a message, so a chunk can be as large as the
+ * host takes. Fewer round trips; still a bounded piece of a large file.
+ */
+export const TAILLE_MORCEAU_CORPS = 8 << 20;
 /** Base64 texts up to this length still go in one message, as they always did. */
 const SEUIL_BASE64 = 4 << 20;
 
@@ -106,8 +112,13 @@ async function lireTranche(contenu: Uint8Array | Blob | readonly Uint8Array[], d
 
 /** Base64 text cut on 4-character boundaries: each piece decodes on its own. */
 function decoupageBase64(b64: string): Array<[number, number]> {
-  const fin = b64.indexOf('=') < 0 ? b64.length : b64.indexOf('=');
-  return tranches(fin, Math.floor(TAILLE_MORCEAU / 3) * 4);
+  return tranches(tailleUtileBase64(b64), Math.floor(TAILLE_MORCEAU / 3) * 4);
+}
+
+/** Characters before the padding: decoding stops at the first '='. */
+function tailleUtileBase64(b64: string): number {
+  const egal = b64.indexOf('=');
+  return egal < 0 ? b64.length : egal;
 }
 
 /** Decoded size of a Base64 text, without decoding it (decoding stops at the first '='). */
@@ -122,6 +133,36 @@ function tailleContenu(contenu: ContenuFichier): number {
   if (ArrayBuffer.isView(contenu)) return contenu.length;
   if (Array.isArray(contenu)) return contenu.reduce((n, p) => n + p.length, 0);
   return (contenu as Blob).size;
+}
+
+/** Every chunk as a request body: bytes as they are, Base64 text as the text argument it stands for. */
+async function envoyerCorps(
+  transfert: string,
+  contenu: ContenuFichier,
+  taille: number,
+  progression?: (fraction: number) => void,
+): Promise<void> {
+  let position = 0;
+  if (typeof contenu === 'string') {
+    for (const [debut, fin] of tranches(tailleUtileBase64(contenu), Math.floor(TAILLE_MORCEAU_CORPS / 3) * 4)) {
+      const morceau = contenu.slice(debut, fin);
+      await envoyerHote('enregistrer_fichier_morceau', { transfert, position }, morceau, 'contenuBase64');
+      position += tailleBase64(morceau);
+      progression?.(position / taille);
+    }
+    return;
+  }
+  for (const [debut, fin] of tranches(taille, TAILLE_MORCEAU_CORPS)) {
+    // A view or a Blob slice: the request copies only these bytes.
+    const morceau = ArrayBuffer.isView(contenu)
+      ? contenu.subarray(debut, fin)
+      : Array.isArray(contenu)
+        ? copierParties(contenu, debut, fin)
+        : (contenu as Blob).slice(debut, fin);
+    await envoyerHote('enregistrer_fichier_morceau', { transfert, position }, morceau);
+    position = fin;
+    progression?.(position / taille);
+  }
 }
 
 /** The chunked save: announce, send every chunk in order, commit; abandon on any failure. */
@@ -142,7 +183,9 @@ async function enregistrerEnMorceaux(
   try {
     const binaire = hotePrendOctets();
     let position = 0;
-    if (typeof contenu === 'string') {
+    if (hotePrendCorps()) {
+      await envoyerCorps(transfert, contenu, taille, progression);
+    } else if (typeof contenu === 'string') {
       for (const [debut, fin] of decoupageBase64(contenu)) {
         const morceau = contenu.slice(debut, fin);
         await invoquerHote('enregistrer_fichier_morceau', { transfert, position, contenuBase64: morceau });

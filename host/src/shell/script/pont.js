@@ -1,22 +1,72 @@
 // Bridge between the page and the host: one global invoke function whose
 // promise resolves with the command's result or rejects with its French
-// message. Injected before any page script runs. `octets: false`: this
-// bridge does not hand a Uint8Array over as raw bytes (it does not arrive as
-// a typed array on the host's side), so file chunks travel as Base64 text.
+// message. Injected before any page script runs. `octets: false`: a
+// Uint8Array posted as a message does not arrive as a typed array on the
+// host's side. `corps: true` (only on the application's own page): `envoyer`
+// posts one large argument (a Blob, bytes or a text) to the host as a request
+// body, so a file's chunk or a snapshot crosses without Base64 or JSON.
 (() => {
-  'use strict';
-  const canal = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.korvel;
+  "use strict";
+  const canal =
+    window.webkit &&
+    window.webkit.messageHandlers &&
+    window.webkit.messageHandlers.korvel;
   if (!canal || window.__KORVEL_HOST__) return;
+  const enErreur = (erreur) =>
+    erreur instanceof Error ? erreur : new Error(String(erreur));
   const invoke = (commande, args) => {
-    if (typeof commande !== 'string' || commande === '') {
-      return Promise.reject(new Error('Commande manquante'));
+    if (typeof commande !== "string" || commande === "") {
+      return Promise.reject(new Error("Commande manquante"));
     }
-    return canal.postMessage({ commande, args: args == null ? {} : args }).catch((erreur) => {
-      throw erreur instanceof Error ? erreur : new Error(String(erreur));
-    });
+    return canal
+      .postMessage({ commande, args: args == null ? {} : args })
+      .catch((erreur) => {
+        throw enErreur(erreur);
+      });
   };
-  Object.defineProperty(window, '__KORVEL_HOST__', {
-    value: Object.freeze({ invoke, octets: false }),
+  // The page's own fetch, kept before any page script could replace it.
+  const recuperer =
+    typeof window.fetch === "function" ? window.fetch.bind(window) : null;
+  const corps = location.protocol === "korvel:" && recuperer !== null;
+  // `texte`: the name of the text argument the body stands for; without it,
+  // the body is the command's bytes.
+  const envoyer = async (commande, args, contenu, texte) => {
+    if (typeof commande !== "string" || commande === "")
+      throw new Error("Commande manquante");
+    const enveloppe = { commande, args: args == null ? {} : args };
+    if (texte !== undefined) enveloppe.texte = texte;
+    // A Blob body never reaches the application's scheme: its bytes go instead.
+    if (typeof Blob === 'function' && contenu instanceof Blob) contenu = await contenu.arrayBuffer();
+    let reponse;
+    try {
+      reponse = await recuperer(
+        "/_pont?" + encodeURIComponent(JSON.stringify(enveloppe)),
+        {
+          method: "POST",
+          body: contenu,
+          cache: "no-store",
+        },
+      );
+    } catch (erreur) {
+      throw new Error(
+        "L'application n'a pas reçu les données : " + enErreur(erreur).message,
+      );
+    }
+    const r = await reponse.json().catch(() => null);
+    if (!r || typeof r !== "object")
+      throw new Error("Réponse de l'application illisible");
+    if (r.ok === true) return r.valeur;
+    throw new Error(
+      typeof r.erreur === "string" && r.erreur !== ""
+        ? r.erreur
+        : "Réponse de l'application illisible",
+    );
+  };
+  const pont = corps
+    ? { invoke, octets: false, corps: true, envoyer }
+    : { invoke, octets: false };
+  Object.defineProperty(window, "__KORVEL_HOST__", {
+    value: Object.freeze(pont),
     writable: false,
     configurable: false,
   });

@@ -3,14 +3,17 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/configuration.hpp"
+#include "commands/appel_corps.hpp"
 #include "shell/file_travaux.hpp"
 #include "shell/shell.hpp"
 #include "shell/taille_fenetre.hpp"
@@ -40,35 +43,114 @@ struct Shell {
 
 std::string mime_seul(const std::string& type) { return type.substr(0, type.find(';')); }
 
-// korvel://app/<chemin> -> the embedded file.
-void servir_ressource(WebKitURISchemeRequest* requete, gpointer donnees) {
-  auto* shell = static_cast<Shell*>(donnees);
-  std::string chemin = webkit_uri_scheme_request_get_path(requete) ? webkit_uri_scheme_request_get_path(requete) : "";
-  if (chemin.empty() || chemin == "/") chemin = "/index.html";
-  auto ressource = lire_ressource(shell->contexte.ressources, chemin,
-                                  std::string(configuration::dossier_interface_secours));
-  if (!ressource) {
-    GError* erreur = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Ressource introuvable : %s", chemin.c_str());
-    webkit_uri_scheme_request_finish_error(requete, erreur);
-    g_error_free(erreur);
-    return;
-  }
-  auto* contenu = new std::string(std::move(ressource->contenu));
-  GBytes* octets = g_bytes_new_with_free_func(contenu->data(), contenu->size(),
-                                              [](gpointer p) { delete static_cast<std::string*>(p); }, contenu);
+// Answers a scheme request with `contenu`, on the main loop.
+void repondre_requete(WebKitURISchemeRequest* requete, guint statut, const std::string& type, std::string contenu,
+                      bool politique) {
+  auto* garde = new std::string(std::move(contenu));
+  GBytes* octets = g_bytes_new_with_free_func(
+      garde->data(), garde->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, garde);
   GInputStream* flux = g_memory_input_stream_new_from_bytes(octets);
-  WebKitURISchemeResponse* reponse = webkit_uri_scheme_response_new(flux, static_cast<gint64>(g_bytes_get_size(octets)));
-  webkit_uri_scheme_response_set_status(reponse, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(reponse, mime_seul(ressource->type).c_str());
+  WebKitURISchemeResponse* reponse =
+      webkit_uri_scheme_response_new(flux, static_cast<gint64>(g_bytes_get_size(octets)));
+  webkit_uri_scheme_response_set_status(reponse, statut, nullptr);
+  webkit_uri_scheme_response_set_content_type(reponse, mime_seul(type).c_str());
   SoupMessageHeaders* entetes = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(entetes, "Content-Type", ressource->type.c_str());
-  soup_message_headers_append(entetes, "Content-Security-Policy", std::string(configuration::politique_securite).c_str());
+  soup_message_headers_append(entetes, "Content-Type", type.c_str());
+  if (politique)
+    soup_message_headers_append(entetes, "Content-Security-Policy",
+                                std::string(configuration::politique_securite).c_str());
+  else
+    soup_message_headers_append(entetes, "Cache-Control", "no-store");
   soup_message_headers_append(entetes, "X-Content-Type-Options", "nosniff");
   webkit_uri_scheme_response_set_http_headers(reponse, entetes);
   webkit_uri_scheme_request_finish_with_response(requete, reponse);
   g_object_unref(reponse);
   g_object_unref(flux);
   g_bytes_unref(octets);
+}
+
+// ---- Commands called with a request body ----
+// A file's chunk or a snapshot posted by the page crosses as it is: the body
+// is read and the command run on a worker, the small JSON answer given back
+// on the main loop.
+struct AppelEnCours {
+  Shell* shell;
+  WebKitURISchemeRequest* requete;
+  GInputStream* flux;
+  std::optional<std::uint64_t> longueur;
+  AppelCorps appel;
+  std::string reponse;
+};
+
+gboolean appel_fini(gpointer donnees) {
+  std::unique_ptr<AppelEnCours> a(static_cast<AppelEnCours*>(donnees));
+  repondre_requete(a->requete, 200, "application/json; charset=utf-8", std::move(a->reponse), false);
+  if (a->flux) g_object_unref(a->flux);
+  g_object_unref(a->requete);
+  return G_SOURCE_REMOVE;
+}
+
+void refuser_appel(WebKitURISchemeRequest* requete, const std::string& message) {
+  repondre_requete(requete, 403, "application/json; charset=utf-8",
+                   reponse_appel_corps(ResultatCommande::echec(message)), false);
+}
+
+void appel_par_corps(Shell* shell, WebKitURISchemeRequest* requete) {
+  WebKitWebView* vue = webkit_uri_scheme_request_get_web_view(requete);
+  const char* page = vue ? webkit_web_view_get_uri(vue) : nullptr;
+  const char* uri = webkit_uri_scheme_request_get_uri(requete);
+  const char* methode = webkit_uri_scheme_request_get_http_method(requete);
+  SoupMessageHeaders* entetes = webkit_uri_scheme_request_get_http_headers(requete);
+  const char* origine = entetes ? soup_message_headers_get_one(entetes, "Origin") : nullptr;
+  std::optional<std::uint64_t> longueur;
+  if (entetes && soup_message_headers_get_encoding(entetes) == SOUP_ENCODING_CONTENT_LENGTH)
+    longueur = static_cast<std::uint64_t>(soup_message_headers_get_content_length(entetes));
+  RequeteCorps lue{methode ? methode : "", uri ? uri : "", page ? page : "",
+                   origine ? std::optional<std::string_view>(origine) : std::nullopt, longueur};
+  // Only the page served by the application itself: the development server's page keeps the messages.
+  auto appel = lire_appel_corps(lue, origine_app);
+  if (!appel) return refuser_appel(requete, appel.erreur());
+  auto* a = new AppelEnCours{shell,
+                             WEBKIT_URI_SCHEME_REQUEST(g_object_ref(requete)),
+                             webkit_uri_scheme_request_get_http_body(requete),
+                             longueur,
+                             std::move(appel).valeur(),
+                             {}};
+  shell->travaux->soumettre([a]() {
+    Resultat<std::string> corps = Resultat<std::string>::succes({});
+    if (a->flux) {
+      corps = lire_corps(
+          [a](char* tampon, std::size_t taille) -> std::ptrdiff_t {
+            gsize lu = 0;
+            if (!g_input_stream_read_all(a->flux, tampon, taille, &lu, nullptr, nullptr)) return -1;
+            return static_cast<std::ptrdiff_t>(lu);
+          },
+          a->longueur);
+    }
+    a->reponse = reponse_appel_corps(
+        corps ? executer_appel_corps(a->shell->contexte.commandes, std::move(a->appel), std::move(corps).valeur())
+              : ResultatCommande::echec(corps.erreur()));
+    // At the main loop's normal priority: an idle source waits behind the page's own work.
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, appel_fini, a, nullptr);
+  });
+}
+// ---- End of commands called with a request body ----
+
+// korvel://app/<chemin> -> the embedded file.
+void servir_ressource(WebKitURISchemeRequest* requete, gpointer donnees) {
+  auto* shell = static_cast<Shell*>(donnees);
+  std::string chemin = webkit_uri_scheme_request_get_path(requete) ? webkit_uri_scheme_request_get_path(requete) : "";
+  if (chemin == chemin_appel_corps) return appel_par_corps(shell, requete);
+  if (chemin.empty() || chemin == "/") chemin = "/index.html";
+  auto ressource =
+      lire_ressource(shell->contexte.ressources, chemin, std::string(configuration::dossier_interface_secours));
+  if (!ressource) {
+    GError* erreur = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Ressource introuvable : %s", chemin.c_str());
+    webkit_uri_scheme_request_finish_error(requete, erreur);
+    g_error_free(erreur);
+    return;
+  }
+  repondre_requete(requete, 200, ressource->type, std::move(ressource->contenu), true);
 }
 
 struct ReponseCommande {
@@ -183,11 +265,10 @@ gboolean message_recu(WebKitUserContentManager*, JSCValue* message, WebKitScript
     return TRUE;
   }
   auto* r = new ReponseCommande{webkit_script_message_reply_ref(reponse),
-                                JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
-                                ResultatCommande::echec("")};
+                                JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), ResultatCommande::echec("")};
   shell->travaux->soumettre([shell, r, m = lire_message(message)]() mutable {
     r->resultat = executer_message(shell->contexte.commandes, m);
-    g_idle_add(repondre, r);
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, repondre, r, nullptr);
   });
   return TRUE;
 }
@@ -299,7 +380,7 @@ gboolean orientation_annoncee(WebKitUserContentManager*, JSCValue* message, WebK
     JSCValue* valeur = jsc_value_object_get_property(message, "orientation");
     gchar* texte = jsc_value_is_string(valeur) ? jsc_value_to_string(valeur) : nullptr;
     shell->orientation_impression = texte && std::string_view(texte) == "landscape" ? GTK_PAGE_ORIENTATION_LANDSCAPE
-                                                                                   : GTK_PAGE_ORIENTATION_PORTRAIT;
+                                                                                    : GTK_PAGE_ORIENTATION_PORTRAIT;
     g_free(texte);
     g_object_unref(valeur);
     if (!shell->impression_vers_pdf.empty()) {
@@ -325,7 +406,8 @@ gboolean impression_demandee(WebKitWebView*, WebKitPrintOperation* operation, gp
 }
 
 void installer_impression(Shell& shell) {
-  if (const char* fichier = std::getenv("KORVEL_IMPRESSION_PDF"); fichier && *fichier) shell.impression_vers_pdf = fichier;
+  if (const char* fichier = std::getenv("KORVEL_IMPRESSION_PDF"); fichier && *fichier)
+    shell.impression_vers_pdf = fichier;
   WebKitUserContentManager* contenu = webkit_web_view_get_user_content_manager(shell.vue);
   g_signal_connect(contenu, (std::string("script-message-with-reply-received::") + canal_impression).c_str(),
                    G_CALLBACK(orientation_annoncee), &shell);
@@ -397,7 +479,8 @@ Taille zone_de_travail() {
 }
 
 void poser_icone(GtkWindow* fenetre, const ContexteApplication& contexte) {
-  auto icone = lire_ressource(contexte.ressources, "/icon-256.png", std::string(configuration::dossier_interface_secours));
+  auto icone =
+      lire_ressource(contexte.ressources, "/icon-256.png", std::string(configuration::dossier_interface_secours));
   if (!icone) return;
   GdkPixbufLoader* chargeur = gdk_pixbuf_loader_new();
   if (gdk_pixbuf_loader_write(chargeur, reinterpret_cast<const guchar*>(icone->contenu.data()), icone->contenu.size(),
@@ -457,9 +540,9 @@ bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, 
                    G_CALLBACK(message_recu), &shell);
   webkit_user_content_manager_register_script_message_handler_with_reply(contenu, nom_canal, nullptr);
 
-  shell.vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexte_web, "user-content-manager",
-                                           contenu, "is-controlled-by-automation", options.automatisation ? TRUE : FALSE,
-                                           nullptr));
+  shell.vue =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexte_web, "user-content-manager", contenu,
+                                   "is-controlled-by-automation", options.automatisation ? TRUE : FALSE, nullptr));
   g_object_unref(contenu);
   WebKitSettings* reglages = webkit_web_view_get_settings(shell.vue);
   webkit_settings_set_enable_developer_extras(reglages, options.developpement);
@@ -483,7 +566,8 @@ bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, 
   gtk_container_add(GTK_CONTAINER(shell.fenetre), GTK_WIDGET(shell.vue));
   g_signal_connect(shell.fenetre, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  const std::string adresse = shell.origine + (options.developpement ? "" : std::string(configuration::contenu_fenetre));
+  const std::string adresse =
+      shell.origine + (options.developpement ? "" : std::string(configuration::contenu_fenetre));
   webkit_web_view_load_uri(shell.vue, adresse.c_str());
   gtk_widget_show_all(shell.fenetre);
 

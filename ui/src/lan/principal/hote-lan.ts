@@ -1,7 +1,7 @@
 // The host commands that drive the LAN server, seen from the principal's
 // page. Outside the desktop application (a plain browser, the dev server)
 // there is no server: each call answers what "no sharing" means instead.
-import { hotePresent, invoquerHote } from '../../platform/hote';
+import { envoyerHote, hotePrendCorps, hotePresent, invoquerHote } from '../../platform/hote';
 
 export const PORT_LAN = 47820;
 
@@ -110,7 +110,13 @@ export async function lireEtatPartage(): Promise<StatutServeur> {
 
 export async function envoyerSnapshot(snapshot: string | object): Promise<{ ok: boolean; revision: number }> {
   if (!hotePresent()) return { ok: false, revision: 0 };
-  const r = lire(await invoquerHote('maj_snapshot_wifi', { snapshotJson: texteSnapshot(snapshot) }));
+  // Every two seconds: as a request body when the bridge takes one, the text crosses as it is.
+  const texte = texteSnapshot(snapshot);
+  const r = lire(
+    hotePrendCorps()
+      ? await envoyerHote('maj_snapshot_wifi', {}, texte, 'snapshotJson')
+      : await invoquerHote('maj_snapshot_wifi', { snapshotJson: texte }),
+  );
   return { ok: estObjet(r) && r.ok === true, revision: estObjet(r) && typeof r.revision === 'number' ? r.revision : 0 };
 }
 

@@ -56,6 +56,15 @@ describe('host command wrappers', () => {
     ]);
   });
 
+  it('hand the snapshot over as a request body when the bridge takes one', async () => {
+    const envoyer = vi.fn(async () => '{"ok":true,"revision":7}');
+    const appels = poserHote(() => null);
+    Object.assign((globalThis as Record<string, unknown>).__KORVEL_HOST__ as object, { corps: true, envoyer });
+    expect(await envoyerSnapshot({ tables: { a: '« é »' } })).toEqual({ ok: true, revision: 7 });
+    expect(envoyer).toHaveBeenCalledWith('maj_snapshot_wifi', {}, '{"tables":{"a":"« é »"}}', 'snapshotJson');
+    expect(appels).toEqual([]);
+  });
+
   it("bring the host's message to the caller, except the status read", async () => {
     poserHote(() => {
       throw new Error('Port 47820 à 47829 indisponibles.');

@@ -1,0 +1,111 @@
+#include "commands/appel_corps.hpp"
+
+#include <new>
+
+#include "assets/pourcent.hpp"
+
+namespace korvel {
+
+namespace {
+
+constexpr const char* refus_page = "Page non autorisée à appeler l'application";
+constexpr const char* illisible = "Message du pont illisible";
+
+std::string texte_trop_gros(std::uint64_t taille_max) {
+  return "Données trop volumineuses pour l'application (plus de " + std::to_string(taille_max >> 20) + " Mo).";
+}
+
+bool commence_par(std::string_view s, std::string_view debut) { return s.substr(0, debut.size()) == debut; }
+
+}  // namespace
+
+Resultat<AppelCorps> lire_appel_corps(const RequeteCorps& requete, std::string_view origine, std::uint64_t taille_max) {
+  using R = Resultat<AppelCorps>;
+  // The page that is shown, and only it: the same rule as the script messages.
+  if (origine.empty() || !commence_par(requete.page, origine)) return R::echec(refus_page);
+  if (requete.entete_origine) {
+    std::string_view attendue = origine;
+    if (attendue.ends_with('/')) attendue.remove_suffix(1);
+    if (*requete.entete_origine != attendue) return R::echec(refus_page);
+  }
+  std::string adresse(origine);
+  if (adresse.ends_with('/')) adresse.pop_back();
+  adresse += chemin_appel_corps;
+  adresse += '?';
+  if (!commence_par(requete.uri, adresse)) return R::echec(illisible);
+  // A link or a typed address is a GET: only a script's POST carries a call.
+  if (requete.methode != "POST") return R::echec("Appel refusé : méthode " + std::string(requete.methode));
+  if (requete.longueur && *requete.longueur > taille_max) return R::echec(texte_trop_gros(taille_max));
+
+  std::string_view requete_texte = requete.uri.substr(adresse.size());
+  requete_texte = requete_texte.substr(0, requete_texte.find('#'));
+  boost::system::error_code ec;
+  boost::json::value enveloppe = boost::json::parse(decoder_pourcent(requete_texte), ec);
+  if (ec || !enveloppe.is_object()) return R::echec(illisible);
+  auto& objet = enveloppe.get_object();
+  auto* commande = objet.if_contains("commande");
+  if (!commande || !commande->is_string() || commande->get_string().empty()) return R::echec(illisible);
+  AppelCorps appel;
+  appel.commande = std::string(commande->get_string());
+  if (auto* args = objet.if_contains("args"); args && !args->is_null()) {
+    if (!args->is_object()) return R::echec("Arguments de commande invalides");
+    appel.args = std::move(args->get_object());
+  }
+  if (auto* texte = objet.if_contains("texte"); texte && !texte->is_null()) {
+    if (!texte->is_string() || texte->get_string().empty()) return R::echec("Arguments de commande invalides");
+    appel.champ_texte = std::string(texte->get_string());
+    // The body is that argument: a second value under the same name would be ambiguous.
+    if (appel.args.contains(appel.champ_texte)) return R::echec("Arguments de commande invalides");
+  }
+  return R::succes(std::move(appel));
+}
+
+Resultat<std::string> lire_corps(const LecteurCorps& lire, std::optional<std::uint64_t> longueur,
+                                 std::uint64_t taille_max) {
+  using R = Resultat<std::string>;
+  if (longueur && *longueur > taille_max) return R::echec(texte_trop_gros(taille_max));
+  std::string corps;
+  try {
+    // One allocation when the size is announced; read one byte past it to see a body longer than announced.
+    if (longueur) corps.reserve(static_cast<std::size_t>(*longueur) + 1);
+    constexpr std::size_t pas = std::size_t{1} << 20;
+    for (;;) {
+      const std::size_t avant = corps.size();
+      const std::size_t voulu =
+          longueur ? (avant < *longueur ? static_cast<std::size_t>(*longueur - avant) : 0) + 1 : pas;
+      corps.resize(avant + voulu);
+      const std::ptrdiff_t lu = lire(corps.data() + avant, voulu);
+      if (lu < 0) return R::echec("Lecture des données envoyées impossible");
+      corps.resize(avant + static_cast<std::size_t>(lu));
+      if (lu == 0) break;
+      if (corps.size() > taille_max) return R::echec(texte_trop_gros(taille_max));
+    }
+  } catch (const std::bad_alloc&) {
+    return R::echec("Mémoire insuffisante pour recevoir les données");
+  }
+  if (longueur && corps.size() != *longueur) return R::echec("Données reçues différentes de la taille annoncée");
+  return R::succes(std::move(corps));
+}
+
+ResultatCommande executer_appel_corps(const TableCommandes& commandes, AppelCorps appel, std::string corps) {
+  if (appel.champ_texte.empty()) {
+    // Bytes go to a command that takes them; an empty body is no chunk.
+    if (corps.empty()) return ResultatCommande::echec("Arguments de commande invalides");
+    return commandes.executer(appel.commande, appel.args, corps);
+  }
+  appel.args[appel.champ_texte] = boost::json::string(corps);
+  std::string().swap(corps);  // the text now lives in the arguments only
+  return commandes.executer(appel.commande, appel.args);
+}
+
+std::string reponse_appel_corps(const ResultatCommande& resultat) {
+  boost::json::object reponse;
+  reponse["ok"] = resultat.ok();
+  if (resultat.ok())
+    reponse["valeur"] = resultat.valeur();
+  else
+    reponse["erreur"] = resultat.erreur();
+  return boost::json::serialize(reponse);
+}
+
+}  // namespace korvel

@@ -1,0 +1,62 @@
+#pragma once
+// A host command called with one large argument as a request body: the page
+// posts the bytes (a file's chunk) or the text (a LAN snapshot) to the
+// application's own address, and only the small arguments travel in the
+// address itself. Nothing is converted on the page (no Base64, no JSON text
+// of the whole message), and the host copies the body once.
+//
+// POST <origine>_pont?<percent-encoded JSON {"commande", "args", "texte"?}>
+// With "texte", the body becomes that text argument; without it, the body is
+// the command's bytes. The answer is always a small JSON object:
+// {"ok": true, "valeur": ...} or {"ok": false, "erreur": "..."}.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/json.hpp>
+
+#include "app/commandes.hpp"
+#include "app/resultat.hpp"
+
+namespace korvel {
+
+inline constexpr std::string_view chemin_appel_corps = "/_pont";
+// Far above a file chunk or the snapshot of a large workshop, low enough that
+// a runaway page cannot make the host hold gigabytes.
+inline constexpr std::uint64_t taille_max_corps = std::uint64_t{256} << 20;
+
+struct AppelCorps {
+  std::string commande;
+  boost::json::object args;
+  std::string champ_texte;  // empty: the body is the command's bytes
+};
+
+// What the window knows of one request to the application's scheme.
+struct RequeteCorps {
+  std::string_view methode;
+  std::string_view uri;                            // the request's full address
+  std::string_view page;                           // address of the page shown in the window
+  std::optional<std::string_view> entete_origine;  // "Origin", when the engine sent one
+  std::optional<std::uint64_t> longueur;           // "Content-Length", when announced
+};
+
+// Only the application's own page, through POST, may call: `origine` is the
+// application's address ("korvel://app/"). Refusals are French messages.
+Resultat<AppelCorps> lire_appel_corps(const RequeteCorps& requete, std::string_view origine,
+                                      std::uint64_t taille_max = taille_max_corps);
+
+// Reads the whole body through `lire` (bytes read into the buffer, 0 at the
+// end, negative on error), refusing it past `taille_max` bytes.
+using LecteurCorps = std::function<std::ptrdiff_t(char* tampon, std::size_t taille)>;
+Resultat<std::string> lire_corps(const LecteurCorps& lire, std::optional<std::uint64_t> longueur,
+                                 std::uint64_t taille_max = taille_max_corps);
+
+ResultatCommande executer_appel_corps(const TableCommandes& commandes, AppelCorps appel, std::string corps);
+
+// The JSON text answered to the page.
+std::string reponse_appel_corps(const ResultatCommande& resultat);
+
+}  // namespace korvel
