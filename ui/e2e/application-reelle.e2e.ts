@@ -149,56 +149,86 @@ describe.skipIf(!disponible)('application réelle (WebKitGTK)', () => {
     const app = await pilote.ouvrirApplication(['--donnees', mkdtempSync(join(tmpdir(), 'korvel-app-morceaux-'))]);
     try {
       await app.attendre<string>('return typeof window.__KORVEL_HOST__?.invoke', (v) => v === 'function');
-      // The interface's protocol, as enregistrerFichier sends it: bytes when the
-      // bridge carries them, else Base64 pieces; `jusque`: stop there and abandon.
-      const envoyer = (taille: number, nom: string, { binaire = true, jusque = Infinity } = {}) =>
+      // The interface's protocol, as enregistrerFichier sends it. `mode`: chunks
+      // as request bodies ('corps' bytes, 'blob' Blob slices, 'texte' Base64
+      // text bodies), or as Base64 messages ('base64', bridges without bodies);
+      // `jusque`: stop there and abandon.
+      type Mode = 'corps' | 'blob' | 'texte' | 'base64';
+      const envoyer = (taille: number, nom: string, { mode = 'corps' as Mode, jusque = Infinity } = {}) =>
         app.executerAsync<{ chemin?: string; erreur?: string; abandonne?: boolean }>(
           `const fini = arguments[arguments.length - 1];
-           const [taille, nom, binaire, jusque] = arguments;
+           const [taille, nom, mode, jusque] = arguments;
            const h = window.__KORVEL_HOST__;
            const octets = new Uint8Array(taille);
            for (let i = 0; i < taille; i++) octets[i] = (i * 7 + (i >> 8)) & 255;
            const base64 = (o) => { let s = ''; for (let i = 0; i < o.length; i += 0x8000) s += String.fromCharCode(...o.subarray(i, i + 0x8000)); return btoa(s); };
            (async () => {
              const transfert = await h.invoke('enregistrer_fichier_debut', { dossierApp: 'KORVEL Vestora', nomFichier: nom, taille, ouvrirApres: false });
-             const M = 3 << 20;
+             const M = mode === 'base64' ? 3 << 20 : mode === 'texte' ? 6 << 20 : 8 << 20;
+             const tout = new Blob([octets]);
              for (let p = 0; p < taille; p += M) {
                if (p >= (jusque ?? Infinity)) {
                  await h.invoke('enregistrer_fichier_abandon', { transfert });
                  return fini({ abandonne: true });
                }
-               const morceau = octets.slice(p, Math.min(taille, p + M));
-               await h.invoke('enregistrer_fichier_morceau', binaire ? { transfert, position: p, octets: morceau } : { transfert, position: p, contenuBase64: base64(morceau) });
+               const fin = Math.min(taille, p + M);
+               if (mode === 'base64') await h.invoke('enregistrer_fichier_morceau', { transfert, position: p, contenuBase64: base64(octets.slice(p, fin)) });
+               else if (mode === 'texte') await h.envoyer('enregistrer_fichier_morceau', { transfert, position: p }, base64(octets.subarray(p, fin)), 'contenuBase64');
+               else await h.envoyer('enregistrer_fichier_morceau', { transfert, position: p }, mode === 'blob' ? tout.slice(p, fin) : octets.subarray(p, fin));
              }
              fini({ chemin: await h.invoke('enregistrer_fichier_fin', { transfert }) });
            })().catch((e) => fini({ erreur: e.message }));`,
           taille,
           nom,
-          binaire,
+          mode,
           Number.isFinite(jusque) ? jusque : null,
         );
       const attendu = (taille: number) => Buffer.from(Uint8Array.from({ length: taille }, (_, i) => (i * 7 + (i >> 8)) & 255));
       const dossier = join(maison, 'Documents', 'KORVEL Vestora');
 
-      // This bridge does not carry typed arrays: the interface sends Base64 chunks.
-      expect(await app.executer<boolean>('return window.__KORVEL_HOST__.octets')).toBe(false);
-      for (const [taille, binaire] of [[12 << 20, false], [(3 << 20) + 1, false], [0, false]] as const) {
-        const r = await envoyer(taille, `gros-${taille}.bin`, { binaire });
-        expect(r).toEqual({ chemin: join(dossier, `gros-${taille}.bin`) });
-        expect(readFileSync(r.chemin!).equals(attendu(taille))).toBe(true);
+      // Typed arrays do not cross as messages; the application's own page posts chunks as request bodies.
+      expect(await app.executer<unknown>('const h = window.__KORVEL_HOST__; return [h.octets, h.corps, typeof h.envoyer]')).toEqual([
+        false,
+        true,
+        'function',
+      ]);
+      const cas: Array<[number, Mode]> = [
+        [12 << 20, 'corps'],
+        [(8 << 20) + 1, 'blob'],
+        [(6 << 20) + 2, 'texte'],
+        [(3 << 20) + 1, 'base64'],
+        [0, 'corps'],
+      ];
+      for (const [taille, mode] of cas) {
+        const r = await envoyer(taille, `gros-${taille}.bin`, { mode });
+        expect(r, mode).toEqual({ chemin: join(dossier, `gros-${taille}.bin`) });
+        expect(readFileSync(r.chemin!).equals(attendu(taille)), mode).toBe(true);
       }
 
       // Halfway, then abandoned: the file saved before is untouched, no temporary file is left.
       const avant = readFileSync(join(dossier, `gros-${12 << 20}.bin`));
-      expect(await envoyer(10 << 20, `gros-${12 << 20}.bin`, { binaire: false, jusque: 6 << 20 })).toEqual({ abandonne: true });
+      expect(await envoyer(20 << 20, `gros-${12 << 20}.bin`, { jusque: 9 << 20 })).toEqual({ abandonne: true });
       expect(readFileSync(join(dossier, `gros-${12 << 20}.bin`)).equals(avant)).toBe(true);
       expect(readdirSync(dossier).filter((f) => f.endsWith('.tmp'))).toEqual([]);
 
-      const inconnu = await app.executerAsync<string>(`
+      // The host's refusals come back as French messages, whichever way the call went.
+      const refus = await app.executerAsync<string[]>(`
         const fini = arguments[arguments.length - 1];
-        window.__KORVEL_HOST__.invoke('enregistrer_fichier_morceau', { transfert: 'inconnu', position: 0, contenuBase64: 'S09S' })
-          .then(() => fini('résolue'), (e) => fini(e.message));`);
-      expect(inconnu).toBe('Transfert de fichier inconnu ou expiré.');
+        const h = window.__KORVEL_HOST__;
+        const message = (p) => p.then(() => 'résolue', (e) => e.message);
+        (async () => fini([
+          await message(h.invoke('enregistrer_fichier_morceau', { transfert: 'inconnu', position: 0, contenuBase64: 'S09S' })),
+          await message(h.envoyer('enregistrer_fichier_morceau', { transfert: 'inconnu', position: 0 }, new Uint8Array([1, 2]))),
+          await message(h.envoyer('enregistrer_fichier_morceau', { transfert: 'inconnu', position: 0 }, new Uint8Array(0))),
+          // A link to the call's address is not a call.
+          await fetch('/_pont?' + encodeURIComponent('{"commande":"enregistrer_fichier_fin","args":{"transfert":"x"}}')).then((r) => r.json()).then((r) => r.erreur),
+        ]))();`);
+      expect(refus).toEqual([
+        'Transfert de fichier inconnu ou expiré.',
+        'Transfert de fichier inconnu ou expiré.',
+        'Arguments de commande invalides',
+        'Appel refusé : méthode GET',
+      ]);
     } finally {
       await app.fermer();
     }
