@@ -13,8 +13,7 @@ import { ligneResultat, mediane } from './outils.mjs';
 const ici = dirname(fileURLToPath(import.meta.url));
 const BINAIRE = process.env.KORVEL_BINAIRE ?? resolve(ici, '..', '..', 'build', 'korvel-vestora');
 const TAILLE = 40 << 20;
-const MORCEAU_CORPS = 8 << 20;
-const MORCEAU_BASE64 = 2 << 20;
+const MORCEAU = 2 << 20;
 
 const portLibre = () =>
   new Promise((ok, ko) => {
@@ -38,14 +37,13 @@ async function requete(base, methode, chemin, corps) {
 }
 
 // In the page: the interface's chunked protocol, timed, then the JSON reference.
-// As the interface does: request bodies of 8 MiB when the bridge takes them,
-// else Base64 chunks of 2 MiB.
+// As the interface does: chunks of 2 MiB, as request bodies when the bridge
+// takes them, else as Base64 messages.
 const SCRIPT = `
   const fini = arguments[arguments.length - 1];
-  const [taille, morceauCorps, morceauBase64] = arguments;
+  const [taille, morceau] = arguments;
   const h = window.__KORVEL_HOST__;
   const corps = h.corps === true;
-  const morceau = corps ? morceauCorps : morceauBase64;
   const octets = new Uint8Array(taille);
   for (let i = 0; i < taille; i++) octets[i] = (i * 7 + (i >> 8)) & 255;
   (async () => {
@@ -88,9 +86,17 @@ const SCRIPT_SNAPSHOT = `
   const snapshotJson = JSON.stringify({ app_nom: 'KORVEL', app_version: '1.0.1', identifiant_paquet: 'com.korvel.vestora',
     structure: {}, comptes: [], invitations: [], tables: { commandes_couture: commandes } });
   const h = window.__KORVEL_HOST__;
-  const t0 = performance.now();
-  (h.corps === true ? h.envoyer('maj_snapshot_wifi', {}, snapshotJson, 'snapshotJson') : h.invoke('maj_snapshot_wifi', { snapshotJson }))
-    .then(() => fini({ ms: performance.now() - t0, taille: snapshotJson.length }), (e) => fini({ erreur: e.message }));`;
+  (async () => {
+    let t0 = performance.now();
+    if (h.corps === true) await h.envoyer('maj_snapshot_wifi', {}, snapshotJson, 'snapshotJson');
+    else await h.invoke('maj_snapshot_wifi', { snapshotJson });
+    const ms = performance.now() - t0;
+    // The same snapshot as a bridge message, for comparison in the same run.
+    t0 = performance.now();
+    await h.invoke('maj_snapshot_wifi', { snapshotJson });
+    const message = performance.now() - t0;
+    fini({ ms, message, taille: snapshotJson.length });
+  })().catch((e) => fini({ erreur: e.message }));`;
 
 export async function executerBancFenetre() {
   console.log('Enregistrement de 40 Mo par la fenêtre réelle (WebKitGTK)');
@@ -137,7 +143,7 @@ export async function executerBancFenetre() {
     for (let i = 0; i < 3; i++) {
       const m = await requete(base, 'POST', `/session/${session}/execute/async`, {
         script: SCRIPT,
-        args: [TAILLE, MORCEAU_CORPS, MORCEAU_BASE64],
+        args: [TAILLE, MORCEAU],
       });
       if (m.erreur) throw new Error(m.erreur);
       mesures.push(m);
@@ -147,7 +153,7 @@ export async function executerBancFenetre() {
     for (let i = 0; intact && i < TAILLE; i += 4093) intact = fichier[i] === ((i * 7 + (i >> 8)) & 255);
     console.log(
       mesures[0].corps
-        ? '  morceaux de 8 Mio envoyés comme corps de requête'
+        ? '  morceaux de 2 Mio envoyés comme corps de requête'
         : '  morceaux de 2 Mio en Base64 par les messages du pont',
     );
     const ms = mediane(mesures.map((m) => m.ms));
@@ -171,6 +177,7 @@ export async function executerBancFenetre() {
       '< 100 ms',
       msSnapshot < 100,
     );
+    console.log(`  le même snapshot par un message du pont : ${mediane(snapshots.map((m) => m.message)).toFixed(0)} ms`);
     return !intact;
   } finally {
     if (session) await requete(base, 'DELETE', `/session/${session}`).catch(() => undefined);

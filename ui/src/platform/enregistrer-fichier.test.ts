@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { enregistrerFichier, nomDossierApp, TAILLE_MORCEAU, TAILLE_MORCEAU_CORPS, texteVersBase64, tranches } from './enregistrer-fichier';
+import { enregistrerFichier, nomDossierApp, TAILLE_MORCEAU, texteVersBase64, tranches } from './enregistrer-fichier';
 
 type Global = { __KORVEL_HOST__?: unknown };
 
@@ -124,7 +124,7 @@ function hoteEnMorceaux({ octets = true, panne = '', corps = false } = {}) {
       morceau = contenu instanceof Blob ? await lireBlob(contenu) : Uint8Array.from(contenu as Uint8Array);
     }
     expect(morceau.length).toBeGreaterThan(0);
-    expect(morceau.length).toBeLessThanOrEqual(TAILLE_MORCEAU_CORPS);
+    expect(morceau.length).toBeLessThanOrEqual(TAILLE_MORCEAU);
     recus.push(morceau);
     total += morceau.length;
     return total;
@@ -155,9 +155,9 @@ describe('enregistrerFichier in chunks', () => {
     ['Blob', TAILLE_MORCEAU + 1, true],
     ['parts', 2 * TAILLE_MORCEAU + 7, true],
     ['bytes', TAILLE_MORCEAU + 2, false],
-    ['bytes', TAILLE_MORCEAU_CORPS + 3, 'corps'],
-    ['Blob', 2 * TAILLE_MORCEAU_CORPS, 'corps'],
-    ['parts', TAILLE_MORCEAU_CORPS + 7, 'corps'],
+    ['bytes', TAILLE_MORCEAU + 3, 'corps'],
+    ['Blob', 2 * TAILLE_MORCEAU, 'corps'],
+    ['parts', TAILLE_MORCEAU + 7, 'corps'],
   ])('sends %s of %i bytes exactly, binary bridge %s', async (forme, taille, binaire) => {
     const hote = hoteEnMorceaux({ octets: binaire === true, corps: binaire === 'corps' });
     const contenu = motif(taille);

@@ -59,17 +59,12 @@ export interface OptionsEnregistrement {
 }
 
 /**
- * Bytes per chunk sent to the host. A chunk is one small bridge message, so
- * neither the page nor the host ever carries the whole file at once, and the
- * page paints between chunks. Under the host's own limit of 8 MiB.
+ * Bytes per chunk sent to the host. A chunk is one small bridge message or
+ * request, so neither the page nor the host ever carries the whole file at
+ * once, and the page paints between chunks (larger request bodies froze the
+ * page longer for no gain in total time). Under the host's own limit of 8 MiB.
  */
 export const TAILLE_MORCEAU = 2 << 20;
-/**
- * Bytes per chunk when the bridge takes a request body: the page neither
- * encodes nor copies it into a message, so a chunk can be as large as the
- * host takes. Fewer round trips; still a bounded piece of a large file.
- */
-export const TAILLE_MORCEAU_CORPS = 8 << 20;
 /** Base64 texts up to this length still go in one message, as they always did. */
 const SEUIL_BASE64 = 4 << 20;
 
@@ -144,7 +139,7 @@ async function envoyerCorps(
 ): Promise<void> {
   let position = 0;
   if (typeof contenu === 'string') {
-    for (const [debut, fin] of tranches(tailleUtileBase64(contenu), Math.floor(TAILLE_MORCEAU_CORPS / 3) * 4)) {
+    for (const [debut, fin] of tranches(tailleUtileBase64(contenu), Math.floor(TAILLE_MORCEAU / 3) * 4)) {
       const morceau = contenu.slice(debut, fin);
       await envoyerHote('enregistrer_fichier_morceau', { transfert, position }, morceau, 'contenuBase64');
       position += tailleBase64(morceau);
@@ -152,7 +147,7 @@ async function envoyerCorps(
     }
     return;
   }
-  for (const [debut, fin] of tranches(taille, TAILLE_MORCEAU_CORPS)) {
+  for (const [debut, fin] of tranches(taille)) {
     // A view or a Blob slice: the request copies only these bytes.
     const morceau = ArrayBuffer.isView(contenu)
       ? contenu.subarray(debut, fin)
