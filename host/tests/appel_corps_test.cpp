@@ -39,7 +39,7 @@ TEST(AppelCorps, ReadsTheSmallArgumentsAndTheTextArgumentName) {
   const std::string uri =
       adresse(R"({"commande":"enregistrer_fichier_morceau","args":{"transfert":"t-1","position":8388608,)"
               R"("nom":"Été « 1 » & co?.json"}})");
-  auto appel = lire_appel_corps({"POST", uri, page, "korvel://app", 4}, origine);
+  auto appel = lire_appel_corps({"POST", uri, page, "korvel://app", 4, true}, origine);
   ASSERT_TRUE(appel) << appel.erreur();
   EXPECT_EQ(appel.valeur().commande, "enregistrer_fichier_morceau");
   EXPECT_EQ(appel.valeur().args.at("position").as_int64(), 8388608);
@@ -47,7 +47,7 @@ TEST(AppelCorps, ReadsTheSmallArgumentsAndTheTextArgumentName) {
   EXPECT_TRUE(appel.valeur().champ_texte.empty());
 
   // Without an Origin header (the engine may leave it out on its own scheme), the page decides.
-  appel = lire_appel_corps({"POST", appel_simple, page, std::nullopt, std::nullopt}, origine);
+  appel = lire_appel_corps({"POST", appel_simple, page, std::nullopt, std::nullopt, true}, origine);
   ASSERT_TRUE(appel) << appel.erreur();
   EXPECT_EQ(appel.valeur().champ_texte, "snapshotJson");
 }
@@ -63,20 +63,23 @@ TEST(AppelCorps, RefusesWhatOnlyTheApplicationsOwnPageMaySend) {
   const std::string args_tableau = adresse(R"({"commande":"x","args":[1]})");
   const std::string texte_double = adresse(R"({"commande":"x","args":{"snapshotJson":"a"},"texte":"snapshotJson"})");
   const Cas cas[] = {
-      {"another site's page", {"POST", appel_simple, "https://exemple.fr/", std::nullopt, 1}, refus_page},
-      {"a page that only starts alike", {"POST", appel_simple, "korvel://application/", std::nullopt, 1}, refus_page},
-      {"no page yet", {"POST", appel_simple, "", std::nullopt, 1}, refus_page},
-      {"a foreign Origin", {"POST", appel_simple, page, "https://exemple.fr", 1}, refus_page},
-      {"an opaque Origin", {"POST", appel_simple, page, "null", 1}, refus_page},
-      {"a link followed", {"GET", appel_simple, page, std::nullopt, std::nullopt}, "Appel refusé : méthode GET"},
-      {"another host of the scheme", {"POST", uri_autre_hote, page, std::nullopt, 1}, illisible},
-      {"no call in the address", {"POST", "korvel://app/_pont", page, std::nullopt, 1}, illisible},
-      {"not JSON", {"POST", "korvel://app/_pont?%7Bcommande", page, std::nullopt, 1}, illisible},
-      {"no command", {"POST", sans_commande, page, std::nullopt, 1}, illisible},
-      {"arguments not an object", {"POST", args_tableau, page, std::nullopt, 1}, args_invalides},
-      {"the text named twice", {"POST", texte_double, page, std::nullopt, 1}, args_invalides},
+      {"a request without the bridge's header", {"POST", appel_simple, page, std::nullopt, 1, false}, refus_page},
+      {"another site's page", {"POST", appel_simple, "https://exemple.fr/", std::nullopt, 1, true}, refus_page},
+      {"a page that only starts alike",
+       {"POST", appel_simple, "korvel://application/", std::nullopt, 1, true},
+       refus_page},
+      {"no page yet", {"POST", appel_simple, "", std::nullopt, 1, true}, refus_page},
+      {"a foreign Origin", {"POST", appel_simple, page, "https://exemple.fr", 1, true}, refus_page},
+      {"an opaque Origin", {"POST", appel_simple, page, "null", 1, true}, refus_page},
+      {"a link followed", {"GET", appel_simple, page, std::nullopt, std::nullopt, true}, "Appel refusé : méthode GET"},
+      {"another host of the scheme", {"POST", uri_autre_hote, page, std::nullopt, 1, true}, illisible},
+      {"no call in the address", {"POST", "korvel://app/_pont", page, std::nullopt, 1, true}, illisible},
+      {"not JSON", {"POST", "korvel://app/_pont?%7Bcommande", page, std::nullopt, 1, true}, illisible},
+      {"no command", {"POST", sans_commande, page, std::nullopt, 1, true}, illisible},
+      {"arguments not an object", {"POST", args_tableau, page, std::nullopt, 1, true}, args_invalides},
+      {"the text named twice", {"POST", texte_double, page, std::nullopt, 1, true}, args_invalides},
       {"an announced body over the cap",
-       {"POST", appel_simple, page, std::nullopt, taille_max_corps + 1},
+       {"POST", appel_simple, page, std::nullopt, taille_max_corps + 1, true},
        "Données trop volumineuses pour l'application (plus de 256 Mo)."},
   };
   for (const auto& c : cas) {

@@ -127,19 +127,29 @@ describe.skipIf(!disponible)('application réelle (WebKitGTK)', () => {
       await app.executer(`
         [...document.querySelectorAll('nav[aria-label="Navigation principale"] button')]
           .find((b) => b.textContent.includes('Commandes') || (b.getAttribute('aria-label') ?? '').startsWith('Commandes')).click();`);
-      await app.attendre<boolean>(`return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Fiche vierge')`, (v) => v);
+      await app.attendre<boolean>(
+        `return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Fiche vierge')`,
+        (v) => v,
+      );
       await app.executer(`[...document.querySelectorAll('button')].find((b) => b.textContent === 'Fiche vierge').click()`);
 
       const dossier = join(maison, 'Documents', 'KORVEL Vestora');
-      const fichiers = () => (existsSync(dossier) ? readdirSync(dossier).filter((f) => f.startsWith('fiche-vierge-module1-')) : []);
+      const fichiers = () =>
+        existsSync(dossier) ? readdirSync(dossier).filter((f) => f.startsWith('fiche-vierge-module1-')) : [];
       for (let i = 0; i < 300 && fichiers().length === 0; i++) await new Promise((ok) => setTimeout(ok, 100));
       expect(fichiers()).toHaveLength(1);
       const chemin = join(dossier, fichiers()[0]);
-      expect(execFileSync('pdftotext', ['-layout', chemin, '-']).toString()).toContain('FICHE DE SAISIE VIERGE — COMMANDES TENUES SUR MESURE');
+      expect(execFileSync('pdftotext', ['-layout', chemin, '-']).toString()).toContain(
+        'FICHE DE SAISIE VIERGE — COMMANDES TENUES SUR MESURE',
+      );
       expect(execFileSync('pdffonts', [chemin]).toString()).toContain('Roboto-MediumItalic');
 
       const suivi = await app.executer<{ crees: string[]; reponses: boolean[]; erreurs: number }>('return window.__suivi');
-      expect(suivi).toEqual({ crees: [expect.stringMatching(/^\/assets\/rendu-pdf\.worker-[\w-]+\.js$/)], reponses: [true], erreurs: 0 });
+      expect(suivi).toEqual({
+        crees: [expect.stringMatching(/^\/assets\/rendu-pdf\.worker-[\w-]+\.js$/)],
+        reponses: [true],
+        erreurs: 0,
+      });
     } finally {
       await app.fermer();
     }
@@ -187,11 +197,9 @@ describe.skipIf(!disponible)('application réelle (WebKitGTK)', () => {
       const dossier = join(maison, 'Documents', 'KORVEL Vestora');
 
       // Typed arrays do not cross as messages; the application's own page posts chunks as request bodies.
-      expect(await app.executer<unknown>('const h = window.__KORVEL_HOST__; return [h.octets, h.corps, typeof h.envoyer]')).toEqual([
-        false,
-        true,
-        'function',
-      ]);
+      expect(
+        await app.executer<unknown>('const h = window.__KORVEL_HOST__; return [h.octets, h.corps, typeof h.envoyer]'),
+      ).toEqual([false, true, 'function']);
       const cas: Array<[number, Mode]> = [
         [12 << 20, 'corps'],
         [(8 << 20) + 1, 'blob'],
@@ -220,14 +228,16 @@ describe.skipIf(!disponible)('application réelle (WebKitGTK)', () => {
           await message(h.invoke('enregistrer_fichier_morceau', { transfert: 'inconnu', position: 0, contenuBase64: 'S09S' })),
           await message(h.envoyer('enregistrer_fichier_morceau', { transfert: 'inconnu', position: 0 }, new Uint8Array([1, 2]))),
           await message(h.envoyer('enregistrer_fichier_morceau', { transfert: 'inconnu', position: 0 }, new Uint8Array(0))),
-          // A link to the call's address is not a call.
-          await fetch('/_pont?' + encodeURIComponent('{"commande":"enregistrer_fichier_fin","args":{"transfert":"x"}}')).then((r) => r.json()).then((r) => r.erreur),
+          // A post without the bridge's header (a form, another frame) is not a call.
+          await fetch('/_pont?' + encodeURIComponent('{"commande":"enregistrer_fichier_fin","args":{"transfert":"x"}}'), { method: 'POST', body: 'x' })
+            .then((r) => r.json())
+            .then((r) => r.erreur),
         ]))();`);
       expect(refus).toEqual([
         'Transfert de fichier inconnu ou expiré.',
         'Transfert de fichier inconnu ou expiré.',
         'Arguments de commande invalides',
-        'Appel refusé : méthode GET',
+        "Page non autorisée à appeler l'application",
       ]);
     } finally {
       await app.fermer();

@@ -23,6 +23,7 @@ Resultat<AppelCorps> lire_appel_corps(const RequeteCorps& requete, std::string_v
   using R = Resultat<AppelCorps>;
   // The page that is shown, and only it: the same rule as the script messages.
   if (origine.empty() || !commence_par(requete.page, origine)) return R::echec(refus_page);
+  if (!requete.entete_pont) return R::echec(refus_page);
   if (requete.entete_origine) {
     std::string_view attendue = origine;
     if (attendue.ends_with('/')) attendue.remove_suffix(1);

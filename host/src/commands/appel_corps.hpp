@@ -41,7 +41,12 @@ struct RequeteCorps {
   std::string_view page;                           // address of the page shown in the window
   std::optional<std::string_view> entete_origine;  // "Origin", when the engine sent one
   std::optional<std::uint64_t> longueur;           // "Content-Length", when announced
+  // The bridge's own header: a page of another origin cannot send it without
+  // a preflight, which this address never grants.
+  bool entete_pont = false;
 };
+
+inline constexpr const char* entete_appel_corps = "X-Korvel-Pont";
 
 // Only the application's own page, through POST, may call: `origine` is the
 // application's address ("korvel://app/"). Refusals are French messages.

@@ -43,6 +43,8 @@
         "/_pont?" + encodeURIComponent(JSON.stringify(enveloppe)),
         {
           method: "POST",
+          // Only a script of the same origin sends it without a preflight.
+          headers: { "X-Korvel-Pont": "1" },
           body: contenu,
           cache: "no-store",
         },

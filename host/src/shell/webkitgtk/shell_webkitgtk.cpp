@@ -105,8 +105,12 @@ void appel_par_corps(Shell* shell, WebKitURISchemeRequest* requete) {
   std::optional<std::uint64_t> longueur;
   if (entetes && soup_message_headers_get_encoding(entetes) == SOUP_ENCODING_CONTENT_LENGTH)
     longueur = static_cast<std::uint64_t>(soup_message_headers_get_content_length(entetes));
-  RequeteCorps lue{methode ? methode : "", uri ? uri : "", page ? page : "",
-                   origine ? std::optional<std::string_view>(origine) : std::nullopt, longueur};
+  RequeteCorps lue{methode ? methode : "",
+                   uri ? uri : "",
+                   page ? page : "",
+                   origine ? std::optional<std::string_view>(origine) : std::nullopt,
+                   longueur,
+                   entetes && soup_message_headers_get_one(entetes, entete_appel_corps)};
   // Only the page served by the application itself: the development server's page keeps the messages.
   auto appel = lire_appel_corps(lue, origine_app);
   if (!appel) return refuser_appel(requete, appel.erreur());
