@@ -29,7 +29,6 @@ export async function pbkdf2WebCrypto(secret: Uint8Array, sel: Uint8Array, itera
 // words were folded at generation time. The first HMAC, on the salt, goes
 // through the audited library.
 
-
 export interface OptionsSecours {
   /** Longest stretch of work between two yields, in ms. */
   tranchMs?: number;
@@ -69,9 +68,9 @@ export async function pbkdf2Secours(
   { tranchMs = 12 }: OptionsSecours = {},
 ): Promise<Uint8Array> {
   const cle = secret.length > 64 ? sha256(secret) : secret;
-  const pads = new Int32Array(16);
-  pads.set(etatPad(cle, 0x36), 0);
-  pads.set(etatPad(cle, 0x5c), 8);
+  const interne = etatPad(cle, 0x36);
+  const externe = etatPad(cle, 0x5c);
+  const R = new Int32Array(8);
 
   // U1 = HMAC(secret, sel || INT(1)).
   const premier = new Uint8Array(sel.length + 4);
@@ -85,7 +84,7 @@ export async function pbkdf2Secours(
     const debut = performance.now();
     while (fait < iterations && performance.now() - debut < tranchMs) {
       const n = Math.min(iterations - fait, ITERATIONS_PAR_TOUR);
-      iterer(pads, U, T, n);
+      iterer(interne, externe, U, T, R, n);
       fait += n;
     }
     if (fait < iterations) await cederLaMain();
@@ -94,9 +93,7 @@ export async function pbkdf2Secours(
   const sortie = new Uint8Array(LONGUEUR_SORTIE);
   const vueSortie = new DataView(sortie.buffer);
   for (let i = 0; i < 8; i++) vueSortie.setInt32(i * 4, T[i]);
-  pads.fill(0);
-  U.fill(0);
-  T.fill(0);
+  for (const mots of [interne, externe, R, U, T]) mots.fill(0);
   return sortie;
 }
 
