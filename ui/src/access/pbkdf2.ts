@@ -55,11 +55,13 @@ function etatPad(cle: Uint8Array, pad: number): Int32Array {
   return etat;
 }
 
-// Iterations between two looks at the clock: well under a millisecond once the
-// engine has optimised the compression, a few before it has (the first
-// thousands of iterations run far slower), so a slice overshoots its budget
-// by little either way.
-const ITERATIONS_PAR_TOUR = 500;
+// Iterations between two looks at the clock. A page's first derivation starts
+// in the engine's slowest tier, where a few hundred iterations take far longer
+// than a slice: the batch starts at one iteration and doubles while a batch
+// takes under a millisecond, up to a size that stays under one once the
+// compression is optimised (about 0.2 ms on a desktop PC).
+const LOT_MAX = 512;
+const LOT_RAPIDE_MS = 1;
 
 export async function pbkdf2Secours(
   secret: Uint8Array,
@@ -80,13 +82,18 @@ export async function pbkdf2Secours(
   const T = Int32Array.from(U);
 
   let fait = 1;
+  let lot = 1;
   while (fait < iterations) {
     const debut = performance.now();
-    while (fait < iterations && performance.now() - debut < tranchMs) {
-      const n = Math.min(iterations - fait, ITERATIONS_PAR_TOUR);
+    let maintenant = debut;
+    do {
+      const n = Math.min(iterations - fait, lot);
       iterer(interne, externe, U, T, R, n);
       fait += n;
-    }
+      const avant = maintenant;
+      maintenant = performance.now();
+      if (maintenant - avant < LOT_RAPIDE_MS && lot < LOT_MAX) lot *= 2;
+    } while (fait < iterations && maintenant - debut < tranchMs);
     if (fait < iterations) await cederLaMain();
   }
 
