@@ -6,7 +6,12 @@ import { pbkdf2Secours } from './pbkdf2';
 // The fallback's slicing is checked on a simulated clock: each iteration
 // advances it by what the engine's current tier would cost, so the test sees
 // exactly how long the page would be held between two yields.
-const simulation = vi.hoisted(() => ({ horloge: 0, coutMs: (_fait: number) => 0, fait: 0, cessions: [] as number[] }));
+const simulation = vi.hoisted(() => ({
+  horloge: 0,
+  coutMs: (() => 0) as (iteration: number) => number,
+  fait: 0,
+  cessions: [] as number[],
+}));
 
 vi.mock('./sha256-deroule', async (original) => {
   const vrai = await original<typeof import('./sha256-deroule')>();
