@@ -65,6 +65,17 @@ describe('fallback slices', () => {
     expect(plusLongueTranche(simulation.horloge)).toBeLessThanOrEqual(14);
   });
 
+  it('after a slowdown mid-way, only the slice it lands in runs long', async () => {
+    // Fast, then 300 iterations at 0.5 ms each (the engine dropped back to a
+    // slow tier), then fast again.
+    simulation.coutMs = (i) => (i >= 8000 && i < 8300 ? 0.5 : 0.0004);
+    vi.spyOn(performance, 'now').mockImplementation(() => simulation.horloge);
+    await pbkdf2Secours(SECRET, SEL, 20_000, { tranchMs: 12 });
+    const bornes = [0, ...simulation.cessions, simulation.horloge];
+    const longues = bornes.slice(1).filter((b, i) => b - bornes[i] > 14);
+    expect(longues).toHaveLength(1);
+  });
+
   it('reaches large batches once the compression is fast (few looks at the clock)', async () => {
     simulation.coutMs = () => 0.0004;
     const lecture = vi.spyOn(performance, 'now').mockImplementation(() => simulation.horloge);

@@ -56,12 +56,15 @@ function etatPad(cle: Uint8Array, pad: number): Int32Array {
 }
 
 // Iterations between two looks at the clock. A page's first derivation starts
-// in the engine's slowest tier, where a few hundred iterations take far longer
-// than a slice: the batch starts at one iteration and doubles while a batch
+// in the engine's slowest tiers, where a few hundred iterations take far longer
+// than a slice, and the engine may drop back to them for a while later on
+// (deoptimisation). So the batch starts at one iteration, doubles while a batch
 // takes under a millisecond, up to a size that stays under one once the
-// compression is optimised (about 0.2 ms on a desktop PC).
+// compression is optimised (about 0.2 ms on a desktop PC), and shrinks back
+// to about a millisecond's worth as soon as one takes longer than two.
 const LOT_MAX = 512;
 const LOT_RAPIDE_MS = 1;
+const LOT_LENT_MS = 2;
 
 export async function pbkdf2Secours(
   secret: Uint8Array,
@@ -92,7 +95,9 @@ export async function pbkdf2Secours(
       fait += n;
       const avant = maintenant;
       maintenant = performance.now();
-      if (maintenant - avant < LOT_RAPIDE_MS && lot < LOT_MAX) lot *= 2;
+      const duree = maintenant - avant;
+      if (duree < LOT_RAPIDE_MS) lot = Math.min(lot * 2, LOT_MAX);
+      else if (duree > LOT_LENT_MS) lot = Math.max(1, Math.floor((lot * LOT_RAPIDE_MS) / duree));
     } while (fait < iterations && maintenant - debut < tranchMs);
     if (fait < iterations) await cederLaMain();
   }
