@@ -16,6 +16,8 @@ export interface MesureHachage {
   hex: string;
   /** Longest time the page could not run anything else, ms (fallback only). */
   blocMaxMs?: number;
+  /** The page's first derivation, engine not yet warmed up, ms (fallback only). */
+  premiereMs?: number;
 }
 
 const SECRET = new TextEncoder().encode('042137');
@@ -35,9 +37,18 @@ async function mesurer(nom: string, tours: number, f: () => Promise<Uint8Array |
 
 export async function executerBancHachage(tours = 3): Promise<MesureHachage[]> {
   const c = ITERATIONS_PBKDF2;
-  const secours = await mesurer('secours (SHA-256 déroulé)', tours, () => pbkdf2Secours(SECRET, SEL, c));
-  // Measured on a separate run: the heartbeat itself takes a little time.
-  secours.blocMaxMs = await blocLePlusLong(() => pbkdf2Secours(SECRET, SEL, c));
+  // The page's first derivation runs while the engine still compiles the
+  // compression: the one that can hold the page longest, so the heartbeat
+  // watches that one. The timed runs come after it (the heartbeat itself takes
+  // a little time).
+  const t0 = performance.now();
+  const blocMaxMs = await blocLePlusLong(() => pbkdf2Secours(SECRET, SEL, c));
+  const premiereMs = performance.now() - t0;
+  const secours = {
+    ...(await mesurer('secours (SHA-256 déroulé)', tours, () => pbkdf2Secours(SECRET, SEL, c))),
+    blocMaxMs,
+    premiereMs,
+  };
   return [
     await mesurer('Web Crypto', tours, () => pbkdf2WebCrypto(SECRET, SEL, c)),
     secours,

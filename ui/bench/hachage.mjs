@@ -40,6 +40,11 @@ export async function executerBancHachage() {
       console.log(
         `  ${`Chromium ${m.nom}`.padEnd(48)} ${m.ms.toFixed(0).padStart(6)} ms  ${ratio.toFixed(2).padStart(5)}× natif  ${verdict}${juste ? '' : '  HACHAGE FAUX'}`,
       );
+      if (m.premiereMs !== undefined) {
+        console.log(
+          `  ${'  première de la page (moteur pas encore prêt)'.padEnd(48)} ${m.premiereMs.toFixed(0).padStart(6)} ms  ${(m.premiereMs / natif.ms).toFixed(2).padStart(5)}× natif  (comparaison)`,
+        );
+      }
       if (m.blocMaxMs !== undefined) {
         const atteint = m.blocMaxMs <= BLOC_MAX_MS ? 'atteint' : 'NON ATTEINT';
         console.log(

@@ -29,7 +29,6 @@ export async function pbkdf2WebCrypto(secret: Uint8Array, sel: Uint8Array, itera
 // words were folded at generation time. The first HMAC, on the salt, goes
 // through the audited library.
 
-
 export interface OptionsSecours {
   /** Longest stretch of work between two yields, in ms. */
   tranchMs?: number;
@@ -56,11 +55,16 @@ function etatPad(cle: Uint8Array, pad: number): Int32Array {
   return etat;
 }
 
-// Iterations between two looks at the clock: well under a millisecond once the
-// engine has optimised the compression, a few before it has (the first
-// thousands of iterations run far slower), so a slice overshoots its budget
-// by little either way.
-const ITERATIONS_PAR_TOUR = 500;
+// Iterations between two looks at the clock. A page's first derivation starts
+// in the engine's slowest tiers, where a few hundred iterations take far longer
+// than a slice, and the engine may drop back to them for a while later on
+// (deoptimisation). So the batch starts at one iteration, doubles while a batch
+// takes under a millisecond, up to a size that stays under one once the
+// compression is optimised (about 0.2 ms on a desktop PC), and shrinks back
+// to about a millisecond's worth as soon as one takes longer than two.
+const LOT_MAX = 512;
+const LOT_RAPIDE_MS = 1;
+const LOT_LENT_MS = 2;
 
 export async function pbkdf2Secours(
   secret: Uint8Array,
@@ -69,9 +73,9 @@ export async function pbkdf2Secours(
   { tranchMs = 12 }: OptionsSecours = {},
 ): Promise<Uint8Array> {
   const cle = secret.length > 64 ? sha256(secret) : secret;
-  const pads = new Int32Array(16);
-  pads.set(etatPad(cle, 0x36), 0);
-  pads.set(etatPad(cle, 0x5c), 8);
+  const interne = etatPad(cle, 0x36);
+  const externe = etatPad(cle, 0x5c);
+  const R = new Int32Array(8);
 
   // U1 = HMAC(secret, sel || INT(1)).
   const premier = new Uint8Array(sel.length + 4);
@@ -81,22 +85,27 @@ export async function pbkdf2Secours(
   const T = Int32Array.from(U);
 
   let fait = 1;
+  let lot = 1;
   while (fait < iterations) {
     const debut = performance.now();
-    while (fait < iterations && performance.now() - debut < tranchMs) {
-      const n = Math.min(iterations - fait, ITERATIONS_PAR_TOUR);
-      iterer(pads, U, T, n);
+    let maintenant = debut;
+    do {
+      const n = Math.min(iterations - fait, lot);
+      iterer(interne, externe, U, T, R, n);
       fait += n;
-    }
+      const avant = maintenant;
+      maintenant = performance.now();
+      const duree = maintenant - avant;
+      if (duree < LOT_RAPIDE_MS) lot = Math.min(lot * 2, LOT_MAX);
+      else if (duree > LOT_LENT_MS) lot = Math.max(1, Math.floor((lot * LOT_RAPIDE_MS) / duree));
+    } while (fait < iterations && maintenant - debut < tranchMs);
     if (fait < iterations) await cederLaMain();
   }
 
   const sortie = new Uint8Array(LONGUEUR_SORTIE);
   const vueSortie = new DataView(sortie.buffer);
   for (let i = 0; i < 8; i++) vueSortie.setInt32(i * 4, T[i]);
-  pads.fill(0);
-  U.fill(0);
-  T.fill(0);
+  for (const mots of [interne, externe, R, U, T]) mots.fill(0);
   return sortie;
 }
 
