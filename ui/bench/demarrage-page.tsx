@@ -60,12 +60,15 @@ async function demarrerPuisOuvrir() {
   sessionStorage.setItem(CLE_SESSION, 'banc');
   lectures.remettre();
   const debut = performance.now();
+  performance.mark('banc: démarrage');
   controleur = new Controleur(base);
   createRoot(document.getElementById('root')!).render(<App controleur={controleur} />);
   const espace = await apresPeinture(() => document.querySelector('.espace[data-ecran="accueil"]') !== null);
   const clic = performance.now();
+  performance.mark('banc: ouverture demandée');
   controleur.ouvrirModule('module1');
   const liste = await apresPeinture(() => lignes() > 0);
+  performance.mark('banc: lignes peintes');
   const c = controleur;
   const lues = lectures.parTable(module1.table);
   // The counts carry on with the other tables; the orders must not be read again.
@@ -103,4 +106,12 @@ function findButton(texte: string): HTMLButtonElement | undefined {
   return [...document.querySelectorAll<HTMLButtonElement>('button')].find((b) => b.textContent?.trim() === texte);
 }
 
-Object.assign(window, { banc: { preparer, reference, demarrerPuisOuvrir, enregistrer } });
+/** The page's performance marks and measures since its load, by time: [name, ms]. */
+function marques(): [string, number][] {
+  return performance
+    .getEntries()
+    .filter((e) => e.entryType === 'mark' || e.entryType === 'measure')
+    .map((e): [string, number] => [e.entryType === 'measure' ? `${e.name} (${e.duration.toFixed(0)} ms)` : e.name, e.startTime]);
+}
+
+Object.assign(window, { banc: { preparer, reference, demarrerPuisOuvrir, enregistrer, marques } });

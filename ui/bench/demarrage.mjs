@@ -3,11 +3,14 @@
 // table in the same run, so machines compare. Counts the records IndexedDB
 // delivers for the orders table: the table is read once. Returns true when
 // something broke, never on speed.
+import { writeFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { ligneResultat, mediane, mesurerSurPage, ouvrirOngletBanc, rechargerBanc } from './outils.mjs';
 
 const COMMANDES = 20_000;
-const TOURS = 5;
+const TOURS = Number(process.env.KORVEL_TOURS ?? 5);
+/** KORVEL_PROFIL=file.cpuprofile: one more start-up, profiled (open the file in Chromium's DevTools). */
+const PROFIL = process.env.KORVEL_PROFIL;
 
 export async function executerBancDemarrage() {
   console.log(`Démarrage et première ouverture — ${COMMANDES} commandes, Chromium (IndexedDB réel), médiane de ${TOURS}`);
@@ -46,6 +49,8 @@ async function mesurer(navigateur, url) {
     if (e.compte !== `${COMMANDES} éléments`) casse = true;
   }
 
+  if (PROFIL) await profiler(onglet, recharger);
+
   const ref = mediane(m.reference);
   const ratio = (valeurs, but, libelle) => {
     const r = mediane(valeurs) / ref;
@@ -65,6 +70,22 @@ async function mesurer(navigateur, url) {
   );
   await onglet.close();
   return casse;
+}
+
+/** A CPU profile of one start-up and first opening, written to PROFIL, with the page's marks printed. */
+async function profiler(onglet, recharger) {
+  await recharger();
+  const cdp = await onglet.context().newCDPSession(onglet);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+  await onglet.evaluate(() => window.banc.demarrerPuisOuvrir());
+  const { profile } = await cdp.send('Profiler.stop');
+  await writeFile(PROFIL, JSON.stringify(profile));
+  const marques = await onglet.evaluate(() => window.banc.marques());
+  console.log(`  profil écrit dans ${PROFIL}`);
+  for (const [nom, ms] of marques) console.log(`    ${ms.toFixed(0).padStart(6)} ms  ${nom}`);
+  await cdp.detach();
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {

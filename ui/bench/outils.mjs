@@ -76,7 +76,8 @@ export async function construire(entree, dossier, fichier, { react: avecReact = 
       define: { 'process.env.NODE_ENV': '"production"' },
       // As in the application: the PDF worker loads its engine in chunks.
       worker: { format: 'es' },
-      build: { lib: { ...lib, cssFileName: 'page' }, outDir: dossier, emptyOutDir: true, target: 'es2022' },
+      // A profiled run (KORVEL_PROFIL) keeps the names readable.
+      build: { lib: { ...lib, cssFileName: 'page' }, outDir: dossier, emptyOutDir: true, target: 'es2022', minify: !process.env.KORVEL_PROFIL },
     });
   } finally {
     if (envPrecedent === undefined) delete process.env.NODE_ENV;

@@ -131,6 +131,10 @@ export class SourceLocale implements SourceFiches {
     const parModule = (valeurs: readonly number[]) => Object.fromEntries(MODULES.map((m, i) => [m.id, valeurs[i]]));
     try {
       const connus = MODULES.map((m) => this.tables.get(m.table)?.listes?.reelles.length);
+      // The first table still to read starts at once rather than after the
+      // raw counts: a user who opens that module straight away waits less.
+      const premiere = MODULES.find((_, i) => connus[i] === undefined);
+      if (premiere) this.listes(premiere.table).catch(() => undefined);
       if (provisoire && connus.some((n) => n === undefined)) {
         // A raw count takes milliseconds where the read takes the better part
         // of a second; it counts training records too, until the lists come.
@@ -208,17 +212,47 @@ export class SourceLocale implements SourceFiches {
     e.travail = travail;
   }
 
-  /** Every record of a table, by slices in key order; stops early once `abandon()` holds. */
+  /**
+   * Every record of a table in key order, by slices; stops early once
+   * `abandon()` holds. The keys come first (no record decoded), so each
+   * slice is asked before the one before it arrives: the store reads on while
+   * the page decodes, instead of waiting for the page to ask. Each slice is a
+   * transaction of its own, so a save made meanwhile waits for two slices at
+   * most; what it changes reaches the lists through the corrections.
+   */
   private async lireTable(table: string, abandon: () => boolean): Promise<Fiche[]> {
     const t = this.base.table<Fiche, string>(table);
+    const cles = await t.toCollection().primaryKeys();
+    if (abandon()) return [];
+    // Slice k runs from bornes[k - 1] up to bornes[k]; the first from the start, the last to the end.
+    const bornes: string[] = [];
+    for (let i = this.tranche; i < cles.length; i += this.tranche) bornes.push(cles[i]);
+    const demander = (k: number) => {
+      const bas = bornes[k - 1];
+      const haut = bornes[k];
+      const c =
+        bas === undefined
+          ? haut === undefined
+            ? t.toCollection()
+            : t.where(':id').below(haut)
+          : haut === undefined
+            ? t.where(':id').aboveOrEqual(bas)
+            : t.where(':id').between(bas, haut, true, false);
+      const p = c.toArray();
+      // Left unread when the read stops early: its failure then has no one to reach.
+      p.catch(() => undefined);
+      return p;
+    };
     const toutes: Fiche[] = [];
-    for (let dernier: string | undefined; ; ) {
-      const tranche = await (dernier === undefined ? t.orderBy(':id') : t.where(':id').above(dernier)).limit(this.tranche).toArray();
+    let suivante = demander(0);
+    for (let k = 0; k <= bornes.length; k++) {
+      const tranche = suivante;
+      if (k < bornes.length) suivante = demander(k + 1);
+      const fiches = await tranche;
       if (abandon()) return toutes;
-      for (const f of tranche) toutes.push(f);
-      if (tranche.length < this.tranche) return toutes;
-      dernier = tranche[tranche.length - 1].id;
+      for (const f of fiches) toutes.push(f);
     }
+    return toutes;
   }
 
   /** Applies the corrections in order; ids written elsewhere are fetched by key first. Null when overtaken. */

@@ -15,12 +15,18 @@ export interface ProprietesCorpsFenetre {
   onSelection: (id: string, choisi: boolean) => void;
   /** The cells after the selection box; `label` names the record for assistive technology. */
   cellules: (f: Fiche, i: number, label: string) => ReactNode;
+  /**
+   * The table has yet to measure its width: no row is drawn. It measures
+   * before the first paint, so rows are drawn once, in their final columns.
+   */
+  avantMesure?: boolean;
 }
 
-export function CorpsFenetre({ fiches, hauteur, selection, onSelection, cellules }: ProprietesCorpsFenetre) {
+export function CorpsFenetre({ fiches, hauteur, selection, onSelection, cellules, avantMesure = false }: ProprietesCorpsFenetre) {
   const corps = useRef<HTMLTableSectionElement>(null);
   const { debut, fin } = useFenetrage(corps, fiches.length, hauteur);
   const naviguer = useNavigationLignes(corps, fiches.length, hauteur);
+  if (avantMesure) return <tbody ref={corps} />;
   return (
     <tbody ref={corps} onKeyDown={naviguer}>
       {debut > 0 && <tr className="ligne-espace" aria-hidden="true" style={{ height: debut * hauteur }} />}

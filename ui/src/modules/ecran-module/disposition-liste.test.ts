@@ -5,9 +5,12 @@ import {
   HAUTEUR_LIGNE_TELEPHONE,
   hauteurLignePlan,
   hauteurLigneTelephone,
+  largeurEnCh,
   largeursColonnes,
   largeursTelephone,
   lignesNumero,
+  mesurerPremieres,
+  morceauxNumero,
   planTableLarge,
 } from './disposition-liste';
 
@@ -35,7 +38,7 @@ function commande(numero: string, montant: number): Fiche {
 
 function plan(fiches: Fiche[], disponible: number) {
   const largeurs = largeursColonnes(module1, fiches, 'FCFA');
-  const premieres = fiches.map((f) => ({ texte: String(f.numero_commande), badgeCh: 0 }));
+  const premieres = mesurerPremieres(fiches.map((f) => ({ texte: String(f.numero_commande), badgeCh: 0 })));
   return planTableLarge(largeurs, premieres, disponible, CH);
 }
 
@@ -84,6 +87,56 @@ describe('numbers wrap only after a hyphen', () => {
   });
 });
 
+describe('text measure', () => {
+  it.each([
+    ['0', 1],
+    ['\u202f', 0.3],
+    [' ', 0.55],
+    ['\u00a0', 0.55],
+    ['-', 0.55],
+    ['’', 0.55],
+    ['A', 1.2],
+    ['É', 1.2],
+    ['a', 0.95],
+    ['é', 0.95],
+    // One character in two code units.
+    ['😀', 0.95],
+    ['COM-2026', 3 * 1.2 + 0.55 + 4],
+  ])('%j is %f ch wide', (texte, ch) => {
+    expect(largeurEnCh(texte)).toBeCloseTo(ch, 10);
+  });
+
+  it.each([
+    ['CMD-2026-001', ['CMD-', '2026-', '001']],
+    ['A--B', ['A-', '-', 'B']],
+    ['-A-', ['-', 'A-']],
+    ['', []],
+  ])('cuts %j after its hyphens', (texte, morceaux) => {
+    expect(morceauxNumero(texte)).toEqual(morceaux);
+  });
+
+  // The plans read every value of a large list through this summary: it must
+  // wrap exactly as a number is wrapped on screen.
+  it('measures first-column values once and wraps them as each number wraps', () => {
+    const valeurs = [
+      { texte: 'CMD-2026-ATELIER-NORD-000123', badgeCh: 0 },
+      { texte: 'CMD-2026-001', badgeCh: 9 },
+      { texte: 'A--B-', badgeCh: 0 },
+      { texte: 'ÉTÉ😀-2026', badgeCh: 3.5 },
+      { texte: '', badgeCh: 0 },
+    ];
+    const ensemble = mesurerPremieres(valeurs);
+    for (const largeur of [0, 4, 8, 12, 15.5, 20, 40]) {
+      const attendu = Math.max(...valeurs.map((v) => lignesNumero(v.texte, largeur - v.badgeCh)));
+      expect(ensemble.lignes(largeur)).toBe(attendu);
+      for (const v of valeurs) expect(mesurerPremieres([v]).lignes(largeur)).toBe(lignesNumero(v.texte, largeur - v.badgeCh));
+    }
+    const morceau = (v: (typeof valeurs)[number]) => v.badgeCh + Math.max(0, ...morceauxNumero(v.texte).map(largeurEnCh));
+    expect(ensemble.plusLongMorceau).toBe(Math.max(...valeurs.map(morceau)));
+    expect(mesurerPremieres([]).plusLongMorceau).toBe(0);
+  });
+});
+
 describe('phone table', () => {
   const colonnes = [
     { cle: 'numero_commande', type: 'texte', montant: false, court: 'Réf.' },
@@ -105,9 +158,9 @@ describe('phone table', () => {
     const largeurs = largeursTelephone(colonnes, textes);
     const ch12 = (CH * 12) / 16;
     const ordinaire = [{ texte: 'CMD-2026-001', badgeCh: 0 }];
-    expect(hauteurLigneTelephone(largeurs, ordinaire, 320, ch12)).toBe(HAUTEUR_LIGNE_TELEPHONE);
+    expect(hauteurLigneTelephone(largeurs, mesurerPremieres(ordinaire), 320, ch12)).toBe(HAUTEUR_LIGNE_TELEPHONE);
     const longue = [...ordinaire, { texte: 'CMD-2026-ATELIER-NORD-000123', badgeCh: 0 }];
-    expect(hauteurLigneTelephone(largeurs, longue, 320, ch12)).toBeGreaterThan(HAUTEUR_LIGNE_TELEPHONE);
-    expect(hauteurLigneTelephone(largeurs, longue, Infinity, 0)).toBe(HAUTEUR_LIGNE_TELEPHONE);
+    expect(hauteurLigneTelephone(largeurs, mesurerPremieres(longue), 320, ch12)).toBeGreaterThan(HAUTEUR_LIGNE_TELEPHONE);
+    expect(hauteurLigneTelephone(largeurs, mesurerPremieres(longue), Infinity, 0)).toBe(HAUTEUR_LIGNE_TELEPHONE);
   });
 });

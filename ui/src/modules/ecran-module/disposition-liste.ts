@@ -27,15 +27,34 @@ export interface LargeurColonne {
   montant: boolean;
 }
 
+function largeurCaractere(c: string): number {
+  if (/[0-9]/.test(c)) return 1;
+  if (c === '\u202f') return 0.3;
+  if (/[\s/.,:;'’|-]/.test(c)) return 0.55;
+  if (/\p{Lu}/u.test(c)) return 1.2;
+  return 0.95;
+}
+
+// A whole list's columns are measured when it opens (20 000 orders are a
+// quarter of a million characters): each character's class is found once.
+const LARGEURS_ASCII = Float64Array.from({ length: 128 }, (_, i) => largeurCaractere(String.fromCharCode(i)));
+const largeursAutres = new Map<number, number>();
+
+function largeurPoint(point: number): number {
+  if (point < 128) return LARGEURS_ASCII[point];
+  let largeur = largeursAutres.get(point);
+  if (largeur === undefined) largeursAutres.set(point, (largeur = largeurCaractere(String.fromCodePoint(point))));
+  return largeur;
+}
+
 /** Rough width of a text in `ch` (the width of a digit): spaces and signs are narrow, capitals wide. */
 export function largeurEnCh(texte: string): number {
   let l = 0;
-  for (const c of texte) {
-    if (/[0-9]/.test(c)) l += 1;
-    else if (c === '\u202f') l += 0.3;
-    else if (/[\s/.,:;'’|-]/.test(c)) l += 0.55;
-    else if (/\p{Lu}/u.test(c)) l += 1.2;
-    else l += 0.95;
+  for (let i = 0; i < texte.length; i++) {
+    // One character, even where it takes two code units.
+    const point = texte.codePointAt(i)!;
+    if (point > 0xffff) i++;
+    l += largeurPoint(point);
   }
   return l;
 }
@@ -52,7 +71,14 @@ export function largeursColonnes(module: DefinitionModule, fiches: readonly Fich
     const mesure = j === 0 || (champ !== undefined && TYPES_MESURES.has(champ.type));
     if (!mesure) return { cle, ch: null, montant };
     let plusLong = 0;
-    for (const f of fiches) plusLong = Math.max(plusLong, largeurEnCh(texteCellule(champ, f[cle], devise)));
+    // Dates, amounts and statuses repeat: each value is formatted and measured once.
+    const vues = new Set<unknown>();
+    for (const f of fiches) {
+      const v = f[cle];
+      if (vues.has(v)) continue;
+      if (j > 0) vues.add(v);
+      plusLong = Math.max(plusLong, largeurEnCh(texteCellule(champ, v, devise)));
+    }
     // The sort mark " [A-Z]" is a word of its own and may wrap under the label.
     const motEntete = Math.max(...(champ?.libelle ?? cle).split(/\s+/).map(largeurEnCh), largeurEnCh('[A-Z]'));
     // Bold amounts and the status badge's text are a little wider.
@@ -62,9 +88,99 @@ export function largeursColonnes(module: DefinitionModule, fiches: readonly Fich
   });
 }
 
+/** A first-column value: its text and the room (in `ch`) a badge takes before it. */
+export interface ValeurPremiere {
+  texte: string;
+  badgeCh: number;
+}
+
+/**
+ * The first column's values as the plans read them: each value's pieces (see
+ * `morceauxNumero`) measured once, in one pass over its characters, so that
+ * 20 000 numbers take a few milliseconds to plan rather than a few hundred.
+ */
+export class PremieresMesurees {
+  /** Widths of the pieces, every value's one after the other. */
+  private readonly morceaux: number[] = [];
+  /** Per value: where its pieces end in `morceaux`, its badge, the sum of its pieces. */
+  private readonly fins: number[] = [];
+  private readonly badges: number[] = [];
+  private readonly totaux: number[] = [];
+  /** The widest unbreakable piece with its badge; 0 when there is none. */
+  plusLongMorceau = 0;
+
+  get taille(): number {
+    return this.fins.length;
+  }
+
+  ajouter(texte: string, badgeCh: number): void {
+    let morceau = 0;
+    let total = 0;
+    let plusLong = 0;
+    let ouvert = false;
+    for (let i = 0; i < texte.length; i++) {
+      const point = texte.codePointAt(i)!;
+      if (point > 0xffff) i++;
+      morceau += largeurPoint(point);
+      ouvert = true;
+      if (point === 0x2d) {
+        this.morceaux.push(morceau);
+        total += morceau;
+        plusLong = Math.max(plusLong, morceau);
+        morceau = 0;
+        ouvert = false;
+      }
+    }
+    if (ouvert) {
+      this.morceaux.push(morceau);
+      total += morceau;
+      plusLong = Math.max(plusLong, morceau);
+    }
+    this.fins.push(this.morceaux.length);
+    this.badges.push(badgeCh);
+    this.totaux.push(total);
+    this.plusLongMorceau = Math.max(this.plusLongMorceau, badgeCh + plusLong);
+  }
+
+  /** The most lines any value takes in `largeurCh`, badge included (at least one); as `lignesNumero` counts them. */
+  lignes(largeurCh: number): number {
+    let lignes = 1;
+    for (let v = 0; v < this.fins.length; v++) {
+      const largeur = largeurCh - this.badges[v];
+      // What fits whole takes one line: only the others are wrapped.
+      if (this.totaux[v] <= largeur) continue;
+      let n = 1;
+      let ligne = 0;
+      for (let k = v === 0 ? 0 : this.fins[v - 1]; k < this.fins[v]; k++) {
+        const l = this.morceaux[k];
+        if (ligne > 0 && ligne + l > largeur) {
+          n += 1;
+          ligne = l;
+        } else ligne += l;
+      }
+      lignes = Math.max(lignes, n);
+    }
+    return lignes;
+  }
+}
+
+/** Measures a list of first-column values at once. */
+export function mesurerPremieres(valeurs: Iterable<ValeurPremiere>): PremieresMesurees {
+  const m = new PremieresMesurees();
+  for (const v of valeurs) m.ajouter(v.texte, v.badgeCh);
+  return m;
+}
+
 /** The pieces of a number a line may end after: each hyphen stays with what precedes it. */
 export function morceauxNumero(texte: string): string[] {
-  return texte.split(/(?<=-)/).filter((m) => m !== '');
+  const morceaux: string[] = [];
+  let debut = 0;
+  for (let tiret = texte.indexOf('-'); tiret >= 0; tiret = texte.indexOf('-', debut)) {
+    morceaux.push(texte.slice(debut, tiret + 1));
+    debut = tiret + 1;
+  }
+  if (debut < texte.length) morceaux.push(texte.slice(debut));
+  return morceaux;
 }
 
 /** Lines a number takes in a column `largeurCh` wide, wrapped only after its hyphens. */
@@ -105,7 +221,7 @@ export interface PlanTableLarge {
 export function planTableLarge(
   largeurs: readonly LargeurColonne[],
   /** The first column's values, with the room (in `ch`) a badge takes before them. */
-  premieres: ReadonlyArray<{ texte: string; badgeCh: number }>,
+  premieres: PremieresMesurees,
   disponiblePx: number,
   chPx: number,
 ): PlanTableLarge {
@@ -123,7 +239,7 @@ export function planTableLarge(
   if (besoin(largeurs, MARGE_CELLULE) <= disponiblePx) return complet;
 
   // Folded, the first column asks only for its longest unbreakable piece (or a usual number's width).
-  const piece = Math.max(0, ...premieres.map((p) => p.badgeCh + Math.max(0, ...morceauxNumero(p.texte).map(largeurEnCh))));
+  const piece = premieres.plusLongMorceau;
   const premierePliee = { ...premiere, ch: Math.min(premiere.ch ?? 0, Math.max(PREMIERE_PLIEE_CH, Math.ceil(piece))) };
   const textes = suite.filter((l) => l.ch === null);
   const nom = textes.find((l) => CLES_NOM.includes(l.cle)) ?? textes[0];
@@ -139,7 +255,7 @@ export function planTableLarge(
   // What is left of the width goes to the first column, up to its longest value.
   const reste = (disponiblePx - besoin(gardees, MARGE_CELLULE_PLIEE) - MARGE_CELLULE_PLIEE) / chPx;
   const premiereCh = Math.max(premierePliee.ch, Math.min(premiere.ch ?? 0, Math.floor(reste)));
-  const lignesPremiere = Math.max(1, ...premieres.map((p) => lignesNumero(p.texte, premiereCh - p.badgeCh)));
+  const lignesPremiere = premieres.lignes(premiereCh);
   return {
     colonnes: [premiere.cle, ...gardees.map((l) => l.cle)],
     plie: true,
@@ -197,17 +313,17 @@ export function largeursTelephone(
  */
 export function hauteurLigneTelephone(
   largeurs: readonly ColonneTelephone[],
-  premieres: ReadonlyArray<{ texte: string; badgeCh: number }>,
+  premieres: PremieresMesurees,
   disponiblePx: number,
   chPx: number,
 ): number {
-  if (!Number.isFinite(disponiblePx) || chPx <= 0 || premieres.length === 0) return HAUTEUR_LIGNE_TELEPHONE;
+  if (!Number.isFinite(disponiblePx) || chPx <= 0 || premieres.taille === 0) return HAUTEUR_LIGNE_TELEPHONE;
   const fixes = largeurs.reduce((t, l) => t + (l.ch === null ? 0 : l.ch * chPx + MARGE_TELEPHONE), 0);
   const partagees = largeurs.filter((l) => l.ch === null).length;
   const premierePx =
     (disponiblePx - LARGEUR_SELECTION_TELEPHONE - LARGEUR_ACTIONS_TELEPHONE - fixes) / Math.max(1, partagees) - MARGE_TELEPHONE;
   // The number is bold.
   const premiereCh = premierePx / chPx / 1.06;
-  const lignes = Math.max(...premieres.map((p) => lignesNumero(p.texte, premiereCh - p.badgeCh)));
+  const lignes = premieres.lignes(premiereCh);
   return HAUTEUR_LIGNE_TELEPHONE + (lignes - 1) * LIGNE_TELEPHONE;
 }

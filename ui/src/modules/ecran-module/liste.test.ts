@@ -66,6 +66,15 @@ describe('displayed list', () => {
     expect(numeros({ filtreStatut: 'En couture' })).toEqual(['A', 'B', 'D']);
     expect(numeros({ filtreStatut: 'En couture', recherche: 'robe' })).toEqual(['A']);
   });
+
+  // The tables keep what they measured per displayed array: the same criteria must give the same array back.
+  it('hands the same list back while the criteria stay', () => {
+    const c: CritereListe = { ...tous, triColonne: 'date_livraison' };
+    const a = index.affichees(c);
+    expect(index.affichees({ ...c })).toBe(a);
+    expect(index.affichees({ ...c, triSens: 'desc' })).not.toBe(a);
+    expect(index.affichees({ ...c }).map((f) => f.numero_commande)).toEqual(['B', 'A', 'C', 'D']);
+  });
 });
 
 describe('indicators and heading', () => {

@@ -39,7 +39,7 @@ export function genreTri(champ: DefinitionChamp | undefined): GenreTri {
 
 const COLLATION = new Intl.Collator('fr');
 
-/** Rank of each record for one column: equal values share a rank. */
+/** Rank of each record for one column: equal values share a rank, ranks run from 0 without gaps. */
 function rangs(fiches: readonly Valeurs[], cle: string, genre: GenreTri): Int32Array {
   const r = new Int32Array(fiches.length);
   if (genre === 'nombre') {
@@ -64,6 +64,24 @@ function rangs(fiches: readonly Valeurs[], cle: string, genre: GenreTri): Int32A
   return r;
 }
 
+/**
+ * Positions in rank order (`desc`: highest rank first), equal ranks in list
+ * order: a counting sort, linear where a comparison sort of 20 000 records
+ * would hold up the list's first paint.
+ */
+export function ordreParRangs(rangs: Int32Array, sens: Sens): Int32Array {
+  let max = -1;
+  for (const v of rangs) if (v > max) max = v;
+  const cle = (v: number) => (sens === 'desc' ? max - v : v);
+  // debuts[k]: where the positions of key k start.
+  const debuts = new Int32Array(max + 2);
+  for (const v of rangs) debuts[cle(v) + 1]++;
+  for (let k = 1; k < debuts.length; k++) debuts[k] += debuts[k - 1];
+  const ordre = new Int32Array(rangs.length);
+  for (let i = 0; i < rangs.length; i++) ordre[debuts[cle(rangs[i])]++] = i;
+  return ordre;
+}
+
 export interface CritereListe {
   recherche: string;
   filtreStatut: string;
@@ -79,6 +97,8 @@ export class IndexListe {
   private textes: string[] | undefined;
   private ordres = new Map<string, Int32Array>();
   private rangsParCle = new Map<string, Int32Array>();
+  /** The last list shown, handed back as the same array while the criteria stay (what the tables measure is kept per array). */
+  private derniere: { cle: string; fiches: readonly Fiche[] } | undefined;
 
   constructor(
     readonly module: DefinitionModule,
@@ -99,14 +119,14 @@ export class IndexListe {
       r = rangs(this.fiches, colonne, genreTri(this.module.champs.find((c) => c.cle === colonne)));
       this.rangsParCle.set(colonne, r);
     }
-    const rr = r;
-    const facteur = sens === 'desc' ? -1 : 1;
-    const ordre = Int32Array.from(this.fiches.keys()).sort((a, b) => facteur * (rr[a] - rr[b]) || a - b);
+    const ordre = ordreParRangs(r, sens);
     this.ordres.set(cle, ordre);
     return ordre;
   }
 
-  affichees(c: CritereListe): Fiche[] {
+  affichees(c: CritereListe): readonly Fiche[] {
+    const cle = JSON.stringify([c.recherche, c.filtreStatut, c.triColonne, c.triSens]);
+    if (this.derniere?.cle === cle) return this.derniere.fiches;
     const aStatut = this.module.champs.some((ch) => ch.cle === 'statut' && ch.type === 'statut');
     const filtre = aStatut && c.filtreStatut && c.filtreStatut !== 'TOUS' ? c.filtreStatut : null;
     const recherche = normaliserRecherche(c.recherche);
@@ -118,6 +138,7 @@ export class IndexListe {
       if (recherche && !this.texte(i).includes(recherche)) continue;
       resultat.push(f);
     }
+    this.derniere = { cle, fiches: resultat };
     return resultat;
   }
 }

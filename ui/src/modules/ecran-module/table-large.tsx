@@ -12,7 +12,8 @@ import {
 } from '../../documents/preferences-tableau';
 import { champDe, texteCellule } from './presentation-liste';
 import {
-  LARGEUR_ACTIONS, LARGEUR_SELECTION, LARGEUR_TEXTE_MIN, MARGE_CELLULE, MARGE_CELLULE_PLIEE, hauteurLignePlan, largeursColonnes, planTableLarge,
+  LARGEUR_ACTIONS, LARGEUR_SELECTION, LARGEUR_TEXTE_MIN, MARGE_CELLULE, MARGE_CELLULE_PLIEE, PremieresMesurees, hauteurLignePlan, largeursColonnes,
+  planTableLarge, type LargeurColonne,
 } from './disposition-liste';
 import { useMesureTable } from './mesure-table';
 import { NumeroCoupable } from './numero-coupable';
@@ -33,6 +34,30 @@ export function hauteurLigneLarge(p: PreferencesTableau): number {
 const V: Record<StyleResolu['v'], CSSProperties['verticalAlign']> = { top: 'top', middle: 'middle', bottom: 'bottom' };
 function styleResolu(s: StyleResolu): CSSProperties {
   return { textAlign: s.h, verticalAlign: V[s.v], padding: PADDING_DENSITE[s.pad] };
+}
+
+interface MesuresListe {
+  module: DefinitionModule;
+  devise: string;
+  largeurs: LargeurColonne[];
+  premieres: PremieresMesurees;
+}
+
+// What the table measures over every record, per displayed list: the list
+// state hands the same array back while its search, filter and sort stay, so
+// a module opened again measures nothing.
+const mesuresParListe = new WeakMap<readonly Fiche[], MesuresListe>();
+
+function mesuresListe(module: DefinitionModule, fiches: readonly Fiche[], devise: string): MesuresListe {
+  const connues = mesuresParListe.get(fiches);
+  if (connues && connues.module === module && connues.devise === devise) return connues;
+  const cle = module.colonnes[0];
+  const champ = champDe(module, cle);
+  const premieres = new PremieresMesurees();
+  for (const f of fiches) premieres.ajouter(texteCellule(champ, f[cle], devise), f.est_exemple === true ? 9 : 0);
+  const m: MesuresListe = { module, devise, largeurs: largeursColonnes(module, fiches, devise), premieres };
+  mesuresParListe.set(fiches, m);
+  return m;
 }
 
 export interface ProprietesTableLarge {
@@ -59,11 +84,7 @@ export function TableLarge(p: ProprietesTableLarge) {
   const { module, fiches, devise, selection, modeAlignement, preferences, cible } = p;
   const cadre = useRef<HTMLDivElement>(null);
   const mesure = useMesureTable(cadre);
-  const largeurs = useMemo(() => largeursColonnes(module, fiches, devise), [module, fiches, devise]);
-  const premieres = useMemo(
-    () => fiches.map((f) => ({ texte: texteCellule(champDe(module, module.colonnes[0]), f[module.colonnes[0]], devise), badgeCh: f.est_exemple === true ? 9 : 0 })),
-    [module, fiches, devise],
-  );
+  const { largeurs, premieres } = useMemo(() => mesuresListe(module, fiches, devise), [module, fiches, devise]);
   // Alignment mode shows every column: each one can be targeted.
   const plan = useMemo(
     () => planTableLarge(largeurs, premieres, modeAlignement ? Infinity : mesure.largeur, mesure.ch),
@@ -152,6 +173,7 @@ export function TableLarge(p: ProprietesTableLarge) {
           </tr>
         </thead>
         <CorpsFenetre
+          avantMesure={!Number.isFinite(mesure.largeur) && typeof ResizeObserver !== 'undefined'}
           fiches={fiches}
           hauteur={hauteur}
           selection={selection}

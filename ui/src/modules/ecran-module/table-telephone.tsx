@@ -12,7 +12,7 @@ import { BadgeStatut } from './badge-statut';
 import { TexteMontant } from './texte-montant';
 import { CorpsFenetre } from './corps-fenetre';
 import type { Sens } from './liste';
-import { MARGE_TELEPHONE, hauteurLigneTelephone, largeursTelephone } from './disposition-liste';
+import { MARGE_TELEPHONE, PremieresMesurees, hauteurLigneTelephone, largeursTelephone } from './disposition-liste';
 import { useMesureTable } from './mesure-table';
 import { NumeroCoupable } from './numero-coupable';
 
@@ -72,18 +72,14 @@ export function TableTelephone(p: ProprietesTableTelephone) {
       ),
     [colonnes, fiches, devise, totaux],
   );
+  const premieres = useMemo(() => {
+    const m = new PremieresMesurees();
+    for (const f of fiches) m.ajouter(texteCellule(colonnes[0]?.champ, f[colonnes[0]?.cle ?? ''], devise, true), f.est_exemple === true ? 3.5 : 0);
+    return m;
+  }, [colonnes, fiches, devise]);
   const hauteur = useMemo(
-    () =>
-      hauteurLigneTelephone(
-        largeurs,
-        fiches.map((f) => ({
-          texte: texteCellule(colonnes[0]?.champ, f[colonnes[0]?.cle ?? ''], devise, true),
-          badgeCh: f.est_exemple === true ? 3.5 : 0,
-        })),
-        mesure.largeur,
-        mesure.ch,
-      ),
-    [largeurs, colonnes, fiches, devise, mesure],
+    () => hauteurLigneTelephone(largeurs, premieres, mesure.largeur, mesure.ch),
+    [largeurs, premieres, mesure],
   );
 
   return (
