@@ -165,7 +165,12 @@ export function useDocumentsModule(e: EntreeDocumentsModule): DocumentsModule {
     });
   }, [apercu, affichees, orientationFiche, orientationListe, preferences, structure, module]);
 
-  const selectionAffichee = affichees.filter((f) => selection.has(String(f.id)));
+  // Walking 20 000 displayed records on every render costs a visible pause;
+  // with nothing selected there is nothing to find.
+  const selectionAffichee = useMemo(
+    () => (selection.size === 0 ? [] : affichees.filter((f) => selection.has(String(f.id)))),
+    [affichees, selection],
+  );
 
   return {
     entree: e,
