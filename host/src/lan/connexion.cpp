@@ -82,6 +82,7 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     requete_.adresse = adresse_;
     if (requete_.longueur > corps_max_pour(requete_.chemin)) {
       requete_.corps_trop_grand = true;
+      tout_lu_ = false;  // the body may still be on its way
       return repondre();
     }
     requete_.corps = tampon_.substr(fin + fin_entete.size());
@@ -92,6 +93,7 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
 
   void lire_corps() {
     if (requete_.corps.size() >= requete_.longueur) {
+      if (requete_.corps.size() > requete_.longueur) tout_lu_ = false;
       requete_.corps.resize(static_cast<std::size_t>(requete_.longueur));
       return repondre();
     }
@@ -113,7 +115,7 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   void repondre() {
     try {
       reponse_ = korvel::repondre(requete_, *partage_.verrou, *partage_.etat, reglages_, partage_.cache.get(),
-                                  partage_.ecriture.get());
+                                  partage_.ecriture.get(), partage_.fichiers.get());
       // Head and own bytes in one buffer; a shared part stays where it is.
       sortie_ = ecrire_entete(reponse_);
       if (requete_.methode == "HEAD") {
@@ -147,34 +149,40 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     if (socket_.is_open()) ecrire(0);
   }
 
-  // The answer is up to three pieces: own bytes, the shared part, the end.
+  // The answer is up to three pieces: own bytes, the shared part, the end,
+  // handed to the system together (one call for a small answer).
   void ecrire(std::size_t deja) {
     const std::string_view morceaux[] = {sortie_, reponse_.partage ? std::string_view(*reponse_.partage) : "",
                                          reponse_.fin};
+    std::array<asio::const_buffer, 3> restes{};  // copied by the write; unused ones stay empty
+    std::size_t nombre = 0;
     std::size_t avant = 0;
-    std::string_view reste;
     for (const auto m : morceaux) {
       if (deja < avant + m.size()) {
-        reste = m.substr(deja - avant);
-        break;
+        const auto reste = m.substr(deja > avant ? deja - avant : 0);
+        restes[nombre++] = asio::buffer(reste.data(), reste.size());
       }
       avant += m.size();
     }
-    if (reste.empty()) return terminer();
+    if (nombre == 0) return terminer();
     armer(debut_ecriture_ + reglages_.delai_requete);  // the answer has its own budget
-    socket_.async_write_some(asio::buffer(reste.data(), reste.size()),
-                             [soi = shared_from_this(), deja](const asio::error_code& ec, std::size_t n) {
-                               soi->minuteur_.cancel();
-                               if (ec) return;  // a failed write is not retried
-                               soi->ecrire(deja + n);
-                             });
+    socket_.async_write_some(restes, [soi = shared_from_this(), deja](const asio::error_code& ec, std::size_t n) {
+      soi->minuteur_.cancel();
+      if (ec) return;  // a failed write is not retried
+      soi->ecrire(deja + n);
+    });
   }
 
   // Closing over bytes the peer sent beyond its request would reset the
-  // connection and drop the end of the answer still queued: read until the
-  // peer closes, within the answer's budget.
+  // connection and drop the end of the answer still queued: then read until
+  // the peer closes, within the answer's budget. A peer that sent exactly
+  // its request (the usual case) is closed at once.
   void terminer() {
     asio::error_code ec;
+    if (tout_lu_ && socket_.available(ec) == 0 && !ec) {
+      socket_.close(ec);
+      return;
+    }
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
     sortie_.clear();
     sortie_.shrink_to_fit();
@@ -202,6 +210,7 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   RequeteHttp requete_;
   ReponseHttp reponse_;
   std::string sortie_;
+  bool tout_lu_ = true;  // nothing beyond the request was received
 };
 
 }  // namespace
