@@ -41,7 +41,13 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     if (partage_.liberee) partage_.liberee();
   }
 
-  void commencer() { lire_entete(); }
+  void commencer() {
+    // Reads and writes first take what is ready without waiting: a peer that
+    // sent its request at once is served without arming a single timer.
+    asio::error_code ec;
+    socket_.non_blocking(true, ec);
+    asio::post(socket_.get_executor(), [soi = shared_from_this()] { soi->lire_entete(); });
+  }
 
  private:
   horloge::time_point echeance_entete() const {
@@ -59,20 +65,33 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     });
   }
 
+  static bool attendre_il_faut(const asio::error_code& ec) {
+    return ec == asio::error::would_block || ec == asio::error::try_again;
+  }
+
   void lire_entete() {
+    for (;;) {
+      asio::error_code ec;
+      const std::size_t n = socket_.read_some(asio::buffer(bloc_), ec);
+      if (attendre_il_faut(ec)) break;
+      if (!entete_recu(ec, n)) return;
+    }
     armer(echeance_entete());
     socket_.async_read_some(asio::buffer(bloc_), [soi = shared_from_this()](const asio::error_code& ec, std::size_t n) {
       soi->minuteur_.cancel();
-      if (ec || n == 0) return;  // closed, failed or timed out: no answer
-      const std::size_t depuis = soi->tampon_.size() >= 3 ? soi->tampon_.size() - 3 : 0;
-      soi->tampon_.append(soi->bloc_.data(), n);
-      const auto fin = soi->tampon_.find(fin_entete, depuis);
-      if (fin == std::string::npos) {
-        if (soi->tampon_.size() <= entete_max) soi->lire_entete();
-        return;
-      }
-      soi->entete_lu(fin);
+      if (soi->entete_recu(ec, n)) soi->lire_entete();
     });
+  }
+
+  // True while the head is still incomplete and may go on.
+  bool entete_recu(const asio::error_code& ec, std::size_t n) {
+    if (ec || n == 0) return false;  // closed, failed or timed out: no answer
+    const std::size_t depuis = tampon_.size() >= 3 ? tampon_.size() - 3 : 0;
+    tampon_.append(bloc_.data(), n);
+    const auto fin = tampon_.find(fin_entete, depuis);
+    if (fin == std::string::npos) return tampon_.size() <= entete_max;
+    entete_lu(fin);
+    return false;
   }
 
   void entete_lu(std::size_t fin) {
@@ -91,25 +110,35 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     lire_corps();
   }
 
+  asio::mutable_buffer place_corps() {
+    const auto manque = static_cast<std::size_t>(requete_.longueur - requete_.corps.size());
+    return asio::buffer(bloc_.data(), std::min(manque, bloc_.size()));
+  }
+
   void lire_corps() {
-    if (requete_.corps.size() >= requete_.longueur) {
-      if (requete_.corps.size() > requete_.longueur) tout_lu_ = false;
-      requete_.corps.resize(static_cast<std::size_t>(requete_.longueur));
-      return repondre();
+    for (;;) {
+      if (requete_.corps.size() >= requete_.longueur) {
+        if (requete_.corps.size() > requete_.longueur) tout_lu_ = false;
+        requete_.corps.resize(static_cast<std::size_t>(requete_.longueur));
+        return repondre();
+      }
+      asio::error_code ec;
+      const std::size_t n = socket_.read_some(place_corps(), ec);
+      if (attendre_il_faut(ec)) break;
+      // The body is what arrived before the peer stopped sending.
+      if (ec || n == 0) return repondre();
+      requete_.corps.append(bloc_.data(), n);
     }
     armer(echeance_requete());
-    const auto manque = static_cast<std::size_t>(requete_.longueur - requete_.corps.size());
-    socket_.async_read_some(asio::buffer(bloc_.data(), std::min(manque, bloc_.size())),
-                            [soi = shared_from_this()](const asio::error_code& ec, std::size_t n) {
-                              soi->minuteur_.cancel();
-                              // The body is what arrived before the peer stopped sending.
-                              if (ec || n == 0) {
-                                if (ec == asio::error::operation_aborted) return;  // closed by the timer
-                                return soi->repondre();
-                              }
-                              soi->requete_.corps.append(soi->bloc_.data(), n);
-                              soi->lire_corps();
-                            });
+    socket_.async_read_some(place_corps(), [soi = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+      soi->minuteur_.cancel();
+      if (ec || n == 0) {
+        if (ec == asio::error::operation_aborted) return;  // closed by the timer
+        return soi->repondre();
+      }
+      soi->requete_.corps.append(soi->bloc_.data(), n);
+      soi->lire_corps();
+    });
   }
 
   void repondre() {
@@ -155,16 +184,25 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     const std::string_view morceaux[] = {sortie_, reponse_.partage ? std::string_view(*reponse_.partage) : "",
                                          reponse_.fin};
     std::array<asio::const_buffer, 3> restes{};  // copied by the write; unused ones stay empty
-    std::size_t nombre = 0;
-    std::size_t avant = 0;
-    for (const auto m : morceaux) {
-      if (deja < avant + m.size()) {
-        const auto reste = m.substr(deja > avant ? deja - avant : 0);
-        restes[nombre++] = asio::buffer(reste.data(), reste.size());
+    for (;;) {
+      std::size_t nombre = 0;
+      std::size_t avant = 0;
+      for (const auto m : morceaux) {
+        if (deja < avant + m.size()) {
+          const auto reste = m.substr(deja > avant ? deja - avant : 0);
+          restes[nombre++] = asio::buffer(reste.data(), reste.size());
+        }
+        avant += m.size();
       }
-      avant += m.size();
+      if (nombre == 0) return terminer();
+      for (std::size_t i = nombre; i < restes.size(); ++i) restes[i] = asio::const_buffer();
+      // As much as the system takes now; waiting only when it takes nothing.
+      asio::error_code ec;
+      const std::size_t n = socket_.write_some(restes, ec);
+      if (attendre_il_faut(ec)) break;
+      if (ec) return;  // a failed write is not retried
+      deja += n;
     }
-    if (nombre == 0) return terminer();
     armer(debut_ecriture_ + reglages_.delai_requete);  // the answer has its own budget
     socket_.async_write_some(restes, [soi = shared_from_this(), deja](const asio::error_code& ec, std::size_t n) {
       soi->minuteur_.cancel();
