@@ -16,7 +16,14 @@ std::size_t occurrences(const std::string& texte, std::string_view motif) {
   return n;
 }
 
-class LanFichiers : public ServeurLan {};
+class LanFichiers : public ServeurLan {
+ protected:
+  void redemarrer() {
+    const auto statut = demarrer_serveur(rt_, port_, "");
+    ASSERT_TRUE(statut.ok()) << statut.erreur();
+    port_ = static_cast<std::uint16_t>(statut.valeur().at("port").to_number<int>());
+  }
+};
 
 TEST_F(LanFichiers, PagesEtRessources) {
   const std::string marquee = marquer_index(banc::page_index);
@@ -105,6 +112,51 @@ TEST_F(LanFichiers, OctetsEnTropNeCoupentPasLaReponse) {
   const auto r = banc::decouper(c.tout_lire());
   EXPECT_EQ(r.statut, 200);
   EXPECT_EQ(r.corps.size(), gros.size());
+}
+
+TEST_F(LanFichiers, PlaceRendueDesLaReponseEnvoyee) {
+  // Long time-outs: only closing right after the answer gives the place back.
+  arreter_serveur(rt_);
+  rt_.reglages->delai_lecture = std::chrono::seconds(60);
+  rt_.reglages->delai_requete = std::chrono::seconds(60);
+  redemarrer();
+  Client c(port_);
+  ASSERT_TRUE(c.connecte());
+  c.envoyer("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(banc::decouper(c.tout_lire()).statut, 200);
+  // The peer still holds its end open.
+  EXPECT_TRUE(essai::attendre_que([&] { return connexions_en_cours(rt_) == 0; }, std::chrono::seconds(5)));
+}
+
+TEST_F(LanFichiers, NouveauDemarrageRelitLesFichiers) {
+  EXPECT_EQ(get("/").corps, marquer_index(banc::page_index));
+  arreter_serveur(rt_);
+  const std::string nouvelle = "<html><head></head><body>v2</body></html>";
+  index_ = banc::compresser(nouvelle);
+  entrees_.back() = {"/index.html", reinterpret_cast<const unsigned char*>(index_.data()), index_.size(),
+                     nouvelle.size()};
+  redemarrer();
+  EXPECT_EQ(get("/clients").corps, marquer_index(nouvelle));
+  EXPECT_EQ(get("/index.html").corps, nouvelle);
+}
+
+TEST(LanCacheFichiers, BorneEnEntreesEtEnOctets) {
+  CacheFichiers cache;
+  const auto fichier = [](std::size_t taille) {
+    return std::make_shared<const CacheFichiers::Fichier>(
+        CacheFichiers::Fichier{"text/plain", std::make_shared<const std::string>(taille, 'x')});
+  };
+  cache.garder("gros", fichier(CacheFichiers::octets_max - 10));
+  cache.garder("trop", fichier(11));  // past the bytes
+  cache.garder("juste", fichier(10));
+  EXPECT_TRUE(cache.trouver("gros"));
+  EXPECT_FALSE(cache.trouver("trop"));
+  EXPECT_TRUE(cache.trouver("juste"));
+
+  CacheFichiers petit;
+  for (std::size_t i = 0; i < CacheFichiers::entrees_max + 5; ++i) petit.garder("f" + std::to_string(i), fichier(1));
+  EXPECT_TRUE(petit.trouver("f" + std::to_string(CacheFichiers::entrees_max - 1)));
+  EXPECT_FALSE(petit.trouver("f" + std::to_string(CacheFichiers::entrees_max)));
 }
 
 // The development folder beside the process is never served to the network.

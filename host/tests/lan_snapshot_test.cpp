@@ -39,7 +39,8 @@ TEST(LanSnapshot, ChangementsEnAttenteRejoues) {
     {"op_uuid":"6","type":"upsert","table":"commandes_couture"},
     {"op_uuid":"7","type":"delete","table":"","id":"a"},
     {"op_uuid":"8","type":"upsert","table":"commandes_couture","record":{"id":"nouveau","v":3}}
-  ])").as_array();
+  ])")
+                    .as_array();
   appliquer_snapshot(e, lire(R"({"tables":{
     "commandes_couture":[{"id":"a","v":1},{"id":"b"},{"id":"a","v":"double"},{"id":"b"}],
     "caisse_couture":{"pas":"une liste"}}})"));
@@ -54,7 +55,8 @@ TEST(LanSnapshot, ModificationsDuServeurProtegees) {
   e.invitations = boost::json::parse(R"([{"code":"1","statut":"consommee"}])").as_array();
   e.sessions = boost::json::parse(R"([{"token":"t","compte_id":"c1","revoquee":false}])").as_array();
   e.comptes_modifies = e.invitations_modifiees = true;
-  const auto snapshot = R"({"comptes":[{"id":"c1","sel_hex":"ancien","actif":true}],"invitations":[{"code":"1","statut":"active"}]})";
+  const auto snapshot =
+      R"({"comptes":[{"id":"c1","sel_hex":"ancien","actif":true}],"invitations":[{"code":"1","statut":"active"}]})";
   appliquer_snapshot(e, lire(snapshot));
   EXPECT_EQ(e.comptes[0].at("sel_hex"), "nouveau");
   EXPECT_EQ(e.invitations[0].at("statut"), "consommee");
@@ -83,7 +85,35 @@ TEST(LanSnapshot, CommandeDeMiseAJour) {
 
   // Nothing pending: an empty pull.
   r = table.executer("tirer_mutations_wifi", {});
-  EXPECT_EQ(r.valeur().as_string(), R"({"mutations":[],"comptes_maj":null,"invitations_maj":null,"sessions":[],"revision":1})");
+  EXPECT_EQ(r.valeur().as_string(),
+            R"({"mutations":[],"comptes_maj":null,"invitations_maj":null,"sessions":[],"revision":1})");
+}
+
+TEST(LanSnapshot, TablesRemplaceesRenduesEtModifiables) {
+  WifiRuntime rt;
+  TableCommandes table;
+  enregistrer_commandes_wifi(table, rt);
+  const auto maj = [&](const char* texte) {
+    return table.executer("maj_snapshot_wifi", boost::json::object{{"snapshotJson", texte}});
+  };
+  ASSERT_TRUE(maj(R"({"comptes":[{"id":"c1"}],"structure":{"devise":"FCFA"},"tables":{"t":[{"id":"a","v":1}]}})").ok());
+  // A change lands in tables that came from a snapshot, and stays until the next one.
+  boost::json::object changement{{"type", "upsert"}, {"table", "t"}, {"record", {{"id", "b"}, {"v", 2}}}};
+  rejouer_mutations(rt.etat->tables, boost::json::array{changement});
+  EXPECT_EQ(boost::json::serialize(rt.etat->tables), R"({"t":[{"id":"a","v":1},{"id":"b","v":2}]})");
+  // Only the tables keep the parser's memory: small members own theirs, so
+  // they never hold a whole snapshot's worth of it alive.
+  EXPECT_EQ(rt.etat->comptes.storage().get(), boost::json::storage_ptr().get());
+  EXPECT_EQ(rt.etat->structure.storage().get(), boost::json::storage_ptr().get());
+
+  ASSERT_TRUE(maj(R"({"tables":{"u":[]}})").ok());
+  EXPECT_EQ(boost::json::serialize(rt.etat->tables), R"({"u":[]})");
+  EXPECT_EQ(boost::json::serialize(rt.etat->comptes), R"([{"id":"c1"}])");
+
+  boost::json::object remplacees;
+  appliquer_snapshot(*rt.etat, boost::json::object{{"tables", {{"v", boost::json::array()}}}}, &remplacees);
+  EXPECT_EQ(boost::json::serialize(remplacees), R"({"u":[]})");
+  EXPECT_EQ(boost::json::serialize(rt.etat->tables), R"({"v":[]})");
 }
 
 }  // namespace

@@ -45,15 +45,27 @@ ResultatCommande etat(const boost::json::object&, WifiRuntime& runtime) {
 }
 
 ResultatCommande maj_snapshot(const boost::json::object& args, WifiRuntime& runtime) {
-  const auto texte = argument_texte(args, "snapshotJson");
-  if (!texte) return ResultatCommande::echec(texte.erreur());
-  // Parsed before the lock: a large snapshot does not hold up the devices.
+  // Read where it lies: the text is several megabytes.
+  const auto* texte = args.if_contains("snapshotJson");
+  if (!texte || !texte->is_string()) return ResultatCommande::echec("Argument manquant ou invalide : snapshotJson");
+  // Parsed before the lock, so a large snapshot does not hold up the
+  // devices, and into an arena: tens of thousands of strings and objects
+  // cost a few large allocations, and freeing the tables they replace
+  // later costs as little. Only the tables keep the arena; the rest is
+  // copied out of it.
   boost::system::error_code ec;
-  boost::json::value snapshot = boost::json::parse(texte.valeur(), ec);
+  boost::json::value snapshot =
+      boost::json::parse(texte->get_string(), ec, boost::json::make_shared_resource<boost::json::monotonic_resource>());
   if (ec) return ResultatCommande::echec("Snapshot JSON invalide : " + ec.message());
-  std::lock_guard garde(*runtime.verrou);
-  appliquer_snapshot(*runtime.etat, snapshot.is_object() ? std::move(snapshot.get_object()) : boost::json::object());
-  return en_texte(boost::json::object{{"ok", true}, {"revision", runtime.etat->revision}});
+  boost::json::object remplacees;  // freed once the lock is let go
+  std::uint64_t revision = 0;
+  {
+    std::lock_guard garde(*runtime.verrou);
+    appliquer_snapshot(*runtime.etat, snapshot.is_object() ? std::move(snapshot.get_object()) : boost::json::object(),
+                       &remplacees);
+    revision = runtime.etat->revision;
+  }
+  return en_texte(boost::json::object{{"ok", true}, {"revision", revision}});
 }
 
 // How long a command waits for the state file; past it, it goes on as the

@@ -41,7 +41,13 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     if (partage_.liberee) partage_.liberee();
   }
 
-  void commencer() { lire_entete(); }
+  void commencer() {
+    // Reads and writes first take what is ready without waiting: a peer that
+    // sent its request at once is served without arming a single timer.
+    asio::error_code ec;
+    socket_.non_blocking(true, ec);
+    asio::post(socket_.get_executor(), [soi = shared_from_this()] { soi->lire_entete(); });
+  }
 
  private:
   horloge::time_point echeance_entete() const {
@@ -59,20 +65,33 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     });
   }
 
+  static bool attendre_il_faut(const asio::error_code& ec) {
+    return ec == asio::error::would_block || ec == asio::error::try_again;
+  }
+
   void lire_entete() {
+    for (;;) {
+      asio::error_code ec;
+      const std::size_t n = socket_.read_some(asio::buffer(bloc_), ec);
+      if (attendre_il_faut(ec)) break;
+      if (!entete_recu(ec, n)) return;
+    }
     armer(echeance_entete());
     socket_.async_read_some(asio::buffer(bloc_), [soi = shared_from_this()](const asio::error_code& ec, std::size_t n) {
       soi->minuteur_.cancel();
-      if (ec || n == 0) return;  // closed, failed or timed out: no answer
-      const std::size_t depuis = soi->tampon_.size() >= 3 ? soi->tampon_.size() - 3 : 0;
-      soi->tampon_.append(soi->bloc_.data(), n);
-      const auto fin = soi->tampon_.find(fin_entete, depuis);
-      if (fin == std::string::npos) {
-        if (soi->tampon_.size() <= entete_max) soi->lire_entete();
-        return;
-      }
-      soi->entete_lu(fin);
+      if (soi->entete_recu(ec, n)) soi->lire_entete();
     });
+  }
+
+  // True while the head is still incomplete and may go on.
+  bool entete_recu(const asio::error_code& ec, std::size_t n) {
+    if (ec || n == 0) return false;  // closed, failed or timed out: no answer
+    const std::size_t depuis = tampon_.size() >= 3 ? tampon_.size() - 3 : 0;
+    tampon_.append(bloc_.data(), n);
+    const auto fin = tampon_.find(fin_entete, depuis);
+    if (fin == std::string::npos) return tampon_.size() <= entete_max;
+    entete_lu(fin);
+    return false;
   }
 
   void entete_lu(std::size_t fin) {
@@ -82,6 +101,7 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     requete_.adresse = adresse_;
     if (requete_.longueur > corps_max_pour(requete_.chemin)) {
       requete_.corps_trop_grand = true;
+      tout_lu_ = false;  // the body may still be on its way
       return repondre();
     }
     requete_.corps = tampon_.substr(fin + fin_entete.size());
@@ -90,30 +110,41 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     lire_corps();
   }
 
+  asio::mutable_buffer place_corps() {
+    const auto manque = static_cast<std::size_t>(requete_.longueur - requete_.corps.size());
+    return asio::buffer(bloc_.data(), std::min(manque, bloc_.size()));
+  }
+
   void lire_corps() {
-    if (requete_.corps.size() >= requete_.longueur) {
-      requete_.corps.resize(static_cast<std::size_t>(requete_.longueur));
-      return repondre();
+    for (;;) {
+      if (requete_.corps.size() >= requete_.longueur) {
+        if (requete_.corps.size() > requete_.longueur) tout_lu_ = false;
+        requete_.corps.resize(static_cast<std::size_t>(requete_.longueur));
+        return repondre();
+      }
+      asio::error_code ec;
+      const std::size_t n = socket_.read_some(place_corps(), ec);
+      if (attendre_il_faut(ec)) break;
+      // The body is what arrived before the peer stopped sending.
+      if (ec || n == 0) return repondre();
+      requete_.corps.append(bloc_.data(), n);
     }
     armer(echeance_requete());
-    const auto manque = static_cast<std::size_t>(requete_.longueur - requete_.corps.size());
-    socket_.async_read_some(asio::buffer(bloc_.data(), std::min(manque, bloc_.size())),
-                            [soi = shared_from_this()](const asio::error_code& ec, std::size_t n) {
-                              soi->minuteur_.cancel();
-                              // The body is what arrived before the peer stopped sending.
-                              if (ec || n == 0) {
-                                if (ec == asio::error::operation_aborted) return;  // closed by the timer
-                                return soi->repondre();
-                              }
-                              soi->requete_.corps.append(soi->bloc_.data(), n);
-                              soi->lire_corps();
-                            });
+    socket_.async_read_some(place_corps(), [soi = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+      soi->minuteur_.cancel();
+      if (ec || n == 0) {
+        if (ec == asio::error::operation_aborted) return;  // closed by the timer
+        return soi->repondre();
+      }
+      soi->requete_.corps.append(soi->bloc_.data(), n);
+      soi->lire_corps();
+    });
   }
 
   void repondre() {
     try {
       reponse_ = korvel::repondre(requete_, *partage_.verrou, *partage_.etat, reglages_, partage_.cache.get(),
-                                  partage_.ecriture.get());
+                                  partage_.ecriture.get(), partage_.fichiers.get());
       // Head and own bytes in one buffer; a shared part stays where it is.
       sortie_ = ecrire_entete(reponse_);
       if (requete_.methode == "HEAD") {
@@ -147,34 +178,49 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     if (socket_.is_open()) ecrire(0);
   }
 
-  // The answer is up to three pieces: own bytes, the shared part, the end.
+  // The answer is up to three pieces: own bytes, the shared part, the end,
+  // handed to the system together (one call for a small answer).
   void ecrire(std::size_t deja) {
     const std::string_view morceaux[] = {sortie_, reponse_.partage ? std::string_view(*reponse_.partage) : "",
                                          reponse_.fin};
-    std::size_t avant = 0;
-    std::string_view reste;
-    for (const auto m : morceaux) {
-      if (deja < avant + m.size()) {
-        reste = m.substr(deja - avant);
-        break;
+    std::array<asio::const_buffer, 3> restes{};  // copied by the write; unused ones stay empty
+    for (;;) {
+      std::size_t nombre = 0;
+      std::size_t avant = 0;
+      for (const auto m : morceaux) {
+        if (deja < avant + m.size()) {
+          const auto reste = m.substr(deja > avant ? deja - avant : 0);
+          restes[nombre++] = asio::buffer(reste.data(), reste.size());
+        }
+        avant += m.size();
       }
-      avant += m.size();
+      if (nombre == 0) return terminer();
+      for (std::size_t i = nombre; i < restes.size(); ++i) restes[i] = asio::const_buffer();
+      // As much as the system takes now; waiting only when it takes nothing.
+      asio::error_code ec;
+      const std::size_t n = socket_.write_some(restes, ec);
+      if (attendre_il_faut(ec)) break;
+      if (ec) return;  // a failed write is not retried
+      deja += n;
     }
-    if (reste.empty()) return terminer();
     armer(debut_ecriture_ + reglages_.delai_requete);  // the answer has its own budget
-    socket_.async_write_some(asio::buffer(reste.data(), reste.size()),
-                             [soi = shared_from_this(), deja](const asio::error_code& ec, std::size_t n) {
-                               soi->minuteur_.cancel();
-                               if (ec) return;  // a failed write is not retried
-                               soi->ecrire(deja + n);
-                             });
+    socket_.async_write_some(restes, [soi = shared_from_this(), deja](const asio::error_code& ec, std::size_t n) {
+      soi->minuteur_.cancel();
+      if (ec) return;  // a failed write is not retried
+      soi->ecrire(deja + n);
+    });
   }
 
   // Closing over bytes the peer sent beyond its request would reset the
-  // connection and drop the end of the answer still queued: read until the
-  // peer closes, within the answer's budget.
+  // connection and drop the end of the answer still queued: then read until
+  // the peer closes, within the answer's budget. A peer that sent exactly
+  // its request (the usual case) is closed at once.
   void terminer() {
     asio::error_code ec;
+    if (tout_lu_ && socket_.available(ec) == 0 && !ec) {
+      socket_.close(ec);
+      return;
+    }
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
     sortie_.clear();
     sortie_.shrink_to_fit();
@@ -202,6 +248,7 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   RequeteHttp requete_;
   ReponseHttp reponse_;
   std::string sortie_;
+  bool tout_lu_ = true;  // nothing beyond the request was received
 };
 
 }  // namespace

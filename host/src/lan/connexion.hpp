@@ -13,6 +13,7 @@
 #include <asio.hpp>
 
 #include "lan/etat.hpp"
+#include "lan/fichiers_statiques.hpp"
 #include "lan/routes.hpp"
 
 namespace korvel {
@@ -33,6 +34,7 @@ struct ServeurPartage {
   std::shared_ptr<CacheSnapshot> cache;
   std::shared_ptr<CompteConnexions> compte;
   std::shared_ptr<EcritureEtat> ecriture;
+  std::shared_ptr<CacheFichiers> fichiers;  // this run's interface files
   // Called once the connection has closed (the listener may accept again).
   std::function<void()> liberee;
   // The event loop of this run: its waits on the writer are forgotten

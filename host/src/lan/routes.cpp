@@ -34,7 +34,7 @@ void attendre_ecritures(ContexteApi& c) {
 }
 
 ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& etat, const ReglagesServeur& reglages,
-                     CacheSnapshot* cache, EcritureEtat* ecriture) {
+                     CacheSnapshot* cache, EcritureEtat* ecriture, CacheFichiers* fichiers) {
   if (requete.methode == "OPTIONS") return reponse_texte(204, "");
 
   for (const auto& route : table_routes) {
@@ -51,7 +51,7 @@ ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& 
   }
 
   // An API path with another method is just another path.
-  if (requete.methode == "GET" || requete.methode == "HEAD") return servir_fichier(requete.chemin, reglages);
+  if (requete.methode == "GET" || requete.methode == "HEAD") return servir_fichier(requete.chemin, reglages, fichiers);
   return reponse_texte(405, "Method Not Allowed");
 }
 

@@ -53,7 +53,10 @@ struct RouteApi {
 
 std::span<const RouteApi> routes_api();
 
+class CacheFichiers;
+
 ReponseHttp repondre(const RequeteHttp& requete, std::mutex& verrou, WifiState& etat, const ReglagesServeur& reglages,
-                     CacheSnapshot* cache = nullptr, EcritureEtat* ecriture = nullptr);
+                     CacheSnapshot* cache = nullptr, EcritureEtat* ecriture = nullptr,
+                     CacheFichiers* fichiers = nullptr);
 
 }  // namespace korvel

@@ -71,8 +71,9 @@ class Ecoute : public std::enable_shared_from_this<Ecoute> {
     }
     // Completed on the strand too, so closing, pausing and accepting never
     // run at the same time.
+    // The peer's address comes with the socket: no lookup per connection.
     acceptor_->async_accept(
-        asio::make_strand(io_),
+        asio::make_strand(io_), pair_,
         asio::bind_executor(brin_, [soi = shared_from_this()](const asio::error_code& ec, tcp::socket socket) {
           if (ec == asio::error::operation_aborted || !soi->acceptor_->is_open()) return;
           if (!ec) soi->admettre(std::move(socket));
@@ -88,10 +89,7 @@ class Ecoute : public std::enable_shared_from_this<Ecoute> {
 
   void admettre(tcp::socket socket) {
     plateforme::garder_pour_soi(socket.native_handle());
-    asio::error_code ec;
-    const auto pair = socket.remote_endpoint(ec);
-    if (ec) return;
-    std::string adresse = pair.address().to_string();
+    std::string adresse = pair_.address().to_string();
     {
       // One address cannot take every place.
       std::lock_guard garde(partage_.compte->verrou);
@@ -111,6 +109,7 @@ class Ecoute : public std::enable_shared_from_this<Ecoute> {
   std::unique_ptr<tcp::acceptor> acceptor_;
   std::shared_ptr<std::atomic<bool>> en_marche_;
   ServeurPartage partage_;
+  tcp::endpoint pair_;  // filled by the pending accept
   bool en_pause_ = false;
 };
 
@@ -260,8 +259,16 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
   }
 
   execution->ecriture = runtime.ecriture;
-  ServeurPartage partage{runtime.verrou,   runtime.etat, runtime.reglages, cycle.cache, cycle.compte,
-                         runtime.ecriture, {},           &contexte};
+  // A new run reads the interface's files afresh.
+  ServeurPartage partage{runtime.verrou,
+                         runtime.etat,
+                         runtime.reglages,
+                         cycle.cache,
+                         cycle.compte,
+                         runtime.ecriture,
+                         std::make_shared<CacheFichiers>(),
+                         {},
+                         &contexte};
   cycle.en_marche = runtime.en_marche;
   runtime.en_marche->store(true);
   try {

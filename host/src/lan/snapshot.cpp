@@ -1,6 +1,7 @@
 #include "lan/snapshot.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "lan/json_outils.hpp"
 #include "lan/sessions.hpp"
@@ -56,7 +57,7 @@ boost::json::array::iterator chercher_par_id(boost::json::array& liste, std::str
   return std::find_if(liste.begin(), liste.end(), [&](const auto& e) { return a_pour_id(e, id); });
 }
 
-void appliquer_snapshot(WifiState& etat, boost::json::object snapshot) {
+void appliquer_snapshot(WifiState& etat, boost::json::object snapshot, boost::json::object* remplacees) {
   remplacer_texte(etat.app_nom, snapshot, "app_nom");
   remplacer_texte(etat.app_version, snapshot, "app_version");
   remplacer_texte(etat.identifiant_paquet, snapshot, "identifiant_paquet");
@@ -75,7 +76,14 @@ void appliquer_snapshot(WifiState& etat, boost::json::object snapshot) {
   if (auto* v = snapshot.if_contains("tables"); v && v->is_object()) {
     boost::json::object tables = std::move(v->get_object());
     rejouer_mutations(tables, etat.mutations);
-    etat.tables = std::move(tables);
+    // Taken over with the memory it lives in (an arena of its own when the
+    // caller parsed it so): assigning would copy it into the old one's.
+    if (remplacees) {
+      std::destroy_at(remplacees);
+      std::construct_at(remplacees, std::move(etat.tables));
+    }
+    std::destroy_at(&etat.tables);
+    std::construct_at(&etat.tables, std::move(tables));
   }
 
   if (auto* v = snapshot.if_contains("tombstones"); v && v->is_array()) etat.tombstones = std::move(v->get_array());
