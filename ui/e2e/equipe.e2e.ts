@@ -168,7 +168,7 @@ describe('équipe et invitations (Chromium)', () => {
     garderArtefact('equipe-invitation.png', await page.screenshot({ fullPage: true }));
 
     // The code checked on this device, from the keyboard.
-    await page.getByLabel("Code d'invitation à vérifier").focus();
+    await page.getByLabel('Code d’invitation à vérifier').focus();
     await page.keyboard.type(code);
     await page.keyboard.press('Enter');
     await message(page)

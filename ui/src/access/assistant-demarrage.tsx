@@ -11,7 +11,7 @@ import './acces.css';
 
 export const CLE_BROUILLON_ASSISTANT = 'korvel-assistant-draft-v1';
 export const MESSAGE_CREATION_ECHEC =
-  "Le compte n'a pas pu être enregistré sur cet appareil. Vos saisies sont conservées : réessayez.";
+  'Le compte n’a pas pu être enregistré sur cet appareil. Vos saisies sont conservées\u00a0: réessayez.';
 
 export interface BrouillonAssistant {
   etape: number;

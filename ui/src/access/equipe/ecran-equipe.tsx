@@ -35,11 +35,11 @@ export const TEXTES_EQUIPE = {
   lienCopie: "Lien d'invitation exact copié dans le presse-papiers.",
   messageCopie: "Message d'invitation copié dans le presse-papiers.",
   lienNonCopie:
-    "Ce navigateur refuse l'accès au presse-papiers : le lien est sélectionné ci-dessous, copiez-le avec Ctrl+C ou un appui long.",
+    "Ce navigateur refuse l’accès au presse-papiers\u00a0: le lien est sélectionné ci-dessous, copiez-le avec Ctrl+C ou un appui long.",
   messageNonCopie:
-    "Ce navigateur refuse l'accès au presse-papiers : le message est sélectionné ci-dessous, copiez-le avec Ctrl+C ou un appui long.",
-  echecInattendu: "L'opération n'a pas pu aboutir sur cet appareil. Réessayez.",
-  whatsappEchec: "WhatsApp n'a pas pu s'ouvrir sur cet appareil. Copiez l'invitation et envoyez-la vous-même.",
+    "Ce navigateur refuse l’accès au presse-papiers\u00a0: le message est sélectionné ci-dessous, copiez-le avec Ctrl+C ou un appui long.",
+  echecInattendu: "L’opération n’a pas pu aboutir sur cet appareil. Réessayez.",
+  whatsappEchec: "WhatsApp n’a pas pu s’ouvrir sur cet appareil. Copiez l’invitation et envoyez-la vous-même.",
   titreCreation: 'Créer un collaborateur & générer son invitation (15 min)',
   boutonCreation: 'Créer collaborateur & invitation 15 min',
   creationEnCours: 'Création sécurisée en cours…',
@@ -330,7 +330,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
           <h2 id={champ('titre-verif')}>{TEXTES_EQUIPE.titreVerification}</h2>
           <div className="equipe-verification-ligne">
             <label htmlFor={champ('code')} className="visuellement-cache">
-              Code d'invitation à vérifier
+              Code d’invitation à vérifier
             </label>
             <input
               id={champ('code')}

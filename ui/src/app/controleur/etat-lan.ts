@@ -38,7 +38,7 @@ export const MESSAGES_LAN = {
     `Partage Wi-Fi local actif sur ${url}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
   echecBascule: (message: string) => `Impossible de basculer le serveur Wi-Fi local : ${message}`,
   revoque: (appareil: string) => `Appareil « ${appareil} » déconnecté et révoqué immédiatement.`,
-  echecRevocation: (message: string) => `Impossible de révoquer cet appareil : ${message}`,
+  echecRevocation: (message: string) => `Impossible de révoquer cet appareil\u00a0: ${message}`,
 } as const;
 
 /** How a device is named in the journal and the messages. */
