@@ -16,6 +16,7 @@ type Texte = { texte: string; ligne: number };
 
 // Spaces at either end are kept: " : " between two values is a fault too.
 const normaliser = (t: string) => t.replace(/[ \t\r\n]+/g, ' ');
+const ENTITES: Record<string, string> = { nbsp: '\u00a0', apos: "'", quot: '"', amp: '&' };
 // As JSX shows a text: lines trimmed where they break, blank lines dropped.
 const texteJsx = (brut: string) => {
   const lignes = brut.split(/\r\n|\n|\r/);
@@ -24,7 +25,10 @@ const texteJsx = (brut: string) => {
     .map((l, i) => (i < lignes.length - 1 ? l.replace(/[ \t]+$/, '') : l))
     .filter(Boolean)
     .join(' ')
-    .replace(/&nbsp;/g, '\u00a0');
+    .replace(
+      /&(nbsp|apos|quot|amp|#x[0-9a-f]+|#\d+);/gi,
+      (_, e: string) => ENTITES[e] ?? String.fromCodePoint(Number(e.replace('#', '0'))),
+    );
 };
 const estChaine = (n: ts.Node): n is ts.StringLiteral | ts.NoSubstitutionTemplateLiteral =>
   ts.isStringLiteral(n) || ts.isNoSubstitutionTemplateLiteral(n);
@@ -105,6 +109,7 @@ describe('lecture des textes du source', () => {
     ['gabarit imbriqué', 'const a = `Échec${t ? ` : ${t}` : "."}`;', ['espace ordinaire avant : ; ? !']],
     ['insécable échappée', `const a = 'Nom\\u00a0: Dupont, l’atelier…';`, []],
     ['insécable en JSX', 'const a = <p>Acompte reçu&nbsp;: {m}</p>;', []],
+    ['entité en JSX', 'const a = <p>Le code d&apos;invitation&#160;:</p>;', ['apostrophe droite']],
     ['JSX avec espace en expression', `const a = <p>Total{' '}: {m}</p>;`, ['espace ordinaire avant : ; ? !']],
   ])('%s', (_nom, code, attendu) => {
     expect(textesDuSource(code).flatMap((t) => fautesDe(t.texte))).toEqual(attendu);
@@ -287,6 +292,7 @@ const TEXTES_ADMIS: readonly string[] = [
   "Vous avez été déconnecté de l'équipe.",
   "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.",
   "Aujourd'hui",
+  "Saisissez le code d'invitation à 6 chiffres (valable 15 minutes) communiqué par le Propriétaire de l'appareil maître.",
   // Accessible names that begin with a visible button text given above.
   "S'entraîner en mode formation — {}",
   "Passer l'évaluation (/20) — {}",
