@@ -18,9 +18,9 @@ import {
   revoquerAppareil,
   statutParDefaut,
   tirerMutations,
-  type SessionLan,
   type StatutServeur,
 } from '../../lan/principal/hote-lan';
+import type { SessionLan } from '../../core/session-lan';
 import { CacheSnapshot } from '../../lan/principal/snapshot';
 import { ApplicateurMutations } from '../../lan/principal/mutations-tirees';
 import { CyclePartage } from '../../lan/principal/cycle-partage';
