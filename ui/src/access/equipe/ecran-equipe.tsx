@@ -78,6 +78,16 @@ function PastilleBadge({ badge }: { badge: Badge }) {
   return <span className={`equipe-badge equipe-badge-${badge.ton}`}>{badge.texte}</span>;
 }
 
+/** An action of an account's row, named with the account for a screen reader that reads the button alone. */
+function BoutonCompte(p: { libelle: string; compte: CompteStocke; danger?: boolean; occupe: boolean; onClick: () => void }) {
+  return (
+    <button type="button" className={p.danger ? 'bouton bouton-danger' : 'bouton'} aria-disabled={p.occupe} onClick={p.onClick}>
+      {p.libelle}
+      <span className="visuellement-cache"> {p.compte.identifiant}</span>
+    </button>
+  );
+}
+
 export function EcranEquipe(p: ProprietesEcranEquipe) {
   const id = useId();
   const [nomComplet, setNomComplet] = useState('');
@@ -381,21 +391,17 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
                       ) : (
                         <div className="equipe-actions-ligne">
                           {ligne.actions.includes('inviter') && (
-                            <button key="inviter" type="button" className="bouton" aria-disabled={occupe !== null} onClick={() => void inviter(c)}>
-                              Inviter (15 min)<span className="visuellement-cache"> {c.identifiant}</span>
-                            </button>
+                            <BoutonCompte key="inviter" libelle="Inviter (15 min)" compte={c} occupe={occupe !== null} onClick={() => void inviter(c)} />
                           )}
                           {/* One keyed button for both states: focus stays on it when it turns. */}
-                          <button
+                          <BoutonCompte
                             key="bascule"
-                            type="button"
-                            className={ligne.actions.includes('revoquer') ? 'bouton bouton-danger' : 'bouton'}
-                            aria-disabled={occupe !== null}
+                            libelle={ligne.actions.includes('revoquer') ? 'Révoquer' : 'Réactiver'}
+                            danger={ligne.actions.includes('revoquer')}
+                            compte={c}
+                            occupe={occupe !== null}
                             onClick={() => basculer(c)}
-                          >
-                            {ligne.actions.includes('revoquer') ? 'Révoquer' : 'Réactiver'}
-                            <span className="visuellement-cache"> {c.identifiant}</span>
-                          </button>
+                          />
                         </div>
                       )}
                     </td>
