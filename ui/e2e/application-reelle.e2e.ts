@@ -4,27 +4,25 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BINAIRE_APP, PiloteWebKit } from './outils/webdriver';
+import type { PiloteWebKit } from './outils/webdriver';
 import { garderArtefact } from './outils/artefacts';
-import { NOM_BASE, ecrireProprietaire } from './outils/proprietaire';
+import { demarrerPiloteMaison, entrerEnProprietaireFenetre, FENETRE_DISPONIBLE, type PiloteMaison } from './outils/fenetre';
 
-const disponible = existsSync(BINAIRE_APP) && !!process.env.DISPLAY;
 
-describe.skipIf(!disponible)('application réelle (WebKitGTK)', () => {
+describe.skipIf(!FENETRE_DISPONIBLE)('application réelle (WebKitGTK)', () => {
+  let fenetre: PiloteMaison | undefined;
   let pilote: PiloteWebKit;
-  let donnees: string;
-
   let maison: string;
+  let donnees: string;
 
   beforeAll(async () => {
     donnees = mkdtempSync(join(tmpdir(), 'korvel-app-'));
-    maison = mkdtempSync(join(tmpdir(), 'korvel-maison-'));
-    pilote = await PiloteWebKit.demarrer({ ...process.env, HOME: maison, XDG_CONFIG_HOME: join(maison, '.config') });
+    fenetre = await demarrerPiloteMaison();
+    ({ pilote, maison } = fenetre);
   });
   afterAll(() => {
-    pilote?.arreter();
+    fenetre?.arreter();
     rmSync(donnees, { recursive: true, force: true });
-    rmSync(maison, { recursive: true, force: true });
   });
 
   it("ouvre l'interface embarquée dans un contexte sûr, garde IndexedDB et refuse une commande inconnue", async () => {
@@ -102,15 +100,7 @@ describe.skipIf(!disponible)('application réelle (WebKitGTK)', () => {
     const app = await pilote.ouvrirApplication(['--donnees', mkdtempSync(join(tmpdir(), 'korvel-app-pdf-'))]);
     try {
       // The owner is written into the database the interface creates on start-up.
-      await app.attendre<boolean>(`return indexedDB.databases().then((l) => l.some((d) => d.name === '${NOM_BASE}'))`, (v) => v);
-      const ecrit = await app.executerAsync<string>(
-        `const fini = arguments[arguments.length - 1];
-         (${ecrireProprietaire.toString()})({ nom: arguments[0], fiches: {} }).then(() => fini('ok'), (e) => fini(String(e)));`,
-        NOM_BASE,
-      );
-      expect(ecrit).toBe('ok');
-      await app.executer('location.reload()');
-      await app.attendre<boolean>(`return !!document.querySelector('nav[aria-label="Navigation principale"]')`, (v) => v);
+      await entrerEnProprietaireFenetre(app);
 
       // Watches the page's workers from outside: which started, what they answered, whether one failed.
       await app.executer(`

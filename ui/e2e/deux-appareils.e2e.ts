@@ -5,16 +5,16 @@
 // joins and personalises its secrets, records an order, works offline, meets
 // a version conflict and keeps its version, and is revoked.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { BINAIRE_APP, PiloteWebKit, type SessionApp } from './outils/webdriver';
+import type { SessionApp } from './outils/webdriver';
 import { garderArtefact } from './outils/artefacts';
 import { DRAPEAUX_CHROMIUM, OPTIONS_CHROMIUM } from './outils/chromium';
-import { NOM_BASE, ecrireProprietaire } from './outils/proprietaire';
+import { demarrerPiloteMaison, entrerEnProprietaireFenetre, FENETRE_DISPONIBLE, type PiloteMaison } from './outils/fenetre';
+import { NOM_BASE } from './outils/proprietaire';
 
-const disponible = existsSync(BINAIRE_APP) && !!process.env.DISPLAY;
 const ATTENTE = { timeout: 30_000 };
 // Four PBKDF2 derivations without Web Crypto on a loaded machine.
 const ATTENTE_CONNEXION = { timeout: 180_000 };
@@ -75,22 +75,15 @@ class Principal {
   }
 }
 
-describe.skipIf(!disponible)('deux appareils : fenêtre réelle et téléphone sur le Wi-Fi', () => {
-  let pilote: PiloteWebKit;
+describe.skipIf(!FENETRE_DISPONIBLE)('deux appareils : fenêtre réelle et téléphone sur le Wi-Fi', () => {
+  let fenetre: PiloteMaison | undefined;
   let donnees: string;
-  let maison: string;
   let navigateur: Browser;
   let telephone: BrowserContext | undefined;
 
   beforeAll(async () => {
     donnees = mkdtempSync(join(tmpdir(), 'korvel-principal-'));
-    maison = mkdtempSync(join(tmpdir(), 'korvel-maison-'));
-    pilote = await PiloteWebKit.demarrer({
-      ...process.env,
-      HOME: maison,
-      XDG_CONFIG_HOME: join(maison, '.config'),
-      XDG_DATA_HOME: join(maison, '.local', 'share'),
-    });
+    fenetre = await demarrerPiloteMaison();
     navigateur = await chromium.launch({
       ...OPTIONS_CHROMIUM,
       args: [...DRAPEAUX_CHROMIUM, '--host-resolver-rules=MAP korvel.lan 127.0.0.1'],
@@ -99,25 +92,16 @@ describe.skipIf(!disponible)('deux appareils : fenêtre réelle et téléphone s
   afterAll(async () => {
     await telephone?.close();
     await navigateur?.close();
-    pilote?.arreter();
+    fenetre?.arreter();
     rmSync(donnees, { recursive: true, force: true });
-    rmSync(maison, { recursive: true, force: true });
   });
 
   it('partage, invitation, premier accès, commande, hors ligne, conflit et révocation', async () => {
-    const app = await pilote.ouvrirApplication(['--donnees', donnees]);
+    const app = await fenetre!.pilote.ouvrirApplication(['--donnees', donnees]);
     const principal = new Principal(app);
     try {
       // The owner's account, written into the database the interface creates.
-      await app.attendre<boolean>(`return indexedDB.databases().then((l) => l.some((d) => d.name === '${NOM_BASE}'))`, (v) => v);
-      const ecrit = await app.executerAsync<string>(
-        `const fini = arguments[arguments.length - 1];
-         (${ecrireProprietaire.toString()})({ nom: arguments[0], fiches: {} }).then(() => fini('ok'), (e) => fini(String(e)));`,
-        NOM_BASE,
-      );
-      expect(ecrit).toBe('ok');
-      await app.executer('location.reload()');
-      await app.attendre<boolean>(`return !!document.querySelector('nav[aria-label="Navigation principale"]')`, (v) => v);
+      await entrerEnProprietaireFenetre(app);
 
       // Sharing on, then a collaborator with its invitation.
       await principal.cliquer('nav[aria-label="Navigation principale"] button', /^Équipe/);

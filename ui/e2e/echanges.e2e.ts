@@ -5,9 +5,10 @@
 // from the team screen and settled from the keyboard, one each way, the last
 // postponed.
 import { readFileSync } from 'node:fs';
-import { afterEach, describe, expect, it } from 'vitest';
-import type { BrowserContext, Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { chromiumSurSite } from './outils/environnement';
+import { profilsNeufs } from './outils/profil';
 import { entrerEnProprietaire, NOM_BASE } from './outils/proprietaire';
 
 const ATTENTE = { timeout: 30_000 };
@@ -74,25 +75,14 @@ function viderTable({ nom, table }: { nom: string; table: string }): Promise<voi
 const lire = (page: Page) => page.evaluate(lireTable, { nom: NOM_BASE, table: TABLE });
 const noms = async (page: Page) => (await lire(page)).map((f) => f.nom_cliente).sort();
 
-let contexte: BrowserContext | undefined;
-let erreurs: string[] = [];
-
-afterEach(async () => {
-  await contexte?.close();
-  contexte = undefined;
-  expect(erreurs).toEqual([]);
-});
+const ouvrirProfil = profilsNeufs(env);
 
 /** A fresh profile, signed in as the owner with these client records stored. */
 async function ouvrir(fiches: Record<string, unknown>[]): Promise<Page> {
-  contexte = await env.navigateur.newContext({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
-  const page = await contexte.newPage();
-  erreurs = [];
-  page.on('pageerror', (e) => erreurs.push(e.message));
-  await page.goto(env.site.url);
-  await page.getByText("Initialisation de l'appareil maître").waitFor(ATTENTE);
-  await entrerEnProprietaire(page, { [TABLE]: fiches });
-  await page.reload();
+  const page = await ouvrirProfil({
+    ecrire: (page) => entrerEnProprietaire(page, { [TABLE]: fiches }),
+    options: { viewport: { width: 1280, height: 900 }, acceptDownloads: true },
+  });
   await page.getByRole('heading', { level: 1, name: /^Tableau de bord — / }).waitFor(ATTENTE);
   return page;
 }

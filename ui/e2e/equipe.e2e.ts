@@ -5,11 +5,12 @@
 // manager reaches the journal and nothing of the team or the settings; the
 // screen fits a 360 px phone.
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import jsQR from 'jsqr';
-import type { BrowserContext, BrowserContextOptions, Page } from 'playwright-core';
+import type { BrowserContextOptions, Page } from 'playwright-core';
 import { garderArtefact } from './outils/artefacts';
 import { chromiumSurSite } from './outils/environnement';
+import { profilsNeufs } from './outils/profil';
 import { NOM_BASE } from './outils/proprietaire';
 
 const ATTENTE = { timeout: 30_000 };
@@ -50,27 +51,14 @@ function ecrireComptes({ nom, comptes, session }: { nom: string; comptes: object
   });
 }
 
-let contexte: BrowserContext | undefined;
-let erreurs: string[] = [];
-
-afterEach(async () => {
-  await contexte?.close();
-  contexte = undefined;
-  expect(erreurs).toEqual([]);
-});
+const ouvrirProfil = profilsNeufs(env);
 
 /** A fresh profile on the built interface, with these accounts already stored. */
-async function ouvrir(comptes: object[], session: string | null, options: BrowserContextOptions = {}): Promise<Page> {
-  contexte = await env.navigateur.newContext({ viewport: { width: 1280, height: 900 }, ...options });
-  const page = await contexte.newPage();
-  erreurs = [];
-  page.on('pageerror', (e) => erreurs.push(e.message));
-  await page.goto(env.site.url);
-  // The assistant stands once the database exists.
-  await page.getByText("Initialisation de l'appareil maître").waitFor(ATTENTE);
-  await page.evaluate(ecrireComptes, { nom: NOM_BASE, comptes, session });
-  await page.reload();
-  return page;
+function ouvrir(comptes: object[], session: string | null, options: BrowserContextOptions = {}): Promise<Page> {
+  return ouvrirProfil({
+    ecrire: (page) => page.evaluate(ecrireComptes, { nom: NOM_BASE, comptes, session }),
+    options: { viewport: { width: 1280, height: 900 }, ...options },
+  });
 }
 
 const message = (page: Page) => page.getByRole('main').getByRole('status');
@@ -168,7 +156,7 @@ describe('équipe et invitations (Chromium)', () => {
     garderArtefact('equipe-invitation.png', await page.screenshot({ fullPage: true }));
 
     // The code checked on this device, from the keyboard.
-    await page.getByLabel("Code d'invitation à vérifier").focus();
+    await page.getByLabel('Code d’invitation à vérifier').focus();
     await page.keyboard.type(code);
     await page.keyboard.press('Enter');
     await message(page)

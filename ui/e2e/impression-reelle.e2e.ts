@@ -3,14 +3,11 @@
 // landscape list comes out on landscape paper.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { garderArtefact } from './outils/artefacts';
-import { NOM_BASE, ecrireProprietaire } from './outils/proprietaire';
-import { BINAIRE_APP, PiloteWebKit } from './outils/webdriver';
-
-const disponible = existsSync(BINAIRE_APP) && !!process.env.DISPLAY;
+import { demarrerPiloteMaison, entrerEnProprietaireFenetre, FENETRE_DISPONIBLE, type PiloteMaison } from './outils/fenetre';
+import type { PiloteWebKit } from './outils/webdriver';
 
 const commandes = Array.from({ length: 12 }, (_, i) => ({
   id: `e2e-cmd-${i}`, numero_commande: `CMD-2026-${String(i + 1).padStart(5, '0')}`, date_commande: '29/11/2026',
@@ -32,37 +29,24 @@ async function attendreFichier(chemin: string, delaiMs = 60_000): Promise<void> 
   throw new Error(`Aucun PDF imprimé dans ${chemin}`);
 }
 
-describe.skipIf(!disponible)('impression dans la fenêtre réelle (WebKitGTK)', () => {
+describe.skipIf(!FENETRE_DISPONIBLE)('impression dans la fenêtre réelle (WebKitGTK)', () => {
+  let fenetre: PiloteMaison | undefined;
   let pilote: PiloteWebKit;
   let maison: string;
   let sortie: string;
 
   beforeAll(async () => {
-    maison = mkdtempSync(join(tmpdir(), 'korvel-impression-'));
+    // The print operation writes its PDF there instead of asking for a printer.
+    fenetre = await demarrerPiloteMaison((m) => ({ KORVEL_IMPRESSION_PDF: join(m, 'imprime.pdf') }));
+    ({ pilote, maison } = fenetre);
     sortie = join(maison, 'imprime.pdf');
-    pilote = await PiloteWebKit.demarrer({
-      ...process.env, HOME: maison, XDG_CONFIG_HOME: join(maison, '.config'), KORVEL_IMPRESSION_PDF: sortie,
-    });
   });
-  afterAll(() => {
-    pilote?.arreter();
-    rmSync(maison, { recursive: true, force: true });
-  });
+  afterAll(() => fenetre?.arreter());
 
   it('prints a landscape list of orders on a landscape page and keeps the preview under the keyboard', async () => {
     const app = await pilote.ouvrirApplication(['--donnees', join(maison, 'donnees')]);
     try {
-      await app.attendre<boolean>(`return indexedDB.databases().then((l) => l.some((d) => d.name === '${NOM_BASE}'))`, (v) => v);
-      const ecrit = await app.executerAsync<string>(
-        `const fini = arguments[arguments.length - 1];
-         (${ecrireProprietaire.toString()})({ nom: arguments[0], fiches: { commandes_couture: arguments[1] } })
-           .then(() => fini('ok'), (e) => fini(String(e)));`,
-        NOM_BASE,
-        commandes,
-      );
-      expect(ecrit).toBe('ok');
-      await app.executer('location.reload()');
-      await app.attendre<boolean>(`return !!document.querySelector('nav[aria-label="Navigation principale"]')`, (v) => v);
+      await entrerEnProprietaireFenetre(app, { commandes_couture: commandes });
       await app.executer(`
         [...document.querySelectorAll('nav[aria-label="Navigation principale"] button')]
           .find((b) => b.textContent.includes('Commandes') || (b.getAttribute('aria-label') ?? '').startsWith('Commandes')).click();`);

@@ -13,6 +13,7 @@ import type { Page } from 'playwright-core';
 import { garderArtefact } from './outils/artefacts';
 import { chromiumSurSite } from './outils/environnement';
 import { NOM_BASE, ecrireProprietaire, entrerEnProprietaire } from './outils/proprietaire';
+import { typographieMontant as ecran } from '../src/core/montants';
 
 const dossier = mkdtempSync(join(tmpdir(), 'korvel-e2e-jour-'));
 
@@ -92,7 +93,7 @@ async function ouvrirAvecExemples(page: Page, url: string): Promise<void> {
   await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).waitFor({ state: 'detached' });
   await page.evaluate(ecrireProprietaire, { nom: NOM_BASE, fiches: DATEES });
   await page.reload();
-  await page.getByRole('heading', { name: "Aujourd'hui à l'atelier", exact: false }).waitFor();
+  await page.getByRole('heading', { name: 'Aujourd’hui à l’atelier', exact: false }).waitFor();
 }
 
 const bloc = (page: Page, titre: string) => page.getByRole('article').filter({ has: page.getByRole('heading', { name: titre }) });
@@ -116,7 +117,7 @@ describe("aujourd'hui à l'atelier (Chromium)", () => {
     const reelles = libelles.filter((l) => l.includes('E2E')).map((l) => l.split(' · ')[0]);
     expect(reelles).toEqual([
       'CMD-E2E-C En retard de 2 jours Mme Chantal Ngoma',
-      "CMD-E2E-A Aujourd'hui Mme Awa Diallo",
+      'CMD-E2E-A Aujourd’hui Mme Awa Diallo',
       'CMD-E2E-B Dans 3 jours Mme Binta Kora',
     ]);
     // The samples' fixed dates are past or near: whichever shows is marked.
@@ -126,21 +127,21 @@ describe("aujourd'hui à l'atelier (Chromium)", () => {
     }
     const retard = echeances.getByRole('listitem').filter({ hasText: 'CMD-E2E-C' }).getByText('En retard de 2 jours');
     expect(await retard.evaluate((e) => getComputedStyle(e).color)).not.toBe(await echeances.evaluate((e) => getComputedStyle(e).color));
-    expect(await echeances.getByRole('listitem').filter({ hasText: 'CMD-E2E-A' }).textContent()).toContain('Reste 7 000 FCFA');
+    expect(await echeances.getByRole('listitem').filter({ hasText: 'CMD-E2E-A' }).textContent()).toContain(`Reste ${ecran('7 000 FCFA')}`);
 
     // Money owed: real orders only (samples aside), the three largest debtors.
     const dettes = bloc(page, 'Reste à recouvrer');
-    await expect.poll(() => dettes.getByTestId('jour-total-recouvrement').textContent()).toBe('31 000 FCFA');
+    await expect.poll(() => dettes.getByTestId('jour-total-recouvrement').textContent()).toBe(ecran('31 000 FCFA'));
     expect(await dettes.getByRole('listitem').allTextContents()).toEqual([
-      'Mme Binta Kora20 000 FCFA',
-      'Mme Awa Diallo7 000 FCFA',
-      'Mme Chantal Ngoma3 000 FCFA',
+      `Mme Binta Kora${ecran('20 000 FCFA')}`,
+      `Mme Awa Diallo${ecran('7 000 FCFA')}`,
+      `Mme Chantal Ngoma${ecran('3 000 FCFA')}`,
     ]);
 
     // Cash: today, this month, in all; the cancelled operation counts nowhere.
     const caisse = bloc(page, 'Caisse atelier');
     const soldes = async () => caisse.locator('dd strong').allTextContents();
-    await expect.poll(soldes).toEqual(['26 000 FCFA', '26 000 FCFA', '36 000 FCFA']);
+    await expect.poll(soldes).toEqual(['26 000 FCFA', '26 000 FCFA', '36 000 FCFA'].map(ecran));
 
     // Stock to buy: at or below the threshold, with its family and supplier note.
     const stock = bloc(page, 'Stock à racheter');
@@ -182,7 +183,7 @@ describe("aujourd'hui à l'atelier (Chromium)", () => {
     await echeances.getByRole('listitem').filter({ hasText: 'CMD-E2E-A' }).getByRole('button', { name: 'Rappeler la cliente' }).click();
     const lien = new URL(await page.evaluate(() => (window as unknown as { ouvert: string }).ouvert));
     expect(lien.origin + lien.pathname).toBe('https://wa.me/242061234567');
-    expect(lien.searchParams.get('text')).toContain(`« Kaba / Boubou cérémonie » (commande CMD-E2E-A) est prévu aujourd'hui (${date(0)})`);
+    expect(lien.searchParams.get('text')).toContain(`«\u00a0Kaba / Boubou cérémonie\u00a0» (commande CMD-E2E-A) est prévu aujourd’hui (${date(0)})`);
     await page.getByText("WhatsApp s'est ouvert avec votre message").waitFor();
 
     // A line opens its order, which shows the client's measurements and leads to her card.
@@ -233,8 +234,8 @@ describe("aujourd'hui à l'atelier (Chromium)", () => {
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await page.getByText('Enregistrement créé avec succès.').waitFor();
 
-    const offre = page.getByRole('group', { name: "Encaissement de l'acompte" });
-    expect(await offre.textContent()).toContain('6 000 FCFA');
+    const offre = page.getByRole('group', { name: 'Encaissement de l’acompte' });
+    expect(await offre.textContent()).toContain(ecran('6 000 FCFA'));
     await offre.getByRole('button', { name: 'Enregistrer cet encaissement dans la caisse' }).click();
     await page.getByRole('form', { name: 'Enregistrer — Opération caisse' }).waitFor();
     expect(await page.getByLabel(/^Entrée caisse/).inputValue()).toBe('6 000');
@@ -248,7 +249,7 @@ describe("aujourd'hui à l'atelier (Chromium)", () => {
     await page.getByRole('navigation', { name: 'Navigation mobile' }).getByRole('button', { name: 'Plus' }).click();
     await page.getByRole('button', { name: 'Tableau de bord' }).click();
     const caisse = bloc(page, 'Caisse atelier');
-    await expect.poll(() => caisse.locator('dd strong').first().textContent()).toBe('32 000 FCFA');
+    await expect.poll(() => caisse.locator('dd strong').first().textContent()).toBe(ecran('32 000 FCFA'));
     expect(erreurs).toEqual([]);
     await contexte.close();
   });

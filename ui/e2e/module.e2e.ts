@@ -64,7 +64,7 @@ describe('écran de module (Chromium)', () => {
     await ouvrirCommandes(page, telephone);
     await page.getByRole('button', { name: 'Ajouter Commande couture' }).click();
     await remplirCommande(page, 'Mme Awa Diallo');
-    await expect.poll(() => page.getByLabel(/^Total commande/).inputValue()).toBe('25 000 FCFA');
+    await expect.poll(() => page.getByLabel(/^Total commande/).inputValue()).toBe('25\u202f000\u00a0FCFA');
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await page.getByText('Enregistrement créé avec succès.').waitFor();
     await page.getByText('1 élément', { exact: true }).waitFor();

@@ -4,10 +4,11 @@
 // the address and then a connected device from the next pull, the device is
 // revoked from the keyboard, and sharing is switched off. The two-device test
 // with the real window is the secondary client's.
-import { afterEach, describe, expect, it } from 'vitest';
-import type { BrowserContext, Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { garderArtefact } from './outils/artefacts';
 import { chromiumSurSite } from './outils/environnement';
+import { profilsNeufs } from './outils/profil';
 import { NOM_BASE } from './outils/proprietaire';
 
 const ATTENTE = { timeout: 30_000 };
@@ -93,25 +94,14 @@ function ecrireCompte({ nom, compte }: { nom: string; compte: object }): Promise
   });
 }
 
-let contexte: BrowserContext | undefined;
-let erreurs: string[] = [];
-
-afterEach(async () => {
-  await contexte?.close();
-  contexte = undefined;
-  expect(erreurs).toEqual([]);
-});
+const ouvrirProfil = profilsNeufs(env);
 
 async function ouvrirEquipe(): Promise<Page> {
-  contexte = await env.navigateur.newContext({ viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true });
-  const page = await contexte.newPage();
-  erreurs = [];
-  page.on('pageerror', (e) => erreurs.push(e.message));
-  await page.addInitScript(poserHote, { url: URL_LAN });
-  await page.goto(env.site.url);
-  await page.getByText("Initialisation de l'appareil maître").waitFor(ATTENTE);
-  await page.evaluate(ecrireCompte, { nom: NOM_BASE, compte: PROPRIETAIRE });
-  await page.reload();
+  const page = await ouvrirProfil({
+    ecrire: (page) => page.evaluate(ecrireCompte, { nom: NOM_BASE, compte: PROPRIETAIRE }),
+    options: { viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true },
+    avant: (page) => page.addInitScript(poserHote, { url: URL_LAN }),
+  });
   await page.getByRole('heading', { level: 1, name: TABLEAU }).waitFor(ATTENTE);
   await page.getByRole('button', { name: 'Plus', exact: true }).click();
   await page.getByRole('dialog', { name: 'Menu Plus' }).getByRole('button', { name: 'Équipe & Wi-Fi' }).click();

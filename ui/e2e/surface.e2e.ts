@@ -81,7 +81,7 @@ describe('surface de travail (Chromium)', () => {
     await page.keyboard.type('25000');
     await page.keyboard.press('Tab');
     expect(await prix.inputValue()).toBe('25 000');
-    expect(await page.getByLabel(/^Total commande/).inputValue()).toBe('25 000 FCFA');
+    expect(await page.getByLabel(/^Total commande/).inputValue()).toBe('25\u202f000\u00a0FCFA');
 
     // "Acompte versé": the same entry must not make the order look paid.
     const acompte = page.getByLabel(/^Acompte versé/);
@@ -92,7 +92,7 @@ describe('surface de travail (Chromium)', () => {
     await page.keyboard.type('10000');
     await page.keyboard.press('Tab');
     expect(await acompte.inputValue()).toBe('10 000');
-    expect(await page.getByLabel(/^Reste à payer/).inputValue()).toBe('15 000 FCFA');
+    expect(await page.getByLabel(/^Reste à payer/).inputValue()).toBe('15\u202f000\u00a0FCFA');
 
     const date = page.getByLabel(/^Date essayage/);
     await date.click();

@@ -7,11 +7,12 @@ import { CODE_PAYS_DEFAUT, PAYS, mentionPays, optionPays, paysParCode } from '..
 import { MESSAGE_IDENTIFIANT_OBLIGATOIRE, MESSAGE_PIN_SIX_CHIFFRES, estPinValide, filtrerPin } from './identifiants';
 import { NOM_APPLICATION } from './marque';
 import { ecrireJson, effacerCle, lireJson } from '../platform/stockage-local';
+import { ChampAcces, SaisieIdentifiant, SaisiePin } from '../ui/champ-acces';
 import './acces.css';
 
 export const CLE_BROUILLON_ASSISTANT = 'korvel-assistant-draft-v1';
 export const MESSAGE_CREATION_ECHEC =
-  "Le compte n'a pas pu être enregistré sur cet appareil. Vos saisies sont conservées : réessayez.";
+  'Le compte n’a pas pu être enregistré sur cet appareil. Vos saisies sont conservées\u00a0: réessayez.';
 
 export interface BrouillonAssistant {
   etape: number;
@@ -175,10 +176,14 @@ export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
   };
 
   const champ = (cle: ChampTexte, libelle: string, profil: string, part: number) => (
-    <div className="acces-champ" data-profil={profil} style={{ '--part': `${part}%` } as React.CSSProperties}>
-      <label htmlFor={`${ids}-${cle}`}>{libelle}</label>
+    <ChampAcces
+      id={`${ids}-${cle}`}
+      libelle={libelle}
+      data-profil={profil}
+      style={{ '--part': `${part}%` } as React.CSSProperties}
+    >
       <input id={`${ids}-${cle}`} type="text" value={brouillon[cle]} onChange={changer(cle)} disabled={occupe} />
-    </div>
+    </ChampAcces>
   );
 
   return (
@@ -199,34 +204,24 @@ export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
 
         {brouillon.etape === 1 ? (
           <div className="assistant-etape">
-            <div className="acces-champ">
-              <label htmlFor={`${ids}-identifiant`}>Identifiant du Propriétaire *</label>
-              <input
+            <ChampAcces id={`${ids}-identifiant`} libelle="Identifiant du Propriétaire *">
+              <SaisieIdentifiant
                 id={`${ids}-identifiant`}
-                type="text"
-                autoComplete="username"
-                autoCapitalize="none"
-                spellCheck={false}
                 value={brouillon.identifiant}
-                onChange={changer('identifiant')}
+                onSaisie={(v) => setBrouillon((b) => ({ ...b, identifiant: v }))}
                 disabled={occupe}
               />
-            </div>
-            <div className="acces-champ">
-              <label htmlFor={`${ids}-pin`}>Code PIN personnel (6 chiffres) *</label>
-              {/* No maxLength: a pasted "12 34 56" would be cut before its spaces are dropped. */}
-              <input
+            </ChampAcces>
+            <ChampAcces id={`${ids}-pin`} libelle="Code PIN personnel (6 chiffres) *">
+              <SaisiePin
                 id={`${ids}-pin`}
-                type="password"
-                inputMode="numeric"
                 autoComplete="new-password"
                 value={pin}
-                onChange={(e) => setPin(filtrerPin(e.target.value))}
+                onSaisie={(v) => setPin(filtrerPin(v))}
                 disabled={occupe}
               />
-            </div>
-            <div className="acces-champ">
-              <label htmlFor={`${ids}-pays`}>Pays et devise (CFA / RDC hors ligne) *</label>
+            </ChampAcces>
+            <ChampAcces id={`${ids}-pays`} libelle="Pays et devise (CFA / RDC hors ligne) *">
               <select id={`${ids}-pays`} value={brouillon.paysCode} onChange={changer('paysCode')} disabled={occupe}>
                 {PAYS.map((p) => (
                   <option key={p.code} value={p.code}>
@@ -234,7 +229,7 @@ export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
                   </option>
                 ))}
               </select>
-            </div>
+            </ChampAcces>
           </div>
         ) : (
           <div className="assistant-etape assistant-grille">

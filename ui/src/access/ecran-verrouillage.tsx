@@ -6,6 +6,7 @@ import { Icone } from '../ui/icone';
 import { estPinValide, filtrerPin, verifierPin } from './identifiants';
 import { SOUS_TITRE_VERROUILLAGE } from './session';
 import { NOM_APPLICATION } from './marque';
+import { ChampAcces, SaisieIdentifiant, SaisiePin } from '../ui/champ-acces';
 import './acces.css';
 
 export const MESSAGES_DEVERROUILLAGE = Object.freeze({
@@ -99,8 +100,7 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
           </div>
         </div>
 
-        <div className="acces-champ">
-          <label htmlFor={`${ids}-compte`}>Compte *</label>
+        <ChampAcces id={`${ids}-compte`} libelle="Compte *">
           {liste ? (
             <select
               id={`${ids}-compte`}
@@ -118,38 +118,29 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
               ))}
             </select>
           ) : (
-            <input
+            <SaisieIdentifiant
               id={`${ids}-compte`}
-              type="text"
-              autoComplete="username"
-              autoCapitalize="none"
-              spellCheck={false}
               value={identifiant}
               disabled={occupe}
-              onChange={(e) => {
-                setIdentifiant(e.target.value);
+              onSaisie={(v) => {
+                setIdentifiant(v);
                 setErreur('');
               }}
             />
           )}
-        </div>
+        </ChampAcces>
 
-        <div className="acces-champ">
-          <label htmlFor={`${ids}-pin`}>Code PIN (6 chiffres) *</label>
-          {/* No maxLength: a pasted "12 34 56" would be cut before its spaces are dropped. */}
-          <input
+        <ChampAcces id={`${ids}-pin`} libelle="Code PIN (6 chiffres) *">
+          <SaisiePin
             ref={champPin}
             id={`${ids}-pin`}
-            type="password"
-            inputMode="numeric"
-            autoComplete="off"
             placeholder="••••••"
             value={pin}
             disabled={occupe}
             aria-describedby={`${ids}-etat`}
             aria-invalid={erreur ? true : undefined}
-            onChange={(e) => {
-              setPin(filtrerPin(e.target.value));
+            onSaisie={(v) => {
+              setPin(filtrerPin(v));
               setErreur('');
             }}
           />
@@ -163,7 +154,7 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
               {texteEtatPin(pin.length, occupe)}
             </span>
           </div>
-        </div>
+        </ChampAcces>
 
         <p className="acces-erreur" role="alert">
           {erreur}

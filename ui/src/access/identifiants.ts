@@ -73,7 +73,7 @@ const encodeur = new TextEncoder();
  */
 export async function hacherSecret(secret: string, selHex: string, iterations: number = ITERATIONS_PBKDF2): Promise<string> {
   if (typeof selHex !== 'string' || !/^[0-9a-fA-F]{32}$/.test(selHex)) throw new Error('Sel de compte invalide.');
-  if (!Number.isSafeInteger(iterations) || iterations < 1) throw new Error("Nombre d'itérations invalide.");
+  if (!Number.isSafeInteger(iterations) || iterations < 1) throw new Error('Nombre d’itérations invalide.');
   return enHex(await pbkdf2Sha256(encodeur.encode(secret), hexEnOctets(selHex), iterations));
 }
 

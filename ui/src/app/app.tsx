@@ -53,7 +53,7 @@ function Racine() {
       const compte = await creerProprietaire(r.identifiant, r.pin, r.structure, c.base);
       await c.apresInitialisation(compte, r.structure);
     } catch (err) {
-      return err instanceof Error && err.message ? err.message : "Le compte Propriétaire n'a pas pu être créé. Réessayez.";
+      return err instanceof Error && err.message ? err.message : 'Le compte Propriétaire n’a pas pu être créé. Réessayez.';
     }
   };
 

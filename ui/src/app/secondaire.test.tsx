@@ -241,7 +241,7 @@ describe('secondary device', () => {
     fireEvent.click(within(dialogue).getByRole('button', { name: 'Garder ma version locale' }));
     expect(
       await within(dialogue).findByText(
-        "Hors ligne : votre version n'a pas pu être envoyée à l'appareil maître. Le conflit reste à résoudre au retour du Wi-Fi.",
+        'Hors ligne : votre version n’a pas pu être envoyée à l’appareil maître. Le conflit reste à résoudre au retour du Wi-Fi.',
       ),
     ).toBeTruthy();
     expect(c.etat.conflits).toHaveLength(1);

@@ -78,7 +78,7 @@ export function baseLocale(): BaseLocale {
 }
 
 export const MESSAGE_BASE_INDISPONIBLE =
-  "Impossible d'ouvrir la base de données de cet appareil. Fermez puis relancez KORVEL Vestora ; si le problème persiste, libérez de l'espace disque.";
+  'Impossible d’ouvrir la base de données de cet appareil. Fermez puis relancez KORVEL Vestora\u00a0; si le problème persiste, libérez de l’espace disque.';
 
 export type OuvertureBase = { ok: true; base: BaseLocale } | { ok: false; message: string };
 

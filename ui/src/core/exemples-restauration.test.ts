@@ -76,7 +76,7 @@ describe('exemples selon le rôle', () => {
     const d = { utilisateur: 'awa', droits: droitsDuRole('proprietaire'), secondaire: false };
     const espion = vi.spyOn(ctx.base, 'transaction').mockRejectedValue(new Error('disque'));
     expect(await chargerExemples(ctx.base, d)).toEqual({
-      ok: false, message: "Les exemples n'ont pas pu être créés. Aucune fiche n'a été modifiée.",
+      ok: false, message: 'Les exemples n’ont pas pu être créés. Aucune fiche n’a été modifiée.',
     });
     expect((await retirerExemples(ctx.base, d)).ok).toBe(false);
     espion.mockRestore();

@@ -72,7 +72,7 @@ export async function chargerExemples(base: BaseLocale, d: DemandeurExemples): P
     const n = await genererExemples(base, d.utilisateur);
     return { ok: true, message: `${n} exemples créés.` };
   } catch {
-    return { ok: false, message: "Les exemples n'ont pas pu être créés. Aucune fiche n'a été modifiée." };
+    return { ok: false, message: 'Les exemples n’ont pas pu être créés. Aucune fiche n’a été modifiée.' };
   }
 }
 
@@ -83,6 +83,6 @@ export async function retirerExemples(base: BaseLocale, d: DemandeurExemples): P
     const n = await effacerExemples(base, d.utilisateur);
     return { ok: true, message: `${n} exemples supprimés (vos fiches réelles sont préservées).` };
   } catch {
-    return { ok: false, message: "Les exemples n'ont pas pu être supprimés. Aucune fiche n'a été modifiée." };
+    return { ok: false, message: 'Les exemples n’ont pas pu être supprimés. Aucune fiche n’a été modifiée.' };
   }
 }

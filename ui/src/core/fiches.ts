@@ -11,7 +11,7 @@ import { horodatageIso } from '../platform/horloge';
 // update and its audit entry: a record and its journal line never go apart.
 
 export function tableModule(base: BaseLocale, table: string): Table<Fiche, string> {
-  if (!estTableModule(table)) throw new Error(`Table de module inconnue : ${String(table)}`);
+  if (!estTableModule(table)) throw new Error(`Table de module inconnue\u00a0: ${String(table)}`);
   return base.table(table);
 }
 

@@ -2,7 +2,7 @@
 // role change takes effect at once.
 
 export const MESSAGE_DROIT_PARAMETRES = 'Seul le Propriétaire peut modifier les paramètres de la structure.';
-export const MESSAGE_DROIT_ECRITURE = "Votre rôle ne permet pas d'ajouter ou de supprimer des fiches.";
+export const MESSAGE_DROIT_ECRITURE = 'Votre rôle ne permet pas d’ajouter ou de supprimer des fiches.';
 
 export type Role = 'proprietaire' | 'gestionnaire' | 'operateur' | 'lecteur';
 

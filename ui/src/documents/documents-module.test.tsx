@@ -64,7 +64,7 @@ describe('documents of the module screen', () => {
     rendre();
     await screen.findByText('COM-0');
     fireEvent.click(bouton('Aperçu'));
-    const apercu = screen.getByRole('dialog', { name: /^Aperçu A4 : État — Commandes tenues sur mesure/ });
+    const apercu = screen.getByRole('dialog', { name: /^Aperçu A4\u00a0: État — Commandes tenues sur mesure/ });
     expect(within(apercu).getByText('TOTAL (3)')).toBeTruthy();
     expect(within(apercu).getByText('Page 1 / 1', { exact: true })).toBeTruthy();
     const e = new Event('korvel-back-module', { cancelable: true });

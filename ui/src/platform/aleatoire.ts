@@ -6,7 +6,7 @@
 const MORCEAU_MAX = 65536;
 
 export function octetsAleatoires(n: number): Uint8Array {
-  if (!Number.isInteger(n) || n < 0) throw new RangeError(`Nombre d'octets invalide : ${n}`);
+  if (!Number.isInteger(n) || n < 0) throw new RangeError(`Nombre d’octets invalide\u00a0: ${n}`);
   const octets = new Uint8Array(n);
   for (let debut = 0; debut < n; debut += MORCEAU_MAX) {
     crypto.getRandomValues(octets.subarray(debut, Math.min(n, debut + MORCEAU_MAX)));

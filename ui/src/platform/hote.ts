@@ -27,7 +27,7 @@ export const hotePrendOctets = (): boolean => pontHote()?.octets === true;
 /** Runs a host command; rejects when the host refuses it or is not there. */
 export async function invoquerHote(commande: string, args: Record<string, unknown>): Promise<unknown> {
   const pont = pontHote();
-  if (!pont) throw new Error(`Hôte absent : ${commande}`);
+  if (!pont) throw new Error(`Hôte absent\u00a0: ${commande}`);
   return pont.invoke(commande, args);
 }
 

@@ -101,7 +101,7 @@ export function EcranAide({ modules, onOuvrirModule, onOuvrirFormation }: Propri
         </button>
       </div>
 
-      <div className="aide-onglets" role="tablist" aria-label="Rubriques de l'aide">
+      <div className="aide-onglets" role="tablist" aria-label="Rubriques de l’aide">
         {ids.map((id, i) => {
           const m = modules.find((x) => x.id === id);
           const actif = id === onglet;

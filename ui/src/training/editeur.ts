@@ -6,11 +6,11 @@ import { APPLICATION } from '../core/application';
 
 export const EDITEUR = Object.freeze({
   nom: 'KORVEL',
-  slogan: "Logiciels d'atelier fiables, même sans Internet",
+  slogan: 'Logiciels d’atelier fiables, même sans Internet',
   /** WhatsApp support number, shown in bold by the help and about screens. */
   assistance: '+242 06 418 27 53',
   /** Contact line under the maker's name on titles. */
-  contact: 'Assistance WhatsApp : +242 06 418 27 53',
+  contact: 'Assistance WhatsApp\u00a0: +242 06 418 27 53',
   portail: 'https://www.korvel-logiciels.cg',
   manager: 'Clarisse Ngoma-Bakala',
   villeSignature: 'Brazzaville',

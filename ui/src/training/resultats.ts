@@ -23,7 +23,7 @@ export const POINTS_PAR_QUESTION = 4;
 
 export const MESSAGE_REPONSES_MANQUANTES =
   "Répondez à l'ensemble des 5 questions avant de valider votre évaluation.";
-export const MESSAGE_SANS_APPRENANT = "Aucun apprenant identifié : ouvrez une session pour passer l'évaluation.";
+export const MESSAGE_SANS_APPRENANT = "Aucun apprenant identifié\u00a0: ouvrez une session pour passer l’évaluation.";
 
 export const idLigne = (apprenant: string, moduleId: string): string => `${apprenant}::${moduleId}`;
 

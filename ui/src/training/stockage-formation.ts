@@ -6,9 +6,9 @@ import type { DefinitionModule } from '../core/modules/types';
 import { idLigne, lireLigne, noterEvaluation, type DemandeNotation, type LigneFormation, type Notation } from './resultats';
 
 export const MESSAGE_LECTURE_IMPOSSIBLE =
-  'Les résultats de formation de cet appareil sont illisibles pour le moment : les modules s’affichent sans note.';
+  'Les résultats de formation de cet appareil sont illisibles pour le moment\u00a0: les modules s’affichent sans note.';
 export const MESSAGE_ECRITURE_IMPOSSIBLE =
-  "Le résultat n'a pas pu être enregistré sur cet appareil. Vos réponses sont conservées : réessayez.";
+  "Le résultat n’a pas pu être enregistré sur cet appareil. Vos réponses sont conservées\u00a0: réessayez.";
 
 export interface LectureFormation {
   /** Readable rows by module id; a module without one has no attempt. */

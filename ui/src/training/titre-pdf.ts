@@ -183,7 +183,7 @@ export function definitionTitrePdf(t: TitreFormation, images: ImagesEditeur = {}
 }
 
 export const messageNoteInsuffisante = (note: number): string =>
-  `Certificat indisponible : la note de ${note}/20 n'atteint pas le seuil de ${SEUIL_REUSSITE}/20.`;
+  `Certificat indisponible\u00a0: la note de ${note}/20 n’atteint pas le seuil de ${SEUIL_REUSSITE}/20.`;
 
 export interface OptionsTitre {
   images?: ImagesEditeur;
@@ -213,6 +213,6 @@ export async function titreFormationPdf(
     const contenu = await pdfBase64(definitionTitrePdf(titre, images));
     return await (options.enregistrer ?? enregistrerFichier)(nomFichierTitre(genre, reference), 'application/pdf', contenu, false);
   } catch (e) {
-    return { ok: false, message: `Échec de création du PDF : ${e instanceof Error ? e.message : String(e)}` };
+    return { ok: false, message: `Échec de création du PDF\u00a0: ${e instanceof Error ? e.message : String(e)}` };
   }
 }

@@ -1,9 +1,10 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import axe from 'axe-core';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { CarteLan, TEXTES_LAN, type SessionAffichee, type StatutAffiche } from './carte-lan';
+import type { SessionLan } from '../../core/session-lan';
+import { CarteLan, TEXTES_LAN, type StatutAffiche } from './carte-lan';
 
-const awa: SessionAffichee = {
+const awa: SessionLan = {
   token: 'tk-awa',
   identifiant: 'awa',
   nom_complet: 'Awa Diop',

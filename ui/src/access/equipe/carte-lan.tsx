@@ -3,18 +3,9 @@
 // connected with a button to cut each one off.
 import { useId, useRef, useState, type ReactNode } from 'react';
 import { libelleRole } from '../../core/roles';
+import type { SessionLan } from '../../core/session-lan';
 import { Icone } from '../../ui/icone';
 import './carte-lan.css';
-
-/** A connected device as the server lists it. */
-export interface SessionAffichee {
-  token: string;
-  identifiant: string;
-  nom_complet: string;
-  role: string;
-  device_label: string;
-  derniere_activite_ms: number;
-}
 
 export interface StatutAffiche {
   actif: boolean;
@@ -26,7 +17,7 @@ export interface ProprietesCarteLan {
   statut: StatutAffiche;
   ligneMessage: ReactNode;
   onBasculer: () => Promise<void>;
-  onRevoquer: (session: SessionAffichee) => Promise<void>;
+  onRevoquer: (session: SessionLan) => Promise<void>;
 }
 
 export const TEXTES_LAN = {
@@ -43,7 +34,7 @@ export const TEXTES_LAN = {
 
 const texte = (v: unknown): string => (typeof v === 'string' ? v : '');
 
-function lireSession(v: unknown): SessionAffichee | null {
+function lireSession(v: unknown): SessionLan | null {
   if (typeof v !== 'object' || v === null) return null;
   const s = v as Record<string, unknown>;
   if (typeof s.token !== 'string' || !s.token) return null;
@@ -69,7 +60,7 @@ export function CarteLan({ statut, ligneMessage, onBasculer, onRevoquer }: Propr
   const [revocation, setRevocation] = useState<string | null>(null);
   // Read synchronously: a double click must not start a second switch.
   const occupe = useRef(false);
-  const sessions = statut.sessions.map(lireSession).filter((s): s is SessionAffichee => s !== null);
+  const sessions = statut.sessions.map(lireSession).filter((s): s is SessionLan => s !== null);
 
   const basculer = async () => {
     if (occupe.current) return;
@@ -83,7 +74,7 @@ export function CarteLan({ statut, ligneMessage, onBasculer, onRevoquer }: Propr
     }
   };
 
-  const revoquer = async (s: SessionAffichee) => {
+  const revoquer = async (s: SessionLan) => {
     if (occupe.current) return;
     occupe.current = true;
     setRevocation(s.token);

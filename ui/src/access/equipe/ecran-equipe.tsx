@@ -35,11 +35,11 @@ export const TEXTES_EQUIPE = {
   lienCopie: "Lien d'invitation exact copié dans le presse-papiers.",
   messageCopie: "Message d'invitation copié dans le presse-papiers.",
   lienNonCopie:
-    "Ce navigateur refuse l'accès au presse-papiers : le lien est sélectionné ci-dessous, copiez-le avec Ctrl+C ou un appui long.",
+    "Ce navigateur refuse l’accès au presse-papiers\u00a0: le lien est sélectionné ci-dessous, copiez-le avec Ctrl+C ou un appui long.",
   messageNonCopie:
-    "Ce navigateur refuse l'accès au presse-papiers : le message est sélectionné ci-dessous, copiez-le avec Ctrl+C ou un appui long.",
-  echecInattendu: "L'opération n'a pas pu aboutir sur cet appareil. Réessayez.",
-  whatsappEchec: "WhatsApp n'a pas pu s'ouvrir sur cet appareil. Copiez l'invitation et envoyez-la vous-même.",
+    "Ce navigateur refuse l’accès au presse-papiers\u00a0: le message est sélectionné ci-dessous, copiez-le avec Ctrl+C ou un appui long.",
+  echecInattendu: "L’opération n’a pas pu aboutir sur cet appareil. Réessayez.",
+  whatsappEchec: "WhatsApp n’a pas pu s’ouvrir sur cet appareil. Copiez l’invitation et envoyez-la vous-même.",
   titreCreation: 'Créer un collaborateur & générer son invitation (15 min)',
   boutonCreation: 'Créer collaborateur & invitation 15 min',
   creationEnCours: 'Création sécurisée en cours…',
@@ -76,6 +76,16 @@ function numeroWhatsApp(telephone: string): string | undefined {
 
 function PastilleBadge({ badge }: { badge: Badge }) {
   return <span className={`equipe-badge equipe-badge-${badge.ton}`}>{badge.texte}</span>;
+}
+
+/** An action of an account's row, named with the account for a screen reader that reads the button alone. */
+function BoutonCompte(p: { libelle: string; compte: CompteStocke; danger?: boolean; occupe: boolean; onClick: () => void }) {
+  return (
+    <button type="button" className={p.danger ? 'bouton bouton-danger' : 'bouton'} aria-disabled={p.occupe} onClick={p.onClick}>
+      {p.libelle}
+      <span className="visuellement-cache"> {p.compte.identifiant}</span>
+    </button>
+  );
 }
 
 export function EcranEquipe(p: ProprietesEcranEquipe) {
@@ -330,7 +340,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
           <h2 id={champ('titre-verif')}>{TEXTES_EQUIPE.titreVerification}</h2>
           <div className="equipe-verification-ligne">
             <label htmlFor={champ('code')} className="visuellement-cache">
-              Code d'invitation à vérifier
+              Code d’invitation à vérifier
             </label>
             <input
               id={champ('code')}
@@ -381,21 +391,17 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
                       ) : (
                         <div className="equipe-actions-ligne">
                           {ligne.actions.includes('inviter') && (
-                            <button key="inviter" type="button" className="bouton" aria-disabled={occupe !== null} onClick={() => void inviter(c)}>
-                              Inviter (15 min)<span className="visuellement-cache"> {c.identifiant}</span>
-                            </button>
+                            <BoutonCompte key="inviter" libelle="Inviter (15 min)" compte={c} occupe={occupe !== null} onClick={() => void inviter(c)} />
                           )}
                           {/* One keyed button for both states: focus stays on it when it turns. */}
-                          <button
+                          <BoutonCompte
                             key="bascule"
-                            type="button"
-                            className={ligne.actions.includes('revoquer') ? 'bouton bouton-danger' : 'bouton'}
-                            aria-disabled={occupe !== null}
+                            libelle={ligne.actions.includes('revoquer') ? 'Révoquer' : 'Réactiver'}
+                            danger={ligne.actions.includes('revoquer')}
+                            compte={c}
+                            occupe={occupe !== null}
                             onClick={() => basculer(c)}
-                          >
-                            {ligne.actions.includes('revoquer') ? 'Révoquer' : 'Réactiver'}
-                            <span className="visuellement-cache"> {c.identifiant}</span>
-                          </button>
+                          />
                         </div>
                       )}
                     </td>

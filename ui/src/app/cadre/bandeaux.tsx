@@ -59,7 +59,7 @@ export function BandeauSecondaire({
       </span>
       <span className="bandeau-actions">
         <button type="button" className="bouton" onClick={() => void synchroniser()} disabled={occupe} aria-busy={occupe}>
-          {occupe ? 'Synchronisation...' : 'Synchroniser'}
+          {occupe ? 'Synchronisation…' : 'Synchroniser'}
         </button>
         <button type="button" className="bouton" onClick={() => c.verrouiller()}>
           Déconnexion

@@ -294,6 +294,6 @@ describe('device revocation', () => {
 
     hote.pannes.set('revoquer_session_wifi', 'Session inconnue.');
     await revoquerAppareilLan(c, { ...session, token: 'autre' });
-    expect(c.etat.messageEquipe).toEqual({ texte: 'Impossible de révoquer cet appareil : Session inconnue.', erreur: true });
+    expect(c.etat.messageEquipe).toEqual({ texte: 'Impossible de révoquer cet appareil\u00a0: Session inconnue.', erreur: true });
   });
 });

@@ -18,9 +18,9 @@ import {
   revoquerAppareil,
   statutParDefaut,
   tirerMutations,
-  type SessionLan,
   type StatutServeur,
 } from '../../lan/principal/hote-lan';
+import type { SessionLan } from '../../core/session-lan';
 import { CacheSnapshot } from '../../lan/principal/snapshot';
 import { ApplicateurMutations } from '../../lan/principal/mutations-tirees';
 import { CyclePartage } from '../../lan/principal/cycle-partage';
@@ -38,7 +38,7 @@ export const MESSAGES_LAN = {
     `Partage Wi-Fi local actif sur ${url}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
   echecBascule: (message: string) => `Impossible de basculer le serveur Wi-Fi local : ${message}`,
   revoque: (appareil: string) => `Appareil « ${appareil} » déconnecté et révoqué immédiatement.`,
-  echecRevocation: (message: string) => `Impossible de révoquer cet appareil : ${message}`,
+  echecRevocation: (message: string) => `Impossible de révoquer cet appareil\u00a0: ${message}`,
 } as const;
 
 /** How a device is named in the journal and the messages. */

@@ -11,7 +11,7 @@ import { AUCUN_MESSAGE, type Message } from '../controleur/etat';
 
 export const MESSAGE_PARAMETRES_DEFAUT = 'Identité et préférences documentaires enregistrées.';
 export const MESSAGE_ECHEC_ENREGISTREMENT =
-  "Les paramètres n'ont pas pu être enregistrés sur cet appareil. Réessayez ; vos saisies sont conservées à l'écran.";
+  'Les paramètres n’ont pas pu être enregistrés sur cet appareil. Réessayez\u00a0; vos saisies sont conservées à l’écran.';
 
 /** Edits change the current settings at once; only enregistrerStructure stores them. */
 export function modifierStructure(c: Controleur, changement: Partial<Structure>): void {

@@ -74,12 +74,12 @@ describe('lecture : chaque table lue une fois', () => {
   });
 
   it('donne un message en français quand la table est inconnue ou illisible', async () => {
-    expect(await source.lire('comptes', false)).toEqual({ ok: false, message: 'Table de module inconnue : comptes' });
+    expect(await source.lire('comptes', false)).toEqual({ ok: false, message: 'Table de module inconnue\u00a0: comptes' });
     vi.spyOn(ctx.base, 'table').mockImplementation(() => {
       throw new Error('disque illisible');
     });
-    expect(await source.lire(T, false)).toEqual({ ok: false, message: 'Lecture des données impossible : disque illisible' });
-    expect(await source.compter()).toEqual({ ok: false, message: 'Comptage des fiches impossible : disque illisible' });
+    expect(await source.lire(T, false)).toEqual({ ok: false, message: 'Lecture des données impossible\u00a0: disque illisible' });
+    expect(await source.compter()).toEqual({ ok: false, message: 'Comptage des fiches impossible\u00a0: disque illisible' });
   });
 });
 
@@ -146,13 +146,13 @@ describe('écritures de cette source : les listes suivent sans relire la table',
     vi.spyOn(ctx.base, 'enregistrerFiche').mockRejectedValueOnce(new Error('disque plein'));
     vi.spyOn(ctx.base, 'supprimerFiches').mockRejectedValueOnce(new Error('disque plein'));
     expect(await source.ecrire(T, { designation: 'x' }, { utilisateur: 'awa', formation: false })).toEqual({
-      ok: false, message: 'Enregistrement non appliqué : disque plein',
+      ok: false, message: 'Enregistrement non appliqué\u00a0: disque plein',
     });
     expect(await source.supprimer(T, [avant[0].id], { utilisateur: 'awa' })).toEqual({
-      ok: false, message: 'Suppression non appliquée : disque plein',
+      ok: false, message: 'Suppression non appliquée\u00a0: disque plein',
     });
     expect(await source.ecrire(T, null as never, { utilisateur: 'awa', formation: false })).toEqual({
-      ok: false, message: 'Enregistrement non appliqué : Fiche invalide.',
+      ok: false, message: 'Enregistrement non appliqué\u00a0: Fiche invalide.',
     });
     expect(fiches(await source.lire(T, false))).toBe(avant);
   });

@@ -83,18 +83,18 @@ export class SourceLocale implements SourceFiches {
   }
 
   async lire(table: string, formation: boolean): Promise<ResultatLecture> {
-    if (!estTableModule(table)) return { ok: false, message: `Table de module inconnue : ${table}` };
+    if (!estTableModule(table)) return { ok: false, message: `Table de module inconnue\u00a0: ${table}` };
     try {
       const listes = await this.listes(table);
       return { ok: true, fiches: formation ? listes.formation : listes.reelles };
     } catch (e) {
-      return { ok: false, message: `Lecture des données impossible : ${texteErreur(e)}` };
+      return { ok: false, message: `Lecture des données impossible\u00a0: ${texteErreur(e)}` };
     }
   }
 
   async ecrire(table: string, fiche: FicheEntree, options: OptionsEcriture): Promise<ResultatEcriture> {
     if (typeof fiche !== 'object' || fiche === null || Array.isArray(fiche)) {
-      return { ok: false, message: 'Enregistrement non appliqué : Fiche invalide.' };
+      return { ok: false, message: 'Enregistrement non appliqué\u00a0: Fiche invalide.' };
     }
     // The id is drawn here rather than by the store, so that Dexie's report
     // of this very write is recognised as ours.
@@ -106,7 +106,7 @@ export class SourceLocale implements SourceFiches {
       if (options.annoncer) this.signaler(table);
       return { ok: true, fiche: stockee };
     } catch (e) {
-      return { ok: false, message: `Enregistrement non appliqué : ${texteErreur(e)}` };
+      return { ok: false, message: `Enregistrement non appliqué\u00a0: ${texteErreur(e)}` };
     } finally {
       this.marquer(table, [id], -1);
     }
@@ -121,7 +121,7 @@ export class SourceLocale implements SourceFiches {
       if (options.annoncer) this.signaler(table);
       return { ok: true, nombre };
     } catch (e) {
-      return { ok: false, message: `Suppression non appliquée : ${texteErreur(e)}` };
+      return { ok: false, message: `Suppression non appliquée\u00a0: ${texteErreur(e)}` };
     } finally {
       this.marquer(table, cles, -1);
     }
@@ -146,7 +146,7 @@ export class SourceLocale implements SourceFiches {
       for (const m of MODULES) comptes.push((await this.listes(m.table)).reelles.length);
       return { ok: true, comptages: parModule(comptes) };
     } catch (e) {
-      return { ok: false, message: `Comptage des fiches impossible : ${texteErreur(e)}` };
+      return { ok: false, message: `Comptage des fiches impossible\u00a0: ${texteErreur(e)}` };
     }
   }
 

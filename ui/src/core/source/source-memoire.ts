@@ -10,7 +10,7 @@ import type {
   Comptages, OptionsEcriture, OptionsSuppression, ResultatComptage, ResultatEcriture, ResultatLecture, ResultatSuppression, SourceFiches,
 } from './source';
 
-const inconnue = (table: string) => `Table de module inconnue : ${table}`;
+const inconnue = (table: string) => `Table de module inconnue\u00a0: ${table}`;
 
 export class SourceMemoire implements SourceFiches {
   private readonly listes = new Map<string, Listes>();
@@ -49,7 +49,7 @@ export class SourceMemoire implements SourceFiches {
   }
 
   async ecrire(table: string, fiche: FicheEntree, options: OptionsEcriture): Promise<ResultatEcriture> {
-    if (!estTableModule(table)) return { ok: false, message: `Enregistrement non appliqué : ${inconnue(table)}` };
+    if (!estTableModule(table)) return { ok: false, message: `Enregistrement non appliqué\u00a0: ${inconnue(table)}` };
     if (this.echec !== null) return { ok: false, message: this.echec };
     const maintenant = horodatageIso();
     const id = fiche.id === undefined || fiche.id === null || fiche.id === '' ? nouvelUuid() : String(fiche.id);
@@ -73,7 +73,7 @@ export class SourceMemoire implements SourceFiches {
   }
 
   async supprimer(table: string, ids: readonly string[], options?: OptionsSuppression): Promise<ResultatSuppression> {
-    if (!estTableModule(table)) return { ok: false, message: `Suppression non appliquée : ${inconnue(table)}` };
+    if (!estTableModule(table)) return { ok: false, message: `Suppression non appliquée\u00a0: ${inconnue(table)}` };
     if (this.echec !== null) return { ok: false, message: this.echec };
     this.listes.set(table, appliquer(this.de(table), { retires: ids.map(String) }));
     if (options?.annoncer) this.annoncer(table);

@@ -114,7 +114,7 @@ export function ApercuA4({
 
   return (
     <Dialogue
-      nomAccessible={`Aperçu A4 : ${doc.titre}`}
+      nomAccessible={`Aperçu A4\u00a0: ${doc.titre}`}
       onFermer={onFermer}
       className={pleinEcran ? 'apercu-a4 apercu-plein-ecran' : 'apercu-a4'}
     >
@@ -128,7 +128,7 @@ export function ApercuA4({
         </button>
       </div>
 
-      <div className="apercu-outils" role="toolbar" aria-label="Outils de l'aperçu A4">
+      <div className="apercu-outils" role="toolbar" aria-label="Outils de l’aperçu A4">
         <SelecteurOrientation
           valeur={orientation}
           type={genre}

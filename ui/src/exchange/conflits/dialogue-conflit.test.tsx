@@ -72,8 +72,8 @@ describe('DialogueConflit', () => {
 
     // A failure keeps the conflict first and enables the buttons again.
     fireEvent.click(screen.getByRole('button', { name: 'Garder ma version locale' }));
-    await act(async () => finir({ ok: false, message: "La version choisie n'a pas pu être enregistrée : Stockage plein" }));
-    expect(screen.getByRole('alert').textContent).toBe("La version choisie n'a pas pu être enregistrée : Stockage plein");
+    await act(async () => finir({ ok: false, message: 'La version choisie n’a pas pu être enregistrée\u00a0: Stockage plein' }));
+    expect(screen.getByRole('alert').textContent).toBe('La version choisie n’a pas pu être enregistrée\u00a0: Stockage plein');
     expect(titre()).toBe('Conflit de synchronisation (2 restants)');
 
     fireEvent.click(screen.getByRole('button', { name: 'Garder ma version locale' }));

@@ -16,7 +16,7 @@ export interface ProprietesDialogueConflit {
   onFermer: () => void;
 }
 
-const MESSAGE_ECHEC = "La version choisie n'a pas pu être enregistrée.";
+const MESSAGE_ECHEC = "La version choisie n’a pas pu être enregistrée.";
 
 export function DialogueConflit({ conflits, onResoudre, onFermer }: ProprietesDialogueConflit) {
   const id = useId();

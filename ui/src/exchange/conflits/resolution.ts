@@ -48,7 +48,7 @@ export async function resoudreConflit(
     );
   } catch (e) {
     const texte = texteErreur(e);
-    return { ok: false, message: `La version choisie n'a pas pu être enregistrée${texte ? ` : ${texte}` : '.'}` };
+    return { ok: false, message: `La version choisie n’a pas pu être enregistrée${texte ? `\u00a0: ${texte}` : '.'}` };
   }
   const debut = conflit.id.slice(0, 10);
   return {

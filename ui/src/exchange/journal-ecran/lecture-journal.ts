@@ -6,8 +6,8 @@ import { NB_JOURNAL_ECRAN, type ResultatVerification } from '../../core/journal'
 import type { Droits } from '../../core/roles';
 import type { EntreeJournal } from '../../core/types-base';
 
-export const MESSAGE_VERIFICATION_IMPOSSIBLE = "La vérification du journal n'a pas pu être menée. Réessayez.";
-export const MESSAGE_DROIT_AUDIT = "Seuls le Propriétaire et les gestionnaires peuvent consulter le journal d'audit.";
+export const MESSAGE_VERIFICATION_IMPOSSIBLE = 'La vérification du journal n’a pas pu être menée. Réessayez.';
+export const MESSAGE_DROIT_AUDIT = 'Seuls le Propriétaire et les gestionnaires peuvent consulter le journal d’audit.';
 
 export type ResultatVerificationEcran = { ok: true; verification: ResultatVerification } | { ok: false; message: string };
 

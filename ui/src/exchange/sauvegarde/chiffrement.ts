@@ -35,7 +35,7 @@ export const phraseAssezLongue = (phrase: string): boolean => [...phrase].length
 export function iterationsDuFichier(valeur: unknown): number {
   if (valeur === undefined || valeur === null || valeur === 0) return ITERATIONS_SAUVEGARDE;
   if (typeof valeur !== 'number' || !Number.isInteger(valeur) || valeur < 1 || valeur > ITERATIONS_MAX) {
-    throw new RangeError("Nombre d'itérations invalide.");
+    throw new RangeError("Nombre d’itérations invalide.");
   }
   return valeur;
 }

@@ -17,7 +17,7 @@ export async function deriverCleSauvegarde(
   iterations: number = ITERATIONS_SAUVEGARDE,
 ): Promise<CryptoKey> {
   if (!Number.isInteger(iterations) || iterations < 1 || iterations > ITERATIONS_MAX) {
-    throw new RangeError("Nombre d'itérations invalide.");
+    throw new RangeError('Nombre d’itérations invalide.');
   }
   const subtle = globalThis.crypto.subtle;
   const secret = await subtle.importKey('raw', new TextEncoder().encode(phrase) as BufferSource, 'PBKDF2', false, ['deriveKey']);

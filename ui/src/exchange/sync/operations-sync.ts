@@ -90,7 +90,7 @@ export async function exporterPaquetSync(deps: DependancesSync, progression?: Si
     base64 = await paquetEnBase64(paquet);
   } catch (e) {
     const texte = texteErreur(e);
-    return { ok: false, message: `Échec de l'export du paquet de synchronisation${texte ? ` : ${texte}` : '.'}` };
+    return { ok: false, message: `Échec de l’export du paquet de synchronisation${texte ? `\u00a0: ${texte}` : '.'}` };
   }
   progression?.({ etape: 'Enregistrement du fichier…' });
   const sauve = await deps.enregistrerFichier(nomFichierPaquet(ms), TYPE_JSON, base64, false);

@@ -224,7 +224,7 @@ describe('resoudreConflit', () => {
     };
     const journal = await b.journal.count();
     expect(await resoudreConflit(conflit, 'distant', { acces, utilisateur: 'nadege' })).toEqual({
-      ok: false, message: "La version choisie n'a pas pu être enregistrée : Stockage plein",
+      ok: false, message: 'La version choisie n’a pas pu être enregistrée\u00a0: Stockage plein',
     });
     expect(await b.journal.count()).toBe(journal);
     const liste = ajouterConflits([conflit], [{ ...conflit, id: 'y' }]);

@@ -1,20 +1,13 @@
 // The host commands that drive the LAN server, seen from the principal's
 // page. Outside the desktop application (a plain browser, the dev server)
 // there is no server: each call answers what "no sharing" means instead.
+import type { SessionLan } from '../../core/session-lan';
 import { envoyerHote, hotePrendCorps, hotePresent, invoquerHote } from '../../platform/hote';
 
-export const PORT_LAN = 47820;
+// Callers of these wrappers keep importing the type from here.
+export type { SessionLan };
 
-/** A connected secondary device, as the server lists it. */
-export interface SessionLan {
-  token: string;
-  identifiant: string;
-  nom_complet: string;
-  role: string;
-  device_label: string;
-  derniere_activite_ms: number;
-  [champ: string]: unknown;
-}
+export const PORT_LAN = 47820;
 
 export interface StatutServeur {
   actif: boolean;

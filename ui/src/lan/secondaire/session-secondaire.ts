@@ -24,7 +24,7 @@ export const MESSAGES_SECONDAIRE = {
   conflit: 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.',
   refus: "Action refusée par l'appareil maître.",
   horsLigneConflit:
-    "Hors ligne : votre version n'a pas pu être envoyée à l'appareil maître. Le conflit reste à résoudre au retour du Wi-Fi.",
+    "Hors ligne\u00a0: votre version n’a pas pu être envoyée à l’appareil maître. Le conflit reste à résoudre au retour du Wi-Fi.",
   deconnecte: "Vous avez été déconnecté de l'équipe.",
 } as const;
 const M = MESSAGES_SECONDAIRE;

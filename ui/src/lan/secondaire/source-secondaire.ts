@@ -19,9 +19,9 @@ import type { Changement } from './file-attente';
 import type { EtatSecondaire, ResultatEnvoi, SessionSecondaire } from './session-secondaire';
 
 export const MESSAGE_FORMATION_SECONDAIRE =
-  "Le mode formation s'utilise sur l'appareil maître : rien n'est envoyé depuis ce téléphone.";
+  'Le mode formation s’utilise sur l’appareil maître\u00a0: rien n’est envoyé depuis ce téléphone.';
 
-const inconnue = (table: string) => `Table de module inconnue : ${table}`;
+const inconnue = (table: string) => `Table de module inconnue\u00a0: ${table}`;
 
 /** What the session of a secondary device offers the source; tests hand a fake. */
 export type SessionPourSource = Pick<SessionSecondaire, 'etat' | 'envoyerMutation'> & {
@@ -113,7 +113,7 @@ export class SourceSecondaire implements SourceFiches {
   }
 
   async ecrire(table: string, fiche: FicheEntree, options: OptionsEcriture): Promise<ResultatEcriture> {
-    if (!estTableModule(table)) return { ok: false, message: `Enregistrement non appliqué : ${inconnue(table)}` };
+    if (!estTableModule(table)) return { ok: false, message: `Enregistrement non appliqué\u00a0: ${inconnue(table)}` };
     if (options.formation) return { ok: false, message: MESSAGE_FORMATION_SECONDAIRE };
     const maintenant = this.maintenant();
     const id = fiche.id === undefined || fiche.id === null || fiche.id === '' ? this.uuid() : String(fiche.id);
@@ -144,7 +144,7 @@ export class SourceSecondaire implements SourceFiches {
 
   // The principal journals in the session's name: the screen's user adds nothing here.
   async supprimer(table: string, ids: readonly string[], _options?: { utilisateur: string }): Promise<ResultatSuppression> {
-    if (!estTableModule(table)) return { ok: false, message: `Suppression non appliquée : ${inconnue(table)}` };
+    if (!estTableModule(table)) return { ok: false, message: `Suppression non appliquée\u00a0: ${inconnue(table)}` };
     let nombre = 0;
     let horsLigne = '';
     for (const id of ids) {

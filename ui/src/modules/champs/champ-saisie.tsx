@@ -6,7 +6,7 @@ import type { PresentationChamp } from './presentation';
 import { estCleTelephone } from './presentation';
 import type { ColonneTelephone, PlacementChamp } from './disposition';
 import { afficherNombreSaisi, lireNombreSaisi } from './nombres';
-import { formaterMontant } from '../../core/montants';
+import { formaterMontantEcran } from '../../core/montants';
 import { classeChamp, styleChamp } from './champ-date';
 import { SaisieSuggestions, type Suggestion } from './suggestions';
 import './champs.css';
@@ -121,7 +121,7 @@ export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, p
           {...communs}
           className="champ-boite champ-calcule"
           readOnly
-          value={typeof valeur === 'number' && Number.isFinite(valeur) ? formaterMontant(valeur, devise) : texte}
+          value={typeof valeur === 'number' && Number.isFinite(valeur) ? formaterMontantEcran(valeur, devise) : texte}
         />
       );
       break;

@@ -62,7 +62,7 @@ describe('module screen', () => {
     saisir(/^Nb tenues/, '2');
     saisir(/^Prix façon/, '12 500');
     saisir(/^Acompte versé/, '-');
-    expect((screen.getByLabelText(/^Total commande/) as HTMLInputElement).value).toBe('25 000 FCFA');
+    expect((screen.getByLabelText(/^Total commande/) as HTMLInputElement).value).toBe('25\u202f000\u00a0FCFA');
     expect(onSale).toHaveBeenLastCalledWith(true);
     expect(JSON.parse(localStorage.getItem(cleBrouillon('module1', false))!).prix_unitaire).toBe(12500);
 

@@ -229,7 +229,7 @@ export function EcranModule({
       const r = await source.lire(module.table, formation);
       const f = r.ok ? r.fiches.find((x) => x.id === d.id) : undefined;
       if (f) ouvrirFiche(f);
-      else informer("Cette fiche n'existe plus : elle a peut-être été supprimée.", true);
+      else informer('Cette fiche n’existe plus\u00a0: elle a peut-être été supprimée.', true);
       return;
     }
     if (!droits.peutEcrire) return informer(REFUS.creation, true);

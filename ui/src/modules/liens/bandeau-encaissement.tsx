@@ -1,5 +1,5 @@
 // The offer shown in the orders list after a deposit was received.
-import { formaterMontant } from '../../core/montants';
+import { formaterMontantEcran } from '../../core/montants';
 import { TEXTE_OFFRE, type OffreEncaissement } from './offre-encaissement';
 import './liens.css';
 
@@ -13,9 +13,9 @@ export function BandeauEncaissement({
 }) {
   const pour = [offre.numero && `commande ${offre.numero}`, offre.cliente].filter(Boolean).join(', ');
   return (
-    <div className="bandeau-encaissement" role="group" aria-label="Encaissement de l'acompte">
+    <div className="bandeau-encaissement" role="group" aria-label="Encaissement de l’acompte">
       <p>
-        Acompte reçu : <strong>{formaterMontant(offre.montant, devise)}</strong>
+        Acompte reçu&nbsp;: <strong>{formaterMontantEcran(offre.montant, devise)}</strong>
         {pour && ` (${pour})`}
         {offre.mode && ` · ${offre.mode}`}
       </p>

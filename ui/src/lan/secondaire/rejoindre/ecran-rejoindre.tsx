@@ -2,8 +2,9 @@
 // or sign in directly, and at a first access choose one's own password and
 // PIN before the login is even sent. The hashes are computed here, so no
 // secret leaves the phone.
-import { useEffect, useId, useRef, useState, type FormEvent, type ReactNode, type Ref } from 'react';
+import { useEffect, useId, useRef, useState, type FormEvent, type Ref } from 'react';
 import { filtrerPin, preparerPremierAcces, type HashesPremierAcces } from '../../../access/identifiants';
+import { ChampAcces, SaisieIdentifiant, SaisiePin } from '../../../ui/champ-acces';
 import { Icone } from '../../../ui/icone';
 import { NOM_APPLICATION } from '../../../platform/enregistrer-fichier';
 import { libelleAppareil } from '../appareil';
@@ -54,15 +55,6 @@ const SAISIE_VIDE: SaisieConnexion = {
   nouveauPin: '',
   confirmationPin: '',
 };
-
-function Champ({ id, libelle, children }: { id: string; libelle: string; children: ReactNode }) {
-  return (
-    <div className="rejoindre-champ">
-      <label htmlFor={id}>{libelle}</label>
-      {children}
-    </div>
-  );
-}
 
 export function EcranRejoindre({
   client,
@@ -180,20 +172,16 @@ export function EcranRejoindre({
 
   const titre = onglet === 'code' ? "Rejoindre l'équipe" : 'Connexion collaborateur';
   const champPin = (cle: 'pin' | 'nouveauPin' | 'confirmationPin', libelle: string, ref?: Ref<HTMLInputElement>) => (
-    <Champ id={`${ids}-${cle}`} libelle={libelle}>
-      {/* No maxLength: a pasted "12 34 56" would be cut before its spaces are dropped. */}
-      <input
+    <ChampAcces id={`${ids}-${cle}`} libelle={libelle}>
+      <SaisiePin
         ref={ref}
         id={`${ids}-${cle}`}
-        type="password"
-        inputMode="numeric"
-        autoComplete="off"
         placeholder="••••••"
         value={saisie[cle]}
         disabled={occupe}
-        onChange={(e) => changer(cle, filtrerPin(e.target.value))}
+        onSaisie={(v) => changer(cle, filtrerPin(v))}
       />
-    </Champ>
+    </ChampAcces>
   );
 
   return (
@@ -247,7 +235,7 @@ export function EcranRejoindre({
               Saisissez le code d&apos;invitation à 6 chiffres (valable 15 minutes) communiqué par le Propriétaire de
               l&apos;appareil maître.
             </p>
-            <Champ id={`${ids}-code`} libelle="Code d'invitation à 6 chiffres *">
+            <ChampAcces id={`${ids}-code`} libelle="Code d'invitation à 6 chiffres *">
               <input
                 id={`${ids}-code`}
                 type="text"
@@ -261,7 +249,7 @@ export function EcranRejoindre({
                   setErreur('');
                 }}
               />
-            </Champ>
+            </ChampAcces>
             <button type="submit" className="bouton bouton-principal rejoindre-bouton" disabled={occupe}>
               {occupe ? 'Vérification en cours...' : "Valider le code d'invitation"}
             </button>
@@ -279,25 +267,21 @@ export function EcranRejoindre({
                 Collaborateur : <strong>{compte.nom}</strong>
               </p>
             )}
-            <Champ id={`${ids}-identifiant`} libelle="Identifiant collaborateur *">
-              <input
+            <ChampAcces id={`${ids}-identifiant`} libelle="Identifiant collaborateur *">
+              <SaisieIdentifiant
                 id={`${ids}-identifiant`}
-                type="text"
-                autoComplete="username"
-                autoCapitalize="none"
-                spellCheck={false}
                 value={saisie.identifiant}
                 readOnly={codeValide !== ''}
                 disabled={occupe}
-                onChange={(e) => {
-                  changer('identifiant', e.target.value);
+                onSaisie={(v) => {
+                  changer('identifiant', v);
                   // Another identifier: the salt read for the former one no longer applies.
                   if (!codeValide) setCompte(null);
                 }}
               />
-            </Champ>
+            </ChampAcces>
             {motDePasseDemande && (
-              <Champ
+              <ChampAcces
                 id={`${ids}-motDePasse`}
                 libelle={premierAcces ? 'Mot de passe initial (remis par le Propriétaire) *' : 'Mot de passe personnel *'}
               >
@@ -310,7 +294,7 @@ export function EcranRejoindre({
                   disabled={occupe}
                   onChange={(e) => changer('motDePasse', e.target.value)}
                 />
-              </Champ>
+              </ChampAcces>
             )}
             {champPin(
               'pin',
@@ -320,7 +304,7 @@ export function EcranRejoindre({
             {premierAcces && (
               <fieldset className="rejoindre-premier-acces">
                 <legend>Premier accès — Personnalisation obligatoire</legend>
-                <Champ id={`${ids}-nouveauMotDePasse`} libelle="Nouveau mot de passe personnel (6+ car.) *">
+                <ChampAcces id={`${ids}-nouveauMotDePasse`} libelle="Nouveau mot de passe personnel (6+ car.) *">
                   <input
                     id={`${ids}-nouveauMotDePasse`}
                     type="password"
@@ -329,8 +313,8 @@ export function EcranRejoindre({
                     disabled={occupe}
                     onChange={(e) => changer('nouveauMotDePasse', e.target.value)}
                   />
-                </Champ>
-                <Champ id={`${ids}-confirmationMotDePasse`} libelle="Confirmer le nouveau mot de passe *">
+                </ChampAcces>
+                <ChampAcces id={`${ids}-confirmationMotDePasse`} libelle="Confirmer le nouveau mot de passe *">
                   <input
                     id={`${ids}-confirmationMotDePasse`}
                     type="password"
@@ -339,7 +323,7 @@ export function EcranRejoindre({
                     disabled={occupe}
                     onChange={(e) => changer('confirmationMotDePasse', e.target.value)}
                   />
-                </Champ>
+                </ChampAcces>
                 {champPin('nouveauPin', 'Nouveau PIN (6 chiffres) *')}
                 {champPin('confirmationPin', 'Confirmer le nouveau PIN *')}
               </fieldset>

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { SourceFiches } from '../../../core/source/source';
 import type { Structure } from '../../../core/structure';
-import { formaterMontant } from '../../../core/montants';
+import { formaterMontantEcran } from '../../../core/montants';
 import { exporterPdf } from '../../../documents/pdf/export-pdf';
 import { ouvrirWhatsApp } from '../../../platform/whatsapp';
 import { LigneMessage } from '../../../ui/ligne-message';
@@ -35,7 +35,7 @@ export function AujourdhuiAtelier({ source, structure, ouvrirCommande, ouvrirMod
   const [toutVoir, setToutVoir] = useState(false);
   const [export_, setExport] = useState(false);
   const tour = useRef(0);
-  const m = (v: number) => formaterMontant(v, structure.devise);
+  const m = (v: number) => formaterMontantEcran(v, structure.devise);
 
   useEffect(() => {
     const calculer = () => {
@@ -70,7 +70,7 @@ export function AujourdhuiAtelier({ source, structure, ouvrirCommande, ouvrirMod
     const numero = typeof cliente?.telephone === 'string' ? cliente.telephone : undefined;
     const r = await ouvrirWhatsApp(texteRappel(l, structure.nomOrganisme), numero);
     setMessage({
-      texte: numero ? r.message : `${r.message} Aucun numéro trouvé dans les fiches clientes : choisissez le contact dans WhatsApp.`,
+      texte: numero ? r.message : `${r.message} Aucun numéro trouvé dans les fiches clientes\u00a0: choisissez le contact dans WhatsApp.`,
       erreur: false,
     });
   };

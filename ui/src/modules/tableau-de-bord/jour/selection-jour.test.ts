@@ -40,7 +40,7 @@ describe('échéances des commandes', () => {
       new Date(2026, 10, 29, 9),
     );
     expect(lignes.map((l) => l.numero)).toEqual(['B', 'D', 'C', 'A']);
-    expect(lignes.map((l) => texteEcart(l.ecart))).toEqual(['En retard de 9 jours', 'En retard de 4 jours', "Aujourd'hui", 'Dans 6 jours']);
+    expect(lignes.map((l) => texteEcart(l.ecart))).toEqual(['En retard de 9 jours', 'En retard de 4 jours', 'Aujourd’hui', 'Dans 6 jours']);
   });
 
   it('lit les dates strictement', () => {

@@ -316,10 +316,10 @@ export function pointDuJour(
   };
 }
 
-/** "En retard de 3 jours", "Aujourd'hui", "Dans 2 jours", "Demain". */
+/** "En retard de 3 jours", "Aujourd’hui", "Dans 2 jours", "Demain". */
 export function texteEcart(ecart: number): string {
   if (ecart < 0) return `En retard de ${-ecart} jour${ecart < -1 ? 's' : ''}`;
-  if (ecart === 0) return "Aujourd'hui";
+  if (ecart === 0) return 'Aujourd’hui';
   if (ecart === 1) return 'Demain';
   return `Dans ${ecart} jours`;
 }
