@@ -8,7 +8,6 @@ import type { PiloteWebKit } from './outils/webdriver';
 import { garderArtefact } from './outils/artefacts';
 import { demarrerPiloteMaison, entrerEnProprietaireFenetre, FENETRE_DISPONIBLE, type PiloteMaison } from './outils/fenetre';
 
-
 describe.skipIf(!FENETRE_DISPONIBLE)('application réelle (WebKitGTK)', () => {
   let fenetre: PiloteMaison | undefined;
   let pilote: PiloteWebKit;

@@ -49,6 +49,6 @@ export async function envoyerHote(
   texte?: string,
 ): Promise<unknown> {
   const pont = pontHote();
-  if (!pont?.envoyer || pont.corps !== true) throw new Error(`Hôte absent : ${commande}`);
+  if (!pont?.envoyer || pont.corps !== true) throw new Error(`Hôte absent\u00a0: ${commande}`);
   return pont.envoyer(commande, args, contenu, texte);
 }
