@@ -27,7 +27,7 @@ run: build
 	 else echo "Pas d'écran : lancement sous xvfb-run"; xvfb-run -a ./$(BUILD)/korvel-vestora; fi
 
 test: build
-	@$(MAKE) --no-print-directory test-host test-asan test-tsan test-ui test-e2e
+	@$(MAKE) --no-print-directory test-host test-asan test-tsan test-windows test-ui test-e2e
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -59,10 +59,11 @@ test-tsan: deps build-tsan/build.ninja
 
 # The host core cross-built for Windows (mingw-w64) in its own folder, its
 # tests run under wine; the dependencies are built once and kept there.
+# Where wine cannot start, test-windows says so in one line and builds nothing.
 build-windows: deps
 	@bash scripts/windows-build $(BUILD)/windows $(JOBS)
 
-test-windows: build-windows
+test-windows: deps
 	@bash scripts/windows-test $(BUILD)/windows $(JOBS)
 
 # The Windows application with the embedded interface, its per-user
