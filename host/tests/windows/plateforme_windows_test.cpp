@@ -1,7 +1,8 @@
 // The Windows forms of the platform layer, run under wine by `make test`.
+#include <windows.h>
+// after windows.h, which they need
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <gtest/gtest.h>
 
