@@ -68,8 +68,11 @@ test-windows: deps
 
 # The Windows application with the embedded interface, its per-user
 # installer and its portable zip (in $(BUILD)/windows/livraison/), the
-# installer checked under wine.
-dist-windows: build
+# installer checked under wine. Of the Linux build it needs only the
+# embedding tool and the interface, built afresh for the release.
+dist-windows: configure
+	cmake --build $(BUILD) -j $(JOBS) --target korvel-embarquer
+	cd ui && npm run --silent build
 	@bash scripts/windows-dist $(BUILD)/windows $(JOBS) $(BUILD)/korvel-embarquer
 
 test-ui:
