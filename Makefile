@@ -27,7 +27,7 @@ run: build
 	 else echo "Pas d'écran : lancement sous xvfb-run"; xvfb-run -a ./$(BUILD)/korvel-vestora; fi
 
 test: build
-	@$(MAKE) --no-print-directory test-host test-asan test-tsan test-ui test-e2e
+	@$(MAKE) --no-print-directory test-host test-asan test-tsan test-windows test-ui test-e2e
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -59,16 +59,20 @@ test-tsan: deps build-tsan/build.ninja
 
 # The host core cross-built for Windows (mingw-w64) in its own folder, its
 # tests run under wine; the dependencies are built once and kept there.
+# Where wine cannot start, test-windows says so in one line and builds nothing.
 build-windows: deps
 	@bash scripts/windows-build $(BUILD)/windows $(JOBS)
 
-test-windows: build-windows
+test-windows: deps
 	@bash scripts/windows-test $(BUILD)/windows $(JOBS)
 
 # The Windows application with the embedded interface, its per-user
 # installer and its portable zip (in $(BUILD)/windows/livraison/), the
-# installer checked under wine.
-dist-windows: build
+# installer checked under wine. Of the Linux build it needs only the
+# embedding tool and the interface, built afresh for the release.
+dist-windows: configure
+	cmake --build $(BUILD) -j $(JOBS) --target korvel-embarquer
+	cd ui && npm run --silent build
 	@bash scripts/windows-dist $(BUILD)/windows $(JOBS) $(BUILD)/korvel-embarquer
 
 test-ui:

@@ -30,11 +30,14 @@ target_compile_definitions(korvel_boost_json PUBLIC BOOST_JSON_NO_LIB BOOST_ALL_
 add_library(Boost::json ALIAS korvel_boost_json)
 
 # Brotli's decoder and encoder (the tests compress their own small tables).
-file(GLOB KORVEL_BROTLI_C
-  ${KORVEL_BROTLI_SOURCE}/c/common/*.c ${KORVEL_BROTLI_SOURCE}/c/dec/*.c ${KORVEL_BROTLI_SOURCE}/c/enc/*.c)
-add_library(korvel_brotli STATIC ${KORVEL_BROTLI_C})
+file(GLOB KORVEL_BROTLI_C ${KORVEL_BROTLI_SOURCE}/c/common/*.c ${KORVEL_BROTLI_SOURCE}/c/dec/*.c)
+file(GLOB KORVEL_BROTLI_ENC ${KORVEL_BROTLI_SOURCE}/c/enc/*.c)
+add_library(korvel_brotli STATIC ${KORVEL_BROTLI_C} ${KORVEL_BROTLI_ENC})
 target_include_directories(korvel_brotli SYSTEM PUBLIC ${KORVEL_BROTLI_SOURCE}/c/include)
 target_compile_options(korvel_brotli PRIVATE -O2 -w)
+# Only the tests compress, a few small tables: the encoder, most of Brotli's
+# code, builds faster unoptimised and is never linked into the application.
+set_source_files_properties(${KORVEL_BROTLI_ENC} PROPERTIES COMPILE_OPTIONS -O1)
 add_library(PkgConfig::BROTLI ALIAS korvel_brotli)
 
 # GoogleTest from Debian's source copy.
@@ -43,6 +46,9 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 # It names its targets GTest::gtest and GTest::gtest_main itself.
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# Test-only code: building it quickly counts more than its speed.
+target_compile_options(gtest PRIVATE -O1)
+target_compile_options(gtest_main PRIVATE -O1)
 
 # The system libraries the platform layer calls: sockets, random bytes,
 # known folders and the shell's opener.

@@ -3,9 +3,16 @@
 # the executables need only the DLLs every Windows has.
 file(GLOB KORVEL_TESTS_WINDOWS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/tests/windows/*_test.cpp)
 target_sources(korvel_tests PRIVATE ${KORVEL_TESTS_WINDOWS})
+# The test code itself builds faster unoptimised; the code under test keeps
+# the application's flags.
+target_compile_options(korvel_tests PRIVATE -O1)
 
 # The program the tests start: it reports what it was given and inherited.
-add_executable(korvel_aide_windows ${CMAKE_SOURCE_DIR}/host/tests/windows/aide_windows.cpp)
+# It reads its command line with the application's own code.
+add_executable(korvel_aide_windows ${CMAKE_SOURCE_DIR}/host/tests/windows/aide_windows.cpp
+                                   ${CMAKE_SOURCE_DIR}/host/src/platform/arguments_windows.cpp)
+target_include_directories(korvel_aide_windows PRIVATE ${CMAKE_SOURCE_DIR}/host/src)
+target_link_libraries(korvel_aide_windows PRIVATE shell32)
 target_link_options(korvel_aide_windows PRIVATE -municode)
 add_dependencies(korvel_tests korvel_aide_windows)
 target_compile_definitions(korvel_tests PRIVATE KORVEL_AIDE_WINDOWS="$<TARGET_FILE_NAME:korvel_aide_windows>")

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/configuration.hpp"
 #include "app/contexte.hpp"
 #include "lan/etat.hpp"
 #include "lan/serveur.hpp"
+#include "platform/arguments.hpp"
 #include "platform/chemins.hpp"
 #include "platform/fil.hpp"
 #include "shell/shell.hpp"
@@ -26,18 +29,19 @@ int main(int argc, char** argv) {
   WifiRuntime runtime;
 
   OptionsShell options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
+  const std::vector<std::string> arguments = plateforme::arguments_programme(argc, argv);
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view a = arguments[i];
     if (a == "--dev") {
       options.developpement = true;
     } else if (a == "--mesurer-affichage") {
       options.mesurer_affichage = true;
     } else if (a == "--automation") {
       options.automatisation = true;
-    } else if (a == "--donnees" && i + 1 < argc) {
-      plateforme::definir_dossier_donnees_app(argv[++i]);
+    } else if (a == "--donnees" && i + 1 < arguments.size()) {
+      plateforme::definir_dossier_donnees_app(plateforme::chemin_depuis_utf8(arguments[++i]));
     } else if (a.rfind("--donnees=", 0) == 0) {
-      plateforme::definir_dossier_donnees_app(std::string(a.substr(10)));
+      plateforme::definir_dossier_donnees_app(plateforme::chemin_depuis_utf8(a.substr(10)));
     }
   }
   options.dossier_donnees = plateforme::dossier_donnees_app();

@@ -16,6 +16,7 @@
 #include "app/commandes.hpp"
 #include "assets/ressources.hpp"
 #include "lan/commandes_wifi.hpp"
+#include "lan/ecriture_etat.hpp"
 #include "lan/etat.hpp"
 #include "lan/serveur.hpp"
 #include "client_tcp.hpp"
@@ -120,6 +121,9 @@ class ServeurLan : public ::testing::Test {
   }
   void TearDown() override {
     arreter_serveur(rt_);
+    // The state file's last write may still be under way: Windows refuses to
+    // delete a folder holding an open file.
+    if (rt_.ecriture) rt_.ecriture->attendre(rt_.ecriture->derniere_demande(), std::chrono::seconds(5));
     std::filesystem::remove_all(dossier_);
   }
 

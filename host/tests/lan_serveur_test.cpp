@@ -235,9 +235,12 @@ TEST_F(LanServeur, Afflux) {
 // Idle and trickling peers hold no thread: a normal request is still answered.
 TEST_F(LanServeur, PairsInactifsEtLentsNeBloquentPersonne) {
   arreter_serveur(rt_);
-  rt_.reglages->delai_lecture = 5s;
-  rt_.reglages->delai_requete = 30s;
-  rt_.reglages->delai_entete = 10s;
+  // Time-outs longer than it takes to open the 564 connections, so none is let
+  // go before the last one is open: under wine, on a loaded machine, opening
+  // them took about 30 s, and the first idle peers met the 5 s read time-out.
+  rt_.reglages->delai_lecture = 90s;
+  rt_.reglages->delai_requete = 120s;
+  rt_.reglages->delai_entete = 120s;
   ASSERT_TRUE(redemarrer(port_).ok());
 
   std::vector<std::unique_ptr<Client>> inactifs, lents;

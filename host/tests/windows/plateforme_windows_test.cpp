@@ -1,5 +1,6 @@
 // The Windows forms of the platform layer, run under wine by `make test`.
 #include <windows.h>
+// after windows.h, which they need
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -123,6 +124,35 @@ TEST(PlateformeWindows, OuvreurCibleAbsente) {
   // The system's text, in UTF-8, without a trailing line break.
   EXPECT_EQ(vers_utf8(vers_utf16(r.erreur())), r.erreur());
   EXPECT_NE(r.erreur().back(), '\n');
+  fs::remove_all(dossier);
+}
+
+// Arguments come from the UTF-16 command line: the ANSI `argv` turns what its
+// code page cannot hold into "?", and a --donnees folder named with it could
+// not even be created.
+TEST(PlateformeWindows, ArgumentsEnUtf8) {
+  const auto dossier = dossier_essai(L"korvel-arguments");
+  const auto programme = dossier / L"aide.exe";
+  fs::copy_file(essai::chemin_aide_windows(), programme);
+  const auto donnees = dossier / L"Données d'été ✓ Ярослава 𝄞";
+  const std::wstring ligne = L"\"" + programme.wstring() + L"\" arguments --donnees \"" + donnees.wstring() +
+                             L"\" --donnees=Œuvre \"deux mots\" \"\"";
+  std::wstring modifiable = ligne;
+  STARTUPINFOW demarrage{};
+  demarrage.cb = sizeof demarrage;
+  PROCESS_INFORMATION processus{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, modifiable.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &demarrage, &processus));
+  ASSERT_EQ(::WaitForSingleObject(processus.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  ::GetExitCodeProcess(processus.hProcess, &code);
+  ::CloseHandle(processus.hThread);
+  ::CloseHandle(processus.hProcess);
+  EXPECT_EQ(code, 0u) << "le dossier --donnees n'a pas pu être créé";
+
+  EXPECT_EQ(lire(dossier / L"arguments.txt"),
+            "--donnees\n" + vers_utf8(donnees.wstring()) + "\n--donnees=Œuvre\ndeux mots\n\n");
+  EXPECT_TRUE(fs::is_directory(donnees));
   fs::remove_all(dossier);
 }
 
