@@ -87,11 +87,15 @@ const SCRIPT_SNAPSHOT = `
     structure: {}, comptes: [], invitations: [], tables: { commandes_couture: commandes } });
   const h = window.__KORVEL_HOST__;
   (async () => {
+    // The interface pushes a text it already holds: let the collector clear the
+    // 10 000 objects built above before timing, so it does not land in the measure.
+    await new Promise((ok) => setTimeout(ok, 300));
     let t0 = performance.now();
     if (h.corps === true) await h.envoyer('maj_snapshot_wifi', {}, snapshotJson, 'snapshotJson');
     else await h.invoke('maj_snapshot_wifi', { snapshotJson });
     const ms = performance.now() - t0;
     // The same snapshot as a bridge message, for comparison in the same run.
+    await new Promise((ok) => setTimeout(ok, 300));
     t0 = performance.now();
     await h.invoke('maj_snapshot_wifi', { snapshotJson });
     const message = performance.now() - t0;
