@@ -24,14 +24,21 @@ class LanEcriture : public ServeurLan {
             {"table", "commandes_couture"},
             {"record", {{"id", "id-" + op}, {"numero_commande", "N-" + op}}}};
   }
-  // The applied operations the file on disk holds right now.
+  // The applied operations the file on disk holds right now. On Windows the
+  // file cannot be opened for the instant another write replaces it: a file
+  // that cannot be read is read again, a file read without the change is not.
   std::vector<std::string> ops_sur_disque(const std::filesystem::path& fichier) {
-    std::ifstream f(fichier);
-    const std::string texte((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    boost::system::error_code ec;
-    const auto v = boost::json::parse(texte, ec);
+    boost::json::value v;
+    for (int essai = 0; essai < 50; ++essai) {
+      std::ifstream f(fichier, std::ios::binary);
+      const std::string texte((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      boost::system::error_code ec;
+      v = boost::json::parse(texte, ec);
+      if (f && !ec) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::vector<std::string> ops;
-    if (ec || !v.is_object() || !v.as_object().contains("applied_op_uuids")) return ops;
+    if (!v.is_object() || !v.as_object().contains("applied_op_uuids")) return ops;
     for (const auto& u : v.at("applied_op_uuids").as_array()) ops.emplace_back(u.as_string());
     return ops;
   }
