@@ -15,14 +15,12 @@ std::string texte_trop_gros(std::uint64_t taille_max) {
   return "Données trop volumineuses pour l'application (plus de " + std::to_string(taille_max >> 20) + " Mo).";
 }
 
-bool commence_par(std::string_view s, std::string_view debut) { return s.substr(0, debut.size()) == debut; }
-
 }  // namespace
 
 Resultat<AppelCorps> lire_appel_corps(const RequeteCorps& requete, std::string_view origine, std::uint64_t taille_max) {
   using R = Resultat<AppelCorps>;
   // The page that is shown, and only it: the same rule as the script messages.
-  if (origine.empty() || !commence_par(requete.page, origine)) return R::echec(refus_page);
+  if (origine.empty() || !requete.page.starts_with(origine)) return R::echec(refus_page);
   if (!requete.entete_pont) return R::echec(refus_page);
   if (requete.entete_origine) {
     std::string_view attendue = origine;
@@ -33,7 +31,7 @@ Resultat<AppelCorps> lire_appel_corps(const RequeteCorps& requete, std::string_v
   if (adresse.ends_with('/')) adresse.pop_back();
   adresse += chemin_appel_corps;
   adresse += '?';
-  if (!commence_par(requete.uri, adresse)) return R::echec(illisible);
+  if (!requete.uri.starts_with(adresse)) return R::echec(illisible);
   // A link or a typed address is a GET: only a script's POST carries a call.
   if (requete.methode != "POST") return R::echec("Appel refusé : méthode " + std::string(requete.methode));
   if (requete.longueur && *requete.longueur > taille_max) return R::echec(texte_trop_gros(taille_max));

@@ -118,9 +118,7 @@ function tailleUtileBase64(b64: string): number {
 
 /** Decoded size of a Base64 text, without decoding it (decoding stops at the first '='). */
 function tailleBase64(b64: string): number {
-  const egal = b64.indexOf('=');
-  const n = egal < 0 ? b64.length : egal;
-  return Math.floor((n * 3) / 4);
+  return Math.floor((tailleUtileBase64(b64) * 3) / 4);
 }
 
 function tailleContenu(contenu: ContenuFichier): number {
@@ -130,34 +128,11 @@ function tailleContenu(contenu: ContenuFichier): number {
   return (contenu as Blob).size;
 }
 
-/** Every chunk as a request body: bytes as they are, Base64 text as the text argument it stands for. */
-async function envoyerCorps(
-  transfert: string,
-  contenu: ContenuFichier,
-  taille: number,
-  progression?: (fraction: number) => void,
-): Promise<void> {
-  let position = 0;
-  if (typeof contenu === 'string') {
-    for (const [debut, fin] of tranches(tailleUtileBase64(contenu), Math.floor(TAILLE_MORCEAU / 3) * 4)) {
-      const morceau = contenu.slice(debut, fin);
-      await envoyerHote('enregistrer_fichier_morceau', { transfert, position }, morceau, 'contenuBase64');
-      position += tailleBase64(morceau);
-      progression?.(position / taille);
-    }
-    return;
-  }
-  for (const [debut, fin] of tranches(taille)) {
-    // A view or a Blob slice: the request copies only these bytes.
-    const morceau = ArrayBuffer.isView(contenu)
-      ? contenu.subarray(debut, fin)
-      : Array.isArray(contenu)
-        ? copierParties(contenu, debut, fin)
-        : (contenu as Blob).slice(debut, fin);
-    await envoyerHote('enregistrer_fichier_morceau', { transfert, position }, morceau);
-    position = fin;
-    progression?.(position / taille);
-  }
+/** Chunk [debut, fin) for a request body: a view or a Blob slice, so the request copies only these bytes. */
+function trancheCorps(contenu: Uint8Array | Blob | readonly Uint8Array[], debut: number, fin: number): Uint8Array | Blob {
+  if (ArrayBuffer.isView(contenu)) return contenu.subarray(debut, fin);
+  if (Array.isArray(contenu)) return copierParties(contenu, debut, fin);
+  return (contenu as Blob).slice(debut, fin);
 }
 
 /** The chunked save: announce, send every chunk in order, commit; abandon on any failure. */
@@ -176,25 +151,30 @@ async function enregistrerEnMorceaux(
   });
   if (typeof transfert !== 'string') throw new Error('Réponse inattendue de l’application');
   try {
+    // Through a request body where the bridge takes one (no Base64, no JSON of the chunk), else as messages.
+    const corps = hotePrendCorps();
     const binaire = hotePrendOctets();
     let position = 0;
-    if (hotePrendCorps()) {
-      await envoyerCorps(transfert, contenu, taille, progression);
-    } else if (typeof contenu === 'string') {
+    if (typeof contenu === 'string') {
       for (const [debut, fin] of decoupageBase64(contenu)) {
         const morceau = contenu.slice(debut, fin);
-        await invoquerHote('enregistrer_fichier_morceau', { transfert, position, contenuBase64: morceau });
+        if (corps) await envoyerHote('enregistrer_fichier_morceau', { transfert, position }, morceau, 'contenuBase64');
+        else await invoquerHote('enregistrer_fichier_morceau', { transfert, position, contenuBase64: morceau });
         position += tailleBase64(morceau);
         progression?.(position / taille);
         await cederLaMain();
       }
     } else {
       for (const [debut, fin] of tranches(taille)) {
-        const octets = await lireTranche(contenu as Uint8Array | Blob | readonly Uint8Array[], debut, fin);
-        await invoquerHote(
-          'enregistrer_fichier_morceau',
-          binaire ? { transfert, position, octets } : { transfert, position, contenuBase64: octetsVersBase64(octets) },
-        );
+        if (corps) {
+          await envoyerHote('enregistrer_fichier_morceau', { transfert, position }, trancheCorps(contenu, debut, fin));
+        } else {
+          const octets = await lireTranche(contenu, debut, fin);
+          await invoquerHote(
+            'enregistrer_fichier_morceau',
+            binaire ? { transfert, position, octets } : { transfert, position, contenuBase64: octetsVersBase64(octets) },
+          );
+        }
         position = fin;
         progression?.(position / taille);
         // A bridge may answer at once: the page paints between chunks whatever it does.
