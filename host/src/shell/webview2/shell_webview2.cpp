@@ -382,6 +382,12 @@ bool lancer_shell(int&, char**&, const ContexteApplication& contexte, const Opti
   if (options.developpement) shell.origine_developpement = std::string(configuration::source_developpement);
   shell.travaux = std::make_unique<FileTravaux>(4);
   shell.fenetre = creer_fenetre(shell);
+  if (!shell.fenetre) {
+    // No window (a desktop without a display driver, a session closing):
+    // the user is told, with the system's code, instead of nothing at all.
+    const DWORD erreur = ::GetLastError();
+    shell.echec = erreur != 0 ? HRESULT_FROM_WIN32(erreur) : E_FAIL;
+  }
   bool demarre = shell.fenetre != nullptr;
   if (demarre) {
     ::ShowWindow(shell.fenetre, SW_SHOWDEFAULT);
@@ -404,10 +410,10 @@ bool lancer_shell(int&, char**&, const ContexteApplication& contexte, const Opti
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
     }
-    if (FAILED(shell.echec)) {
-      afficheur(message_demarrage_impossible(shell.echec));
-      demarre = false;
-    }
+  }
+  if (FAILED(shell.echec)) {
+    afficheur(message_demarrage_impossible(shell.echec));
+    demarre = false;
   }
   // Workers finish their commands before the state they use goes away.
   shell.travaux.reset();
