@@ -68,21 +68,16 @@ function compression(etat, message, sorties, retrait) {
         if (typeof w === 'number') constante = (constante + f(w)) >>> 0;
         else termes.push(texte(w));
       };
-      ajouter(W[t - 2], petitSigma1, texteSigma1);
-      ajouter(
-        W[t - 7],
-        (x) => x,
-        (x) => x,
-      );
+      const tel = (x) => x;
+      // The engine adds left to right as written: the word two back, computed
+      // last, comes last, so that the sum of the others does not wait for it.
+      ajouter(W[t - 16], tel, tel);
+      ajouter(W[t - 7], tel, tel);
       ajouter(W[t - 15], petitSigma0, texteSigma0);
-      ajouter(
-        W[t - 16],
-        (x) => x,
-        (x) => x,
-      );
+      ajouter(W[t - 2], petitSigma1, texteSigma1);
       if (termes.length === 0) W[t] = constante;
       else {
-        if (constante !== 0) termes.push(hex(constante));
+        if (constante !== 0) termes.splice(termes.length - 1, 0, hex(constante));
         ecrire(`const w${t} = (${termes.join(' + ')}) | 0;`);
         W[t] = `w${t}`;
       }
