@@ -84,8 +84,9 @@ function compression(etat, message, sorties, retrait) {
     }
     const [A, B, C, D, E, F, G, H] = noms;
     const kw = typeof W[t] === 'number' ? hex((K[t] + W[t]) >>> 0) : `${hex(K[t])} + ${W[t]}`;
-    // Σ1(e) = ror(e ^ ror(e, 5) ^ ror(e, 19), 6), and Σ0 likewise: one
-    // rotation less than the textbook form, the same result.
+    // Σ1(e) = ror(e ^ ror(e, 5) ^ ror(e, 19), 6), and Σ0 likewise: the
+    // textbook result, but the last rotation acts on a temporary, which a
+    // two-operand rotate (x86) takes without first copying e.
     const declarer = t === 0 ? 'let ' : '';
     ecrire(`${declarer}se = ${E} ^ ${rot(E, 5)} ^ ${rot(E, 19)};`);
     ecrire(`${declarer}sa = ${A} ^ ${rot(A, 11)} ^ ${rot(A, 20)};`);
