@@ -1,22 +1,96 @@
 // Hashing benchmark: one account hash in Chromium with Web Crypto and with the
-// fallback, each as a ratio to Node's native pbkdf2Sync measured in the same
-// run. Returns true when something broke (a wrong hash), never on speed.
+// fallback, each as a ratio to Node's native pbkdf2Sync. Other work on the
+// machine slows both sides by turns, so the runs alternate: each tour derives
+// natively, then in the page, and the ratio is the median of the tours' own
+// ratios. Returns true when something broke (a wrong hash), never on speed.
 import { pbkdf2Sync } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
-import { avecChromium, chromiumAbsent, construire, dossierTemporaire, effacer, executerScenario, mediane } from './outils.mjs';
+import {
+  avecChromium,
+  chromiumAbsent,
+  construire,
+  dossierTemporaire,
+  effacer,
+  mediane,
+  pageScenario,
+  servir,
+} from './outils.mjs';
 
-const OBJECTIFS = { 'Web Crypto': 1.3, 'secours (SHA-256 déroulé)': 2 };
+const NOM_SECOURS = 'secours (SHA-256 déroulé)';
+const OBJECTIFS = { 'Web Crypto': 1.3, [NOM_SECOURS]: 2 };
 const BLOC_MAX_MS = 50;
+const TOURS = 5;
 
-function natifMs(tours = 3) {
-  const temps = [];
-  let hex = '';
-  for (let i = 0; i < tours; i++) {
-    const t0 = performance.now();
-    hex = pbkdf2Sync('042137', Buffer.from('00ff10a0b1c2d3e4f5061728394a5b6c', 'hex'), 600_000, 32, 'sha256').toString('hex');
-    temps.push(performance.now() - t0);
+function natif() {
+  const cpu0 = process.cpuUsage();
+  const t0 = performance.now();
+  const hex = pbkdf2Sync('042137', Buffer.from('00ff10a0b1c2d3e4f5061728394a5b6c', 'hex'), 600_000, 32, 'sha256').toString('hex');
+  const ms = performance.now() - t0;
+  const cpu = process.cpuUsage(cpu0);
+  return { ms, cpuMs: (cpu.user + cpu.system) / 1000, hex };
+}
+
+/**
+ * CPU time of the renderers' main threads, ms, where Linux tells it: the time
+ * the fallback really computed, whatever else the machine was doing. Undefined
+ * elsewhere.
+ */
+async function horlogeProcesseurPage(navigateur) {
+  try {
+    const cdp = await navigateur.newBrowserCDPSession();
+    const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+    await cdp.detach();
+    const ids = processInfo.filter((p) => p.type === 'renderer').map((p) => p.id);
+    const lire = () =>
+      ids.reduce((s, id) => s + Number(readFileSync(`/proc/${id}/task/${id}/schedstat`, 'utf8').split(' ')[0]) / 1e6, 0);
+    lire();
+    return () => {
+      try {
+        return lire();
+      } catch {
+        return NaN;
+      }
+    };
+  } catch {
+    return undefined;
   }
-  return { ms: mediane(temps), hex };
+}
+
+const charge = () => loadavg()[0].toFixed(2);
+const ligne = (libelle, ms, suite = '') => console.log(`  ${libelle.padEnd(48)} ${ms.toFixed(0).padStart(6)} ms${suite}`);
+const rapport = (r) => `${r.toFixed(2).padStart(5)}× natif`;
+
+async function mesurer(navigateur, dossier) {
+  const site = await servir(dossier, pageScenario('hachage.js', 'bancHachage'));
+  const onglet = await navigateur.newPage();
+  try {
+    await onglet.goto(site.url);
+    await onglet.waitForFunction(() => typeof window.bancHachage === 'function');
+    const etape = (e) => onglet.evaluate((x) => window.bancHachage(x), e);
+    const horloge = await horlogeProcesseurPage(navigateur);
+
+    const premiere = await etape('premiere');
+    const tours = [];
+    for (let i = 0; i < TOURS; i++) {
+      const n = natif();
+      const avant = horloge?.();
+      const secours = await etape('secours');
+      const cpuSecours = horloge ? horloge() - avant : NaN;
+      const webcrypto = await etape('webcrypto');
+      tours.push({ natif: n, secours: { ...secours, cpuMs: cpuSecours }, webcrypto });
+    }
+    // The slower libraries, once each, only to compare.
+    const autres = [
+      ['@noble/hashes pbkdf2Async', await etape('noble')],
+      ['hash-wasm pbkdf2', await etape('wasm')],
+    ];
+    return { premiere, tours, autres };
+  } finally {
+    await onglet.close();
+    await site.fermer();
+  }
 }
 
 export async function executerBancHachage() {
@@ -25,32 +99,71 @@ export async function executerBancHachage() {
   const dossier = await dossierTemporaire('korvel-banc-hachage-');
   try {
     await construire('hachage-scenario.ts', dossier, 'hachage.js');
-    const avant = natifMs();
-    const mesures = await avecChromium((n) => executerScenario(n, dossier, 'hachage.js', 'executerBancHachage'));
-    const apres = natifMs();
-    const natif = { ms: (avant.ms + apres.ms) / 2, hex: avant.hex };
-    console.log(`  ${'Node pbkdf2Sync (référence native)'.padEnd(48)} ${natif.ms.toFixed(0).padStart(6)} ms`);
-    let casse = false;
-    for (const m of mesures) {
-      const ratio = m.ms / natif.ms;
-      const but = OBJECTIFS[m.nom];
-      const juste = m.hex === natif.hex;
-      casse ||= !juste;
-      const verdict = but === undefined ? '(comparaison)' : `objectif ≤ ${but}×  ${ratio <= but ? 'atteint' : 'NON ATTEINT'}`;
-      console.log(
-        `  ${`Chromium ${m.nom}`.padEnd(48)} ${m.ms.toFixed(0).padStart(6)} ms  ${ratio.toFixed(2).padStart(5)}× natif  ${verdict}${juste ? '' : '  HACHAGE FAUX'}`,
+    const chargeAvant = charge();
+    const { premiere, tours, autres } = await avecChromium((n) => mesurer(n, dossier));
+    console.log(`  ${TOURS} tours alternés (natif, puis la page) ; charge de la machine ${chargeAvant} → ${charge()}`);
+
+    const attendu = tours[0].natif.hex;
+    const natifMs = mediane(tours.map((t) => t.natif.ms));
+    ligne(
+      'Node pbkdf2Sync (référence native)',
+      natifMs,
+      `  (processeur ${mediane(tours.map((t) => t.natif.cpuMs)).toFixed(0)} ms)`,
+    );
+    let casse = tours.some((t) => t.natif.hex !== attendu);
+    // Each judged against the native run of its own tour: the median of the
+    // tours' ratios, and their spread.
+    const resumer = (ratios) => rapport(mediane(ratios));
+    const ecart = (ratios) => `  (tours ${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)})`;
+    const verdict = (nom, ratios) => {
+      const but = OBJECTIFS[nom];
+      return `  objectif ≤ ${but}×  ${mediane(ratios) <= but ? 'atteint' : 'NON ATTEINT'}`;
+    };
+    const juste = (mesures) => {
+      const j = mesures.every((m) => m.hex === attendu);
+      casse ||= !j;
+      return j ? '' : '  HACHAGE FAUX';
+    };
+
+    const webcrypto = tours.map((t) => t.webcrypto);
+    const ratiosWeb = webcrypto.map((m, i) => m.ms / tours[i].natif.ms);
+    ligne(
+      'Chromium Web Crypto',
+      mediane(webcrypto.map((m) => m.ms)),
+      `  ${resumer(ratiosWeb)}${verdict('Web Crypto', ratiosWeb)}${ecart(ratiosWeb)}${juste(webcrypto)}`,
+    );
+
+    // The fallback runs on the page's main thread only, so where its CPU time
+    // can be read the goal is judged on it: waiting for a core that another
+    // program holds is not the fallback's cost, and it falls on either side
+    // unevenly. The wall-clock ratio stays beside it.
+    const secours = tours.map((t) => t.secours);
+    const ratiosSecours = secours.map((m, i) => m.ms / tours[i].natif.ms);
+    const ratiosCpu = secours.map((m, i) => m.cpuMs / tours[i].natif.cpuMs);
+    const parCpu = ratiosCpu.every(Number.isFinite);
+    const suiteHorloge = parCpu ? '  (horloge)' : verdict(NOM_SECOURS, ratiosSecours);
+    ligne(
+      `Chromium ${NOM_SECOURS}`,
+      mediane(secours.map((m) => m.ms)),
+      `  ${resumer(ratiosSecours)}${suiteHorloge}${ecart(ratiosSecours)}${juste(secours)}`,
+    );
+    if (parCpu) {
+      const cpuMs = mediane(secours.map((m) => m.cpuMs));
+      ligne(
+        '  en temps processeur (sans les attentes)',
+        cpuMs,
+        `  ${resumer(ratiosCpu)}${verdict(NOM_SECOURS, ratiosCpu)}${ecart(ratiosCpu)}`,
       );
-      if (m.premiereMs !== undefined) {
-        console.log(
-          `  ${'  première de la page (moteur pas encore prêt)'.padEnd(48)} ${m.premiereMs.toFixed(0).padStart(6)} ms  ${(m.premiereMs / natif.ms).toFixed(2).padStart(5)}× natif  (comparaison)`,
-        );
-      }
-      if (m.blocMaxMs !== undefined) {
-        const atteint = m.blocMaxMs <= BLOC_MAX_MS ? 'atteint' : 'NON ATTEINT';
-        console.log(
-          `  ${'  page bloquée au plus (fil principal)'.padEnd(48)} ${m.blocMaxMs.toFixed(0).padStart(6)} ms  objectif ≤ ${BLOC_MAX_MS} ms  ${atteint}`,
-        );
-      }
+    }
+    casse ||= premiere.hex !== attendu;
+    ligne('  première de la page (moteur pas encore prêt)', premiere.ms, `  ${rapport(premiere.ms / natifMs)}  (comparaison)`);
+    const atteint = premiere.blocMaxMs <= BLOC_MAX_MS ? 'atteint' : 'NON ATTEINT';
+    ligne('  page bloquée au plus (fil principal)', premiere.blocMaxMs, `  objectif ≤ ${BLOC_MAX_MS} ms  ${atteint}`);
+
+    for (const [nom, m] of autres) {
+      const juste = m.hex === attendu;
+      casse ||= !juste;
+      ligne(`Chromium ${nom}`, m.ms, `  ${rapport(m.ms / natifMs)}  (comparaison)${juste ? '' : '  HACHAGE FAUX'}`);
     }
     return casse;
   } finally {

@@ -68,32 +68,41 @@ function compression(etat, message, sorties, retrait) {
         if (typeof w === 'number') constante = (constante + f(w)) >>> 0;
         else termes.push(texte(w));
       };
-      ajouter(W[t - 2], petitSigma1, texteSigma1);
-      ajouter(
-        W[t - 7],
-        (x) => x,
-        (x) => x,
-      );
+      const tel = (x) => x;
+      // The engine adds left to right as written: the word two back, computed
+      // last, comes last, so that the sum of the others does not wait for it.
+      ajouter(W[t - 16], tel, tel);
+      ajouter(W[t - 7], tel, tel);
       ajouter(W[t - 15], petitSigma0, texteSigma0);
-      ajouter(
-        W[t - 16],
-        (x) => x,
-        (x) => x,
-      );
+      ajouter(W[t - 2], petitSigma1, texteSigma1);
       if (termes.length === 0) W[t] = constante;
       else {
-        if (constante !== 0) termes.push(hex(constante));
+        if (constante !== 0) termes.splice(termes.length - 1, 0, hex(constante));
         ecrire(`const w${t} = (${termes.join(' + ')}) | 0;`);
         W[t] = `w${t}`;
       }
     }
     const [A, B, C, D, E, F, G, H] = noms;
     const kw = typeof W[t] === 'number' ? hex((K[t] + W[t]) >>> 0) : `${hex(K[t])} + ${W[t]}`;
-    const sigma1 = `(${rot(E, 6)} ^ ${rot(E, 11)} ^ ${rot(E, 25)})`;
-    const sigma0 = `(${rot(A, 2)} ^ ${rot(A, 13)} ^ ${rot(A, 22)})`;
-    ecrire(`${H} = (${H} + ${sigma1} + (${G} ^ (${E} & (${F} ^ ${G}))) + ${kw}) | 0;`);
+    // Σ1(e) = ror(e ^ ror(e, 5) ^ ror(e, 19), 6), and Σ0 likewise: the
+    // textbook result, but the last rotation acts on a temporary, which a
+    // two-operand rotate (x86) takes without first copying e.
+    const declarer = t === 0 ? 'let ' : '';
+    ecrire(`${declarer}se = ${E} ^ ${rot(E, 5)} ^ ${rot(E, 19)};`);
+    ecrire(`${declarer}sa = ${A} ^ ${rot(A, 11)} ^ ${rot(A, 20)};`);
+    const sigma1 = rot('se', 6);
+    const sigma0 = rot('sa', 2);
+    // The engine adds left to right as written, so the terms that do not wait
+    // for this round's e come first: the round's critical path is then the
+    // last two additions, not the whole sum.
+    ecrire(`${H} = (${H} + ${kw} + (${G} ^ (${E} & (${F} ^ ${G}))) + ${sigma1}) | 0;`);
     ecrire(`${D} = (${D} + ${H}) | 0;`);
-    ecrire(`${H} = (${H} + ${sigma0} + ((${A} & ${B}) | (${C} & (${A} | ${B})))) | 0;`);
+    // Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)), and this round's a ^ b is the
+    // next round's b ^ c: one operation less per round. The two names swap.
+    const [x, y] = t % 2 === 0 ? ['xa', 'xb'] : ['xb', 'xa'];
+    if (t === 0) ecrire(`let ${y} = ${B} ^ ${C};`);
+    ecrire(`${declarer}${x} = ${A} ^ ${B};`);
+    ecrire(`${H} = (${H} + (${sigma0} + (${B} ^ (${x} & ${y})))) | 0;`);
     // The variables rotate by name, not by value: no moves between rounds.
     noms = [H, A, B, C, D, E, F, G];
   }
