@@ -10,6 +10,12 @@ namespace korvel {
 
 namespace {
 
+// Every block from the system is at least this aligned: a block asked with
+// a smaller alignment can serve any request of that class.
+std::size_t classe(std::size_t alignement) {
+  return std::max(alignement, std::size_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+}
+
 void* nouveau_bloc(std::size_t n, std::size_t alignement) {
   if (alignement > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator new(n, std::align_val_t(alignement));
   return ::operator new(n);
@@ -62,6 +68,7 @@ std::size_t ReserveBlocs::blocs_gardes() const {
 void* ReserveBlocs::do_allocate(std::size_t n, std::size_t alignement) {
   auto& e = *etat_;
   if (n < e.seuil) return nouveau_bloc(n, alignement);
+  alignement = classe(alignement);
   {
     std::lock_guard garde(e.verrou);
     // The smallest kept block that fits, so a small request does not take the arena's block.
@@ -92,6 +99,7 @@ void* ReserveBlocs::do_allocate(std::size_t n, std::size_t alignement) {
 void ReserveBlocs::do_deallocate(void* p, std::size_t n, std::size_t alignement) {
   auto& e = *etat_;
   if (n < e.seuil) return rendre_bloc(p, alignement);
+  alignement = classe(alignement);
   std::lock_guard garde(e.verrou);
   const auto it = e.pretes.find(p);
   const std::size_t taille = it != e.pretes.end() ? it->second : n;
