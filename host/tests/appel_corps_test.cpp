@@ -118,6 +118,25 @@ TEST(AppelCorps, ReadsTheBodyWhole) {
   EXPECT_EQ(lire_corps(std::ref(vide), 0).valeur(), "");
 }
 
+TEST(AppelCorps, ReadsTheNextBodyIntoTheMemoryTheLastOneFreed) {
+  // A snapshot every two seconds: fresh memory would be paid page by page each time.
+  const auto reserve = boost::json::make_shared_resource<ReserveBlocs>(std::size_t{64} << 20);
+  const std::string texte(3 << 20, 'x');
+  for (const auto longueur : {std::optional<std::uint64_t>(texte.size()), std::optional<std::uint64_t>()}) {
+    const void* premier = nullptr;
+    for (int i = 0; i < 3; ++i) {
+      Flux flux{texte, 1 << 20};
+      auto corps = lire_corps(std::ref(flux), longueur, taille_max_corps, reserve);
+      ASSERT_TRUE(corps) << corps.erreur();
+      EXPECT_EQ(corps.valeur(), texte);
+      if (i == 0)
+        premier = corps.valeur().data();
+      else
+        EXPECT_EQ(corps.valeur().data(), premier) << "lecture " << i;
+    }
+  }
+}
+
 TEST(AppelCorps, RefusesABodyOverTheCapOrNotAsAnnounced) {
   struct Cas {
     const char* nom;
@@ -156,7 +175,7 @@ TEST(AppelCorps, HandsTheBodyToTheCommandAsBytesOrAsItsTextArgument) {
     return ResultatCommande::succes(boost::json::value(texte.valeur()));
   });
   const std::string binaire("\0\xff\x01 é", 6);
-  auto r = executer_appel_corps(table, {"recevoir", {{"position", 4}}, ""}, binaire);
+  auto r = executer_appel_corps(table, {"recevoir", {{"position", 4}}, ""}, boost::json::string(binaire));
   ASSERT_TRUE(r) << r.erreur();
   EXPECT_EQ(r.valeur().at("octets").as_string(), binaire);
   EXPECT_EQ(r.valeur().at("position").as_int64(), 4);
@@ -169,6 +188,19 @@ TEST(AppelCorps, HandsTheBodyToTheCommandAsBytesOrAsItsTextArgument) {
   EXPECT_EQ(executer_appel_corps(table, {"compter", {}, ""}, "abc").erreur(), args_invalides);
   EXPECT_EQ(executer_appel_corps(table, {"recevoir", {{"position", 0}}, ""}, "").erreur(), args_invalides);
   EXPECT_EQ(executer_appel_corps(table, {"inconnue", {}, "t"}, "x").erreur(), "Commande inconnue : inconnue");
+
+  // The text argument is the body itself, not a copy of it, beside the small arguments.
+  const void* recu = nullptr;
+  table.ajouter("adresse", [&](const boost::json::object& args) {
+    recu = args.at("snapshotJson").as_string().data();
+    return ResultatCommande::succes(args.at("revision"));
+  });
+  boost::json::string corps(std::string(1 << 20, 'y'), boost::json::make_shared_resource<ReserveBlocs>(4 << 20));
+  const void* envoye = corps.data();
+  r = executer_appel_corps(table, {"adresse", {{"revision", 3}}, "snapshotJson"}, std::move(corps));
+  ASSERT_TRUE(r) << r.erreur();
+  EXPECT_EQ(r.valeur().as_int64(), 3);
+  EXPECT_EQ(recu, envoye);
 }
 
 TEST(AppelCorps, AnswersTheOutcomeAsOneSmallJsonObject) {

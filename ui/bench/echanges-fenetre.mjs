@@ -5,7 +5,7 @@
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ligneResultat, mediane } from './outils.mjs';
@@ -180,6 +180,11 @@ export async function executerBancFenetre() {
       `${msSnapshot.toFixed(0)} ms`,
       '< 100 ms',
       msSnapshot < 100,
+    );
+    console.log(
+      `  mesures ${snapshots.map((m) => m.ms.toFixed(0)).join(', ')} ms ; charge de la machine ${loadavg()
+        .map((c) => c.toFixed(2))
+        .join(' ')}`,
     );
     console.log(`  le même snapshot par un message du pont : ${mediane(snapshots.map((m) => m.message)).toFixed(0)} ms`);
     return !intact;

@@ -1,6 +1,7 @@
 #include "commands/appel_corps.hpp"
 
 #include <new>
+#include <stdexcept>
 
 #include "assets/pourcent.hpp"
 
@@ -59,42 +60,47 @@ Resultat<AppelCorps> lire_appel_corps(const RequeteCorps& requete, std::string_v
   return R::succes(std::move(appel));
 }
 
-Resultat<std::string> lire_corps(const LecteurCorps& lire, std::optional<std::uint64_t> longueur,
-                                 std::uint64_t taille_max) {
-  using R = Resultat<std::string>;
+Resultat<boost::json::string> lire_corps(const LecteurCorps& lire, std::optional<std::uint64_t> longueur,
+                                         std::uint64_t taille_max, boost::json::storage_ptr memoire) {
+  using R = Resultat<boost::json::string>;
   if (longueur && *longueur > taille_max) return R::echec(texte_trop_gros(taille_max));
-  std::string corps;
+  boost::json::string corps(std::move(memoire));
   try {
     // One allocation when the size is announced; read one byte past it to see a body longer than announced.
     if (longueur) corps.reserve(static_cast<std::size_t>(*longueur) + 1);
     constexpr std::size_t pas = std::size_t{1} << 20;
     for (;;) {
-      const std::size_t avant = corps.size();
       const std::size_t voulu =
-          longueur ? (avant < *longueur ? static_cast<std::size_t>(*longueur - avant) : 0) + 1 : pas;
-      corps.resize(avant + voulu);
-      const std::ptrdiff_t lu = lire(corps.data() + avant, voulu);
+          longueur ? (corps.size() < *longueur ? static_cast<std::size_t>(*longueur - corps.size()) : 0) + 1 : pas;
+      // Grows by doubling when the size was not announced.
+      if (corps.capacity() - corps.size() < voulu) corps.reserve(corps.size() + voulu);
+      const std::ptrdiff_t lu = lire(corps.data() + corps.size(), voulu);
       if (lu < 0) return R::echec("Lecture des données envoyées impossible");
-      corps.resize(avant + static_cast<std::size_t>(lu));
       if (lu == 0) break;
+      corps.grow(static_cast<std::size_t>(lu));
       if (corps.size() > taille_max) return R::echec(texte_trop_gros(taille_max));
     }
   } catch (const std::bad_alloc&) {
     return R::echec("Mémoire insuffisante pour recevoir les données");
+  } catch (const std::length_error&) {
+    return R::echec(texte_trop_gros(taille_max));
   }
   if (longueur && corps.size() != *longueur) return R::echec("Données reçues différentes de la taille annoncée");
   return R::succes(std::move(corps));
 }
 
-ResultatCommande executer_appel_corps(const TableCommandes& commandes, AppelCorps appel, std::string corps) {
+ResultatCommande executer_appel_corps(const TableCommandes& commandes, AppelCorps appel, boost::json::string corps) {
   if (appel.champ_texte.empty()) {
     // Bytes go to a command that takes them; an empty body is no chunk.
     if (corps.empty()) return ResultatCommande::echec("Arguments de commande invalides");
     return commandes.executer(appel.commande, appel.args, corps);
   }
-  appel.args[appel.champ_texte] = boost::json::string(corps);
-  std::string().swap(corps);  // the text now lives in the arguments only
-  return commandes.executer(appel.commande, appel.args);
+  // Arguments in the body's own memory: the text is moved in, not copied.
+  boost::json::object args(corps.storage());
+  args.reserve(appel.args.size() + 1);
+  for (const auto& [nom, valeur] : appel.args) args.emplace(nom, valeur);
+  args.emplace(appel.champ_texte, std::move(corps));
+  return commandes.executer(appel.commande, args);
 }
 
 std::string reponse_appel_corps(const ResultatCommande& resultat) {

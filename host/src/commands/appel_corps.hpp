@@ -3,7 +3,8 @@
 // posts the bytes (a file's chunk) or the text (a LAN snapshot) to the
 // application's own address, and only the small arguments travel in the
 // address itself. Nothing is converted on the page (no Base64, no JSON text
-// of the whole message), and the host copies the body once.
+// of the whole message), and the host reads the body once, into memory it
+// reuses from one call to the next, and hands it to the command as it is.
 //
 // POST <origine>_pont?<percent-encoded JSON {"commande", "args", "texte"?}>
 // With "texte", the body becomes that text argument; without it, the body is
@@ -19,6 +20,7 @@
 #include <boost/json.hpp>
 
 #include "app/commandes.hpp"
+#include "app/reserve_blocs.hpp"
 #include "app/resultat.hpp"
 
 namespace korvel {
@@ -54,12 +56,16 @@ Resultat<AppelCorps> lire_appel_corps(const RequeteCorps& requete, std::string_v
                                       std::uint64_t taille_max = taille_max_corps);
 
 // Reads the whole body through `lire` (bytes read into the buffer, 0 at the
-// end, negative on error), refusing it past `taille_max` bytes.
+// end, negative on error), refusing it past `taille_max` bytes. The text
+// lives in `memoire`: by default the process's reserve of large blocks.
 using LecteurCorps = std::function<std::ptrdiff_t(char* tampon, std::size_t taille)>;
-Resultat<std::string> lire_corps(const LecteurCorps& lire, std::optional<std::uint64_t> longueur,
-                                 std::uint64_t taille_max = taille_max_corps);
+Resultat<boost::json::string> lire_corps(const LecteurCorps& lire, std::optional<std::uint64_t> longueur,
+                                         std::uint64_t taille_max = taille_max_corps,
+                                         boost::json::storage_ptr memoire = reserve_grands_blocs());
 
-ResultatCommande executer_appel_corps(const TableCommandes& commandes, AppelCorps appel, std::string corps);
+// The body becomes the text argument without a copy (the arguments are
+// built in its memory), or is passed as the command's bytes.
+ResultatCommande executer_appel_corps(const TableCommandes& commandes, AppelCorps appel, boost::json::string corps);
 
 // The JSON text answered to the page.
 std::string reponse_appel_corps(const ResultatCommande& resultat);

@@ -1,7 +1,9 @@
 #include "lan/commandes_wifi.hpp"
 
+#include <algorithm>
 #include <limits>
 
+#include "app/reserve_blocs.hpp"
 #include "lan/ecriture_etat.hpp"
 #include "lan/etat.hpp"
 #include "lan/json_outils.hpp"
@@ -52,10 +54,15 @@ ResultatCommande maj_snapshot(const boost::json::object& args, WifiRuntime& runt
   // devices, and into an arena: tens of thousands of strings and objects
   // cost a few large allocations, and freeing the tables they replace
   // later costs as little. Only the tables keep the arena; the rest is
-  // copied out of it.
+  // copied out of it. The arena starts at about the size the tables take
+  // (two to three times the text, up to 64 Mo, then it grows on its own)
+  // and its blocks come from the reserve, which gets back the blocks of the
+  // tables replaced: fresh memory is paid page by page, as much as the parse.
+  const std::size_t arena = std::min(3 * texte->get_string().size(), std::size_t{64} << 20);
   boost::system::error_code ec;
-  boost::json::value snapshot =
-      boost::json::parse(texte->get_string(), ec, boost::json::make_shared_resource<boost::json::monotonic_resource>());
+  boost::json::value snapshot = boost::json::parse(texte->get_string(), ec,
+                                                   boost::json::make_shared_resource<boost::json::monotonic_resource>(
+                                                       std::max<std::size_t>(arena, 1024), reserve_grands_blocs()));
   if (ec) return ResultatCommande::echec("Snapshot JSON invalide : " + ec.message());
   boost::json::object remplacees;  // freed once the lock is let go
   std::uint64_t revision = 0;

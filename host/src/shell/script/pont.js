@@ -28,6 +28,40 @@
   const recuperer =
     typeof window.fetch === "function" ? window.fetch.bind(window) : null;
   const corps = location.protocol === "korvel:" && recuperer !== null;
+  // A text body is encoded into memory kept from one call to the next: a
+  // snapshot of several megabytes goes every two seconds, and fresh memory
+  // costs as much as the copy itself. One call at a time uses it (another
+  // sends its text as it is), and it is let go after a while without use.
+  const encodeur =
+    typeof TextEncoder === "function" ? new TextEncoder() : null;
+  const RESERVE_MAX = 96 << 20;
+  let reserve = null;
+  let reserveOccupee = false;
+  let liberation = null;
+  const prendreReserve = (texte) => {
+    if (!encodeur || reserveOccupee || texte.length * 3 > RESERVE_MAX)
+      return null;
+    if (reserve) {
+      const r = encodeur.encodeInto(texte, reserve);
+      if (r.read === texte.length) {
+        reserveOccupee = true;
+        return reserve.subarray(0, r.written);
+      }
+    }
+    // Three bytes per UTF-16 unit at most: the whole text fits.
+    reserve = new Uint8Array(texte.length * 3);
+    const r = encodeur.encodeInto(texte, reserve);
+    reserveOccupee = true;
+    return reserve.subarray(0, r.written);
+  };
+  const rendreReserve = () => {
+    reserveOccupee = false;
+    if (liberation !== null) clearTimeout(liberation);
+    liberation = setTimeout(() => {
+      liberation = null;
+      if (!reserveOccupee) reserve = null;
+    }, 15000);
+  };
   // `texte`: the name of the text argument the body stands for; without it,
   // the body is the command's bytes.
   const envoyer = async (commande, args, contenu, texte) => {
@@ -37,6 +71,11 @@
     if (texte !== undefined) enveloppe.texte = texte;
     // A Blob body never reaches the application's scheme: its bytes go instead.
     if (typeof Blob === 'function' && contenu instanceof Blob) contenu = await contenu.arrayBuffer();
+    const enReserve =
+      texte !== undefined && typeof contenu === "string"
+        ? prendreReserve(contenu)
+        : null;
+    if (enReserve !== null) contenu = enReserve;
     let reponse;
     try {
       reponse = await recuperer(
@@ -53,6 +92,9 @@
       throw new Error(
         "L'application n'a pas reçu les données : " + enErreur(erreur).message,
       );
+    } finally {
+      // The body was taken when the request was made; the answer means it is read.
+      if (enReserve !== null) rendreReserve();
     }
     const r = await reponse.json().catch(() => null);
     if (!r || typeof r !== "object")

@@ -121,7 +121,7 @@ void appel_par_corps(Shell* shell, WebKitURISchemeRequest* requete) {
                              std::move(appel).valeur(),
                              {}};
   shell->travaux->soumettre([a]() {
-    Resultat<std::string> corps = Resultat<std::string>::succes({});
+    auto corps = Resultat<boost::json::string>::succes(boost::json::string(reserve_grands_blocs()));
     if (a->flux) {
       corps = lire_corps(
           [a](char* tampon, std::size_t taille) -> std::ptrdiff_t {
