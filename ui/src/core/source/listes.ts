@@ -25,10 +25,54 @@ export function trierParModification<T extends Valeurs>(fiches: T[]): T[] {
 
 /** Splits a whole table's records into the two kept lists. */
 export function separer(toutes: readonly Fiche[]): Listes {
-  const reelles: Fiche[] = [];
-  const formation: Fiche[] = [];
-  for (const f of toutes) (estFormation(f) ? formation : reelles).push(f);
-  return { reelles: trierParModification(reelles), formation: trierParModification(formation) };
+  const s = new SeparationProgressive();
+  s.ajouter(toutes);
+  return s.fin();
+}
+
+/** Merges two runs sorted newest first; on equal dates `a`'s records come first, as a stable sort keeps them. */
+function fusionner(a: readonly Fiche[], b: readonly Fiche[]): Fiche[] {
+  const r: Fiche[] = new Array<Fiche>(a.length + b.length);
+  let i = 0;
+  let j = 0;
+  let k = 0;
+  while (i < a.length && j < b.length) r[k++] = modifieLe(b[j]) > modifieLe(a[i]) ? b[j++] : a[i++];
+  while (i < a.length) r[k++] = a[i++];
+  while (j < b.length) r[k++] = b[j++];
+  return r;
+}
+
+/** Merges adjacent runs pairwise, so ties keep the order of the runs. */
+function fusionnerTout(runs: Fiche[][]): Fiche[] {
+  if (runs.length === 0) return [];
+  while (runs.length > 1) {
+    const suivants: Fiche[][] = [];
+    for (let i = 0; i < runs.length; i += 2) suivants.push(i + 1 < runs.length ? fusionner(runs[i], runs[i + 1]) : runs[i]);
+    runs = suivants;
+  }
+  return runs[0];
+}
+
+/**
+ * `separer` fed slice by slice while a table is read: each slice is split and
+ * sorted as it comes, so the end of the read only merges sorted runs. The
+ * result is the same as `separer` on the slices put end to end.
+ */
+export class SeparationProgressive {
+  private readonly reelles: Fiche[][] = [];
+  private readonly formation: Fiche[][] = [];
+
+  ajouter(tranche: readonly Fiche[]): void {
+    const reelles: Fiche[] = [];
+    const formation: Fiche[] = [];
+    for (const f of tranche) (estFormation(f) ? formation : reelles).push(f);
+    if (reelles.length > 0) this.reelles.push(trierParModification(reelles));
+    if (formation.length > 0) this.formation.push(trierParModification(formation));
+  }
+
+  fin(): Listes {
+    return { reelles: fusionnerTout(this.reelles), formation: fusionnerTout(this.formation) };
+  }
 }
 
 function sans(liste: readonly Fiche[], ids: ReadonlySet<string>): readonly Fiche[] {
