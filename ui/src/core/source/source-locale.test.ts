@@ -219,6 +219,18 @@ describe('écritures faites ailleurs', () => {
     expect(lectures.parTable(T)).toBe(100 + 1);
   });
 
+  it('une fiche ajoutée ailleurs pendant la lecture, parmi les clés de la première tranche, est là une fois', async () => {
+    await remplir(450);
+    const lecture = source.lire(T, false);
+    await ctx.base.enregistrerFiche(T, { id: 'a-00050b', designation: 'Glissée' }, 'bintou');
+    await ctx.base.supprimerFiches(T, ['a-00011'], 'bintou');
+    const liste = fiches(await lecture);
+    expect(liste.filter((f) => f.id === 'a-00050b')).toHaveLength(1);
+    expect(liste.some((f) => f.id === 'a-00011')).toBe(false);
+    expect(new Set(liste.map((f) => f.id)).size).toBe(liste.length);
+    expect(liste).toHaveLength(405);
+  });
+
   it('une écriture d’ailleurs pendant la lecture est reprise, une restauration la fait recommencer', async () => {
     await remplir(450);
     let lecture = source.lire(T, false);
