@@ -42,15 +42,28 @@ function fusionner(a: readonly Fiche[], b: readonly Fiche[]): Fiche[] {
   return r;
 }
 
-/** Merges adjacent runs pairwise, so ties keep the order of the runs. */
-function fusionnerTout(runs: Fiche[][]): Fiche[] {
-  if (runs.length === 0) return [];
-  while (runs.length > 1) {
-    const suivants: Fiche[][] = [];
-    for (let i = 0; i < runs.length; i += 2) suivants.push(i + 1 < runs.length ? fusionner(runs[i], runs[i + 1]) : runs[i]);
-    runs = suivants;
+/**
+ * Sorted runs of one list, oldest run first. A new run merges with the one
+ * before it while that one is no longer, so most merging happens as slices
+ * come and the end of the read merges a few runs; only adjacent runs merge,
+ * which keeps ties in the order the records came.
+ */
+class Runs {
+  private readonly pile: Fiche[][] = [];
+
+  ajouter(run: Fiche[]): void {
+    this.pile.push(run);
+    while (this.pile.length > 1 && this.pile[this.pile.length - 2].length <= this.pile[this.pile.length - 1].length) {
+      const droite = this.pile.pop()!;
+      this.pile.push(fusionner(this.pile.pop()!, droite));
+    }
   }
-  return runs[0];
+
+  fin(): Fiche[] {
+    let r: Fiche[] = [];
+    for (let i = this.pile.length - 1; i >= 0; i--) r = i === this.pile.length - 1 ? this.pile[i] : fusionner(this.pile[i], r);
+    return r;
+  }
 }
 
 /**
@@ -59,19 +72,19 @@ function fusionnerTout(runs: Fiche[][]): Fiche[] {
  * result is the same as `separer` on the slices put end to end.
  */
 export class SeparationProgressive {
-  private readonly reelles: Fiche[][] = [];
-  private readonly formation: Fiche[][] = [];
+  private readonly reelles = new Runs();
+  private readonly formation = new Runs();
 
   ajouter(tranche: readonly Fiche[]): void {
     const reelles: Fiche[] = [];
     const formation: Fiche[] = [];
     for (const f of tranche) (estFormation(f) ? formation : reelles).push(f);
-    if (reelles.length > 0) this.reelles.push(trierParModification(reelles));
-    if (formation.length > 0) this.formation.push(trierParModification(formation));
+    if (reelles.length > 0) this.reelles.ajouter(trierParModification(reelles));
+    if (formation.length > 0) this.formation.ajouter(trierParModification(formation));
   }
 
   fin(): Listes {
-    return { reelles: fusionnerTout(this.reelles), formation: fusionnerTout(this.formation) };
+    return { reelles: this.reelles.fin(), formation: this.formation.fin() };
   }
 }
 
