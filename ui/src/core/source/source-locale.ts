@@ -265,8 +265,12 @@ export class SourceLocale implements SourceFiches {
     let debut = 0;
     while (debut < cles.length && cmp(cles[debut], derniere) <= 0) debut++;
     // Slice j runs from bornes[j - 1] (from past the first slice for j = 0) up to bornes[j], the last to the end.
-    const bornes: string[] = [];
-    for (let i = debut + this.tranche; i < cles.length; i += this.tranche) bornes.push(cles[i]);
+    const positions: number[] = [];
+    for (let i = debut + this.tranche; i < cles.length; i += this.tranche) positions.push(i);
+    // A short last slice: once the store is done, little is left for the page to decode and prepare.
+    const courte = cles.length - Math.max(1, Math.floor(this.tranche / 4));
+    if (courte > (positions.at(-1) ?? debut)) positions.push(courte);
+    const bornes = positions.map((i) => cles[i]);
     const demander = (j: number) => {
       const bas = j === 0 ? derniere : bornes[j - 1];
       const haut = bornes[j];
