@@ -79,7 +79,7 @@ export function useListeModule(e: EntreeListe) {
     if (!r.ok) return rappels.current.informer(r.message, true);
     const liste = r.fiches as Fiche[];
     const p = preparation.current;
-    if (p) {
+    if (p && p.module === module && p.formation === formation) {
       // Sort keys are the same whatever the records: the first sort looks them up.
       if (p.colonne) indexDe(module, liste).amorcer(p.colonne, p.cles);
       if (p.couvre(liste)) preparee.current = { fiches: liste, preparation: p };

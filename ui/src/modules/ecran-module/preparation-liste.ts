@@ -19,8 +19,8 @@ export class PreparationListe {
   private readonly mesure: MesureProgressive;
 
   constructor(
-    module: DefinitionModule,
-    private readonly formation: boolean,
+    readonly module: DefinitionModule,
+    readonly formation: boolean,
     devise: string,
     /** The column the list opens sorted by; '' for none. */
     readonly colonne: string,
