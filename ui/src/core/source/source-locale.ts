@@ -8,7 +8,7 @@
 // lists through Dexie's `storagemutated`: known record ids are fetched again
 // by key, anything wider (a restore, a bulk import, a cleared table) drops the
 // lists and the next reader reads the table again.
-import Dexie, { cmp, type ObservabilitySet } from 'dexie';
+import Dexie, { type ObservabilitySet } from 'dexie';
 import type { BaseLocale } from '../base-locale';
 import type { Fiche, FicheEntree } from '../types-base';
 import { MODULES, estTableModule } from '../modules/liste-modules';
@@ -241,58 +241,30 @@ export class SourceLocale implements SourceFiches {
   }
 
   /**
-   * Hands every record of a table to `recue`, in key order, by slices; stops early once
-   * `abandon()` holds. The keys (no record decoded) come with the first
-   * slice, so each later slice is asked before the one before it arrives: the store reads on while
-   * the page decodes, instead of waiting for the page to ask. Each slice is a
-   * transaction of its own, so a save made meanwhile waits for two slices at
+   * Hands every record of a table to `recue`, in key order, by slices; stops
+   * early once `abandon()` holds. Each slice starts past the last key of the
+   * one before and is asked as soon as that one arrives, before the page
+   * works on it: the store reads each record once (no separate pass over the
+   * keys), and the page's work overlaps the next slice. Each slice is a
+   * transaction of its own, so a save made meanwhile waits for one slice at
    * most; what it changes reaches the lists through the corrections.
    */
   private async lireTable(table: string, abandon: () => boolean, recue: (tranche: readonly Fiche[]) => void): Promise<void> {
     const t = this.base.table<Fiche, string>(table);
-    // The first slice is asked along with the keys: the page decodes it while the store lists them.
-    const premiere = t.limit(this.tranche).toArray();
-    const toutesCles = t.toCollection().primaryKeys();
-    premiere.catch(() => undefined);
-    toutesCles.catch(() => undefined);
-    const fiches0 = await premiere;
-    if (abandon()) return;
-    if (fiches0.length < this.tranche) return recue(fiches0);
-    const cles = await toutesCles;
-    if (abandon()) return;
-    // The rest runs from the first slice's last key, whatever was written between the two requests.
-    const derniere = fiches0[fiches0.length - 1].id;
-    let debut = 0;
-    while (debut < cles.length && cmp(cles[debut], derniere) <= 0) debut++;
-    // Slice j runs from bornes[j - 1] (from past the first slice for j = 0) up to bornes[j], the last to the end.
-    const positions: number[] = [];
-    for (let i = debut + this.tranche; i < cles.length; i += this.tranche) positions.push(i);
-    // A short last slice: once the store is done, little is left for the page to decode and prepare.
-    const courte = cles.length - Math.max(1, Math.floor(this.tranche / 4));
-    if (courte > (positions.at(-1) ?? debut)) positions.push(courte);
-    const bornes = positions.map((i) => cles[i]);
-    const demander = (j: number) => {
-      const bas = j === 0 ? derniere : bornes[j - 1];
-      const haut = bornes[j];
-      const c =
-        haut === undefined
-          ? j === 0
-            ? t.where(':id').above(bas)
-            : t.where(':id').aboveOrEqual(bas)
-          : t.where(':id').between(bas, haut, j > 0, false);
-      const p = c.toArray();
+    const demander = (apres: string | undefined) => {
+      const p = (apres === undefined ? t.toCollection() : t.where(':id').above(apres)).limit(this.tranche).toArray();
       // Left unread when the read stops early: its failure then has no one to reach.
       p.catch(() => undefined);
       return p;
     };
-    let suivante = demander(0);
-    recue(fiches0);
-    for (let j = 0; j <= bornes.length; j++) {
-      const tranche = suivante;
-      if (j < bornes.length) suivante = demander(j + 1);
-      const fiches = await tranche;
+    let suivante = demander(undefined);
+    for (;;) {
+      const fiches = await suivante;
       if (abandon()) return;
+      const complete = fiches.length === this.tranche;
+      if (complete) suivante = demander(fiches[fiches.length - 1].id);
       recue(fiches);
+      if (!complete) return;
     }
   }
 
