@@ -219,7 +219,7 @@ describe('écritures faites ailleurs', () => {
     expect(lectures.parTable(T)).toBe(100 + 1);
   });
 
-  it('une fiche ajoutée ailleurs pendant la lecture, parmi les clés de la première tranche, est là une fois', async () => {
+  it('une fiche ajoutée ou supprimée ailleurs pendant la lecture, parmi les clés déjà lues, est suivie, sans doublon', async () => {
     await remplir(450);
     const lecture = source.lire(T, false);
     await ctx.base.enregistrerFiche(T, { id: 'a-00050b', designation: 'Glissée' }, 'bintou');
