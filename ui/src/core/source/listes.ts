@@ -25,10 +25,67 @@ export function trierParModification<T extends Valeurs>(fiches: T[]): T[] {
 
 /** Splits a whole table's records into the two kept lists. */
 export function separer(toutes: readonly Fiche[]): Listes {
-  const reelles: Fiche[] = [];
-  const formation: Fiche[] = [];
-  for (const f of toutes) (estFormation(f) ? formation : reelles).push(f);
-  return { reelles: trierParModification(reelles), formation: trierParModification(formation) };
+  const s = new SeparationProgressive();
+  s.ajouter(toutes);
+  return s.fin();
+}
+
+/** Merges two runs sorted newest first; on equal dates `a`'s records come first, as a stable sort keeps them. */
+function fusionner(a: readonly Fiche[], b: readonly Fiche[]): Fiche[] {
+  const r: Fiche[] = new Array<Fiche>(a.length + b.length);
+  let i = 0;
+  let j = 0;
+  let k = 0;
+  while (i < a.length && j < b.length) r[k++] = modifieLe(b[j]) > modifieLe(a[i]) ? b[j++] : a[i++];
+  while (i < a.length) r[k++] = a[i++];
+  while (j < b.length) r[k++] = b[j++];
+  return r;
+}
+
+/**
+ * Sorted runs of one list, oldest run first. A new run merges with the one
+ * before it while that one is no longer, so most merging happens as slices
+ * come and the end of the read merges a few runs; only adjacent runs merge,
+ * which keeps ties in the order the records came.
+ */
+class Runs {
+  private readonly pile: Fiche[][] = [];
+
+  ajouter(run: Fiche[]): void {
+    this.pile.push(run);
+    while (this.pile.length > 1 && this.pile[this.pile.length - 2].length <= this.pile[this.pile.length - 1].length) {
+      const droite = this.pile.pop()!;
+      this.pile.push(fusionner(this.pile.pop()!, droite));
+    }
+  }
+
+  fin(): Fiche[] {
+    let r: Fiche[] = [];
+    for (let i = this.pile.length - 1; i >= 0; i--) r = i === this.pile.length - 1 ? this.pile[i] : fusionner(this.pile[i], r);
+    return r;
+  }
+}
+
+/**
+ * `separer` fed slice by slice while a table is read: each slice is split and
+ * sorted as it comes, so the end of the read only merges sorted runs. The
+ * result is the same as `separer` on the slices put end to end.
+ */
+export class SeparationProgressive {
+  private readonly reelles = new Runs();
+  private readonly formation = new Runs();
+
+  ajouter(tranche: readonly Fiche[]): void {
+    const reelles: Fiche[] = [];
+    const formation: Fiche[] = [];
+    for (const f of tranche) (estFormation(f) ? formation : reelles).push(f);
+    if (reelles.length > 0) this.reelles.ajouter(trierParModification(reelles));
+    if (formation.length > 0) this.formation.ajouter(trierParModification(formation));
+  }
+
+  fin(): Listes {
+    return { reelles: this.reelles.fin(), formation: this.formation.fin() };
+  }
 }
 
 function sans(liste: readonly Fiche[], ids: ReadonlySet<string>): readonly Fiche[] {

@@ -83,6 +83,40 @@ describe('lecture : chaque table lue une fois', () => {
   });
 });
 
+describe('suivre la lecture tranche par tranche', () => {
+  it('un suiveur arrivé en cours de lecture reçoit d’abord les tranches déjà lues, puis la suite, chaque fiche une fois', async () => {
+    await remplir(450);
+    const premier: string[] = [];
+    const tardif: string[] = [];
+    let finTardif = () => {};
+    const finPremier = source.suivreLecture(T, (tranche) => {
+      premier.push(...tranche.map((f) => f.id));
+      // Joins once the read is under way.
+      if (premier.length === 100) finTardif = source.suivreLecture(T, (t) => tardif.push(...t.map((f) => f.id)));
+    });
+    const lue = fiches(await source.lire(T, false));
+    finPremier();
+    finTardif();
+    expect(premier).toHaveLength(450);
+    expect(new Set(premier).size).toBe(450);
+    expect([...tardif].sort()).toEqual([...premier].sort());
+    expect(lue).toHaveLength(405);
+    // The lists kept: nothing more to follow.
+    const rien = vi.fn();
+    source.suivreLecture(T, rien)();
+    expect(rien).not.toHaveBeenCalled();
+  });
+
+  it('la faute d’un suiveur ne gâte pas la lecture', async () => {
+    await remplir(150);
+    const fin = source.suivreLecture(T, () => {
+      throw new Error('suiveur en panne');
+    });
+    expect(fiches(await source.lire(T, true))).toHaveLength(15);
+    fin();
+  });
+});
+
 describe('écritures de cette source : les listes suivent sans relire la table', () => {
   it('un enregistrement remplace la fiche en tête de sa liste ; une suppression retire les ids', async () => {
     await remplir(300);
@@ -183,6 +217,18 @@ describe('écritures faites ailleurs', () => {
     expect(abonne).toHaveBeenCalledWith(T);
     expect(ids(await source.lire(T, false))).toEqual(['r1']);
     expect(lectures.parTable(T)).toBe(100 + 1);
+  });
+
+  it('une fiche ajoutée ou supprimée ailleurs pendant la lecture, parmi les clés déjà lues, est suivie, sans doublon', async () => {
+    await remplir(450);
+    const lecture = source.lire(T, false);
+    await ctx.base.enregistrerFiche(T, { id: 'a-00050b', designation: 'Glissée' }, 'bintou');
+    await ctx.base.supprimerFiches(T, ['a-00011'], 'bintou');
+    const liste = fiches(await lecture);
+    expect(liste.filter((f) => f.id === 'a-00050b')).toHaveLength(1);
+    expect(liste.some((f) => f.id === 'a-00011')).toBe(false);
+    expect(new Set(liste.map((f) => f.id)).size).toBe(liste.length);
+    expect(liste).toHaveLength(405);
   });
 
   it('une écriture d’ailleurs pendant la lecture est reprise, une restauration la fait recommencer', async () => {

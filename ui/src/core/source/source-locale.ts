@@ -13,7 +13,7 @@ import type { BaseLocale } from '../base-locale';
 import type { Fiche, FicheEntree } from '../types-base';
 import { MODULES, estTableModule } from '../modules/liste-modules';
 import { nouvelUuid } from '../../platform/aleatoire';
-import { appliquer, separer, type Changement, type Listes } from './listes';
+import { appliquer, SeparationProgressive, type Changement, type Listes } from './listes';
 import {
   texteErreur, type Comptages, type OptionsEcriture, type OptionsSuppression, type ResultatComptage, type ResultatEcriture, type ResultatLecture,
   type ResultatSuppression, type SourceFiches,
@@ -34,6 +34,9 @@ interface EtatTable {
   generation: number;
   /** Changes seen while `travail` runs. */
   corrections: Correction[];
+  /** Who hears the slices of the whole read; `recues`: the slices of the read under way so far. */
+  suivis: Set<(tranche: readonly Fiche[]) => void>;
+  recues: (readonly Fiche[])[] | null;
 }
 
 /** A record id as the store takes it; empty counts as none. */
@@ -155,12 +158,20 @@ export class SourceLocale implements SourceFiches {
     return () => void this.ecouteurs.delete(ecouteur);
   }
 
+  suivreLecture(table: string, suivi: (tranche: readonly Fiche[]) => void): () => void {
+    const e = this.etat(table);
+    if (e.listes && !e.travail) return () => undefined;
+    e.suivis.add(suivi);
+    for (const tranche of e.recues ?? []) suivi(tranche);
+    return () => void e.suivis.delete(suivi);
+  }
+
   // ——— Kept lists ———
 
   private etat(table: string): EtatTable {
     let e = this.tables.get(table);
     if (!e) {
-      e = { listes: null, travail: null, generation: 0, corrections: [] };
+      e = { listes: null, travail: null, generation: 0, corrections: [], suivis: new Set(), recues: null };
       this.tables.set(table, e);
     }
     return e;
@@ -190,9 +201,26 @@ export class SourceLocale implements SourceFiches {
       let listes = depart;
       if (!listes) {
         e.corrections = [];
-        const toutes = await this.lireTable(table, () => e.generation !== generation);
+        // Split and sorted slice by slice while the store reads on; the end only merges.
+        const separation = new SeparationProgressive();
+        e.recues = [];
+        try {
+          await this.lireTable(table, () => e.generation !== generation, (tranche) => {
+            separation.ajouter(tranche);
+            e.recues?.push(tranche);
+            for (const suivi of [...e.suivis]) {
+              try {
+                suivi(tranche);
+              } catch {
+                // a follower's fault leaves the read whole
+              }
+            }
+          });
+        } finally {
+          e.recues = null;
+        }
         if (e.generation !== generation) return;
-        listes = separer(toutes);
+        listes = separation.fin();
       }
       const fin = await this.rejouer(table, e, listes, generation);
       if (fin && e.generation === generation) e.listes = fin;
@@ -213,46 +241,31 @@ export class SourceLocale implements SourceFiches {
   }
 
   /**
-   * Every record of a table in key order, by slices; stops early once
-   * `abandon()` holds. The keys come first (no record decoded), so each
-   * slice is asked before the one before it arrives: the store reads on while
-   * the page decodes, instead of waiting for the page to ask. Each slice is a
-   * transaction of its own, so a save made meanwhile waits for two slices at
+   * Hands every record of a table to `recue`, in key order, by slices; stops
+   * early once `abandon()` holds. Each slice starts past the last key of the
+   * one before and is asked as soon as that one arrives, before the page
+   * works on it: the store reads each record once (no separate pass over the
+   * keys), and the page's work overlaps the next slice. Each slice is a
+   * transaction of its own, so a save made meanwhile waits for one slice at
    * most; what it changes reaches the lists through the corrections.
    */
-  private async lireTable(table: string, abandon: () => boolean): Promise<Fiche[]> {
+  private async lireTable(table: string, abandon: () => boolean, recue: (tranche: readonly Fiche[]) => void): Promise<void> {
     const t = this.base.table<Fiche, string>(table);
-    const cles = await t.toCollection().primaryKeys();
-    if (abandon()) return [];
-    // Slice k runs from bornes[k - 1] up to bornes[k]; the first from the start, the last to the end.
-    const bornes: string[] = [];
-    for (let i = this.tranche; i < cles.length; i += this.tranche) bornes.push(cles[i]);
-    const demander = (k: number) => {
-      const bas = bornes[k - 1];
-      const haut = bornes[k];
-      const c =
-        bas === undefined
-          ? haut === undefined
-            ? t.toCollection()
-            : t.where(':id').below(haut)
-          : haut === undefined
-            ? t.where(':id').aboveOrEqual(bas)
-            : t.where(':id').between(bas, haut, true, false);
-      const p = c.toArray();
+    const demander = (apres: string | undefined) => {
+      const p = (apres === undefined ? t.toCollection() : t.where(':id').above(apres)).limit(this.tranche).toArray();
       // Left unread when the read stops early: its failure then has no one to reach.
       p.catch(() => undefined);
       return p;
     };
-    const toutes: Fiche[] = [];
-    let suivante = demander(0);
-    for (let k = 0; k <= bornes.length; k++) {
-      const tranche = suivante;
-      if (k < bornes.length) suivante = demander(k + 1);
-      const fiches = await tranche;
-      if (abandon()) return toutes;
-      for (const f of fiches) toutes.push(f);
+    let suivante = demander(undefined);
+    for (;;) {
+      const fiches = await suivante;
+      if (abandon()) return;
+      const complete = fiches.length === this.tranche;
+      if (complete) suivante = demander(fiches[fiches.length - 1].id);
+      recue(fiches);
+      if (!complete) return;
     }
-    return toutes;
   }
 
   /** Applies the corrections in order; ids written elsewhere are fetched by key first. Null when overtaken. */

@@ -59,6 +59,15 @@ export interface SourceFiches {
    * unsubscribe function.
    */
   abonner(ecouteur: (table: string) => void): () => void;
+  /**
+   * Hears every slice of the table's whole read, the one under way (the
+   * slices already in are handed over at once) or the next one: both kinds
+   * of records, in no useful order, each record once unless the read starts
+   * over. A screen prepares its list with them while the rest is read.
+   * Nothing comes when the lists are kept already. Returns the unsubscribe
+   * function. Sources that read no table in slices leave it out.
+   */
+  suivreLecture?(table: string, suivi: (tranche: readonly Fiche[]) => void): () => void;
 }
 
 export const texteErreur = (e: unknown): string => (e instanceof Error ? e.message : String(e));

@@ -2,7 +2,7 @@
 // folded wide table of medium windows (the record's name under its number,
 // the columns that do not fit left out) and order numbers wrapped at their
 // hyphens instead of cut. Pure: the tables measure, this decides.
-import type { DefinitionModule } from '../../core/modules/types';
+import type { DefinitionChamp, DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import { estMontantAffiche } from '../../core/montants';
 import { champDe, CLES_NOM, texteCellule } from './presentation-liste';
@@ -59,33 +59,72 @@ export function largeurEnCh(texte: string): number {
   return l;
 }
 
+/** One measured column while records come in: its longest value so far, each repeated value measured once. */
+interface ColonneEnCours {
+  cle: string;
+  champ: DefinitionChamp | undefined;
+  montant: boolean;
+  mesuree: boolean;
+  plusLong: number;
+  vues: Set<unknown>;
+}
+
 /**
- * Column widths from the content: numbers, dates, amounts, statuses and the
+ * Column widths from the content, fed slice by slice (a list being read) or
+ * at once (`largeursColonnes`): numbers, dates, amounts, statuses and the
  * reference column get the width of their longest value (and of their
  * header's longest word), so they are never cut; text columns share the rest.
  */
+export class LargeursProgressives {
+  private readonly colonnes: ColonneEnCours[];
+  private exemple = false;
+
+  constructor(
+    module: DefinitionModule,
+    private readonly devise: string,
+  ) {
+    this.colonnes = module.colonnes.slice(0, 6).map((cle, j) => {
+      const champ = champDe(module, cle);
+      const montant = champ ? estMontantAffiche(champ.cle, champ.type) : false;
+      const mesuree = j === 0 || (champ !== undefined && TYPES_MESURES.has(champ.type));
+      return { cle, champ, montant, mesuree, plusLong: 0, vues: new Set() };
+    });
+  }
+
+  ajouter(fiches: readonly Fiche[]): void {
+    this.colonnes.forEach((c, j) => {
+      if (!c.mesuree) return;
+      // Dates, amounts and statuses repeat: each value is formatted and measured once.
+      let plusLong = c.plusLong;
+      for (const f of fiches) {
+        const v = f[c.cle];
+        if (c.vues.has(v)) continue;
+        if (j > 0) c.vues.add(v);
+        plusLong = Math.max(plusLong, largeurEnCh(texteCellule(c.champ, v, this.devise)));
+      }
+      c.plusLong = plusLong;
+    });
+    if (!this.exemple) this.exemple = fiches.some((f) => f.est_exemple === true);
+  }
+
+  largeurs(): LargeurColonne[] {
+    return this.colonnes.map(({ cle, champ, montant, mesuree, plusLong }, j) => {
+      if (!mesuree) return { cle, ch: null, montant };
+      // The sort mark " [A-Z]" is a word of its own and may wrap under the label.
+      const motEntete = Math.max(...(champ?.libelle ?? cle).split(/\s+/).map(largeurEnCh), largeurEnCh('[A-Z]'));
+      // Bold amounts and the status badge's text are a little wider.
+      const facteur = champ?.type === 'statut' ? 1.05 : montant ? 1.06 : 1;
+      const badge = champ?.type === 'statut' ? 3 : j === 0 && this.exemple ? 9 : 0;
+      return { cle, ch: Math.ceil(Math.max(plusLong * facteur + badge, motEntete * 1.05, 4) * 2) / 2, montant };
+    });
+  }
+}
+
+/** Column widths of a whole list at once (see `LargeursProgressives`). */
 export function largeursColonnes(module: DefinitionModule, fiches: readonly Fiche[], devise: string): LargeurColonne[] {
-  return module.colonnes.slice(0, 6).map((cle, j) => {
-    const champ = champDe(module, cle);
-    const montant = champ ? estMontantAffiche(champ.cle, champ.type) : false;
-    const mesure = j === 0 || (champ !== undefined && TYPES_MESURES.has(champ.type));
-    if (!mesure) return { cle, ch: null, montant };
-    let plusLong = 0;
-    // Dates, amounts and statuses repeat: each value is formatted and measured once.
-    const vues = new Set<unknown>();
-    for (const f of fiches) {
-      const v = f[cle];
-      if (vues.has(v)) continue;
-      if (j > 0) vues.add(v);
-      plusLong = Math.max(plusLong, largeurEnCh(texteCellule(champ, v, devise)));
-    }
-    // The sort mark " [A-Z]" is a word of its own and may wrap under the label.
-    const motEntete = Math.max(...(champ?.libelle ?? cle).split(/\s+/).map(largeurEnCh), largeurEnCh('[A-Z]'));
-    // Bold amounts and the status badge's text are a little wider.
-    const facteur = champ?.type === 'statut' ? 1.05 : montant ? 1.06 : 1;
-    const badge = champ?.type === 'statut' ? 3 : j === 0 && fiches.some((f) => f.est_exemple === true) ? 9 : 0;
-    return { cle, ch: Math.ceil(Math.max(plusLong * facteur + badge, motEntete * 1.05, 4) * 2) / 2, montant };
-  });
+  const l = new LargeursProgressives(module, devise);
+  l.ajouter(fiches);
+  return l.largeurs();
 }
 
 /** A first-column value: its text and the room (in `ch`) a badge takes before it. */

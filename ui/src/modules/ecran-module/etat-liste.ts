@@ -6,6 +6,8 @@ import type { DefinitionModule } from '../../core/modules/types';
 import type { SourceFiches } from '../../core/source/source';
 import type { Fiche } from '../../core/types-base';
 import { indexDe, indicateursAffiches, type Sens } from './liste';
+import { retenirMesures } from './mesures-liste';
+import { PreparationListe } from './preparation-liste';
 
 export interface EtatVue {
   recherche: string;
@@ -59,6 +61,9 @@ export function useListeModule(e: EntreeListe) {
   const [selection, setSelection] = useState<Set<string>>(() => new Set());
   const defilementARestaurer = useRef<number | null>(null);
   const generation = useRef(0);
+  /** The list being prepared while its table is read; then the list it was found to cover. */
+  const preparation = useRef<PreparationListe | null>(null);
+  const preparee = useRef<{ fiches: readonly Fiche[]; preparation: PreparationListe } | null>(null);
   const rappels = useRef(e);
   rappels.current = e;
 
@@ -73,9 +78,15 @@ export function useListeModule(e: EntreeListe) {
     setChargement(false);
     if (!r.ok) return rappels.current.informer(r.message, true);
     const liste = r.fiches as Fiche[];
+    const p = preparation.current;
+    if (p && p.module === module && p.formation === formation) {
+      // Sort keys are the same whatever the records: the first sort looks them up.
+      if (p.colonne) indexDe(module, liste).amorcer(p.colonne, p.cles);
+      if (p.couvre(liste)) preparee.current = { fiches: liste, preparation: p };
+    }
     setFiches(liste);
     rappels.current.apresLecture?.(liste);
-  }, [source, module.table, formation]);
+  }, [source, module, formation]);
 
   /** A module opened or training mode switched: its remembered view, nothing selected, nothing read yet. */
   const reinitialiser = useCallback(() => {
@@ -84,6 +95,21 @@ export function useListeModule(e: EntreeListe) {
     setFiches([]);
     setChargement(true);
   }, [module]);
+
+  // While the list waits for its first read, the page prepares it from the
+  // slices the source hands over (the sort its view opens on, the wide
+  // table's measures), so little is left to do once the read ends.
+  const triAttendu = vue.triColonne;
+  useEffect(() => {
+    if (!chargement || !source.suivreLecture) return;
+    const p = new PreparationListe(module, formation, devise, triAttendu);
+    preparation.current = p;
+    const fin = source.suivreLecture(module.table, (tranche) => p.ajouter(tranche));
+    return () => {
+      fin();
+      if (preparation.current === p) preparation.current = null;
+    };
+  }, [chargement, source, module, formation, devise, triAttendu]);
 
   // Records changed elsewhere (another tab, a restore, a sync): the list follows.
   useEffect(
@@ -104,16 +130,18 @@ export function useListeModule(e: EntreeListe) {
   const changerVue = (patch: Partial<EtatVue>) => retenirVue({ ...vue, ...patch });
 
   const index = useMemo(() => indexDe(module, fiches), [module, fiches]);
-  const affichees = useMemo(
-    () =>
-      index.affichees({
-        recherche: vue.recherche,
-        filtreStatut: vue.filtreStatut,
-        triColonne: vue.triColonne,
-        triSens: vue.triSens,
-      }),
-    [index, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens],
-  );
+  const affichees = useMemo(() => {
+    const a = index.affichees({
+      recherche: vue.recherche,
+      filtreStatut: vue.filtreStatut,
+      triColonne: vue.triColonne,
+      triSens: vue.triSens,
+    });
+    // Every record shown (in whatever order): the measures taken during the read hold.
+    const p = preparee.current;
+    if (p && p.fiches === index.fiches && a.length === p.fiches.length) retenirMesures(a, p.preparation.mesures());
+    return a;
+  }, [index, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens]);
   const indicateurs = useMemo(() => indicateursAffiches(module, affichees, devise), [module, affichees, devise]);
 
   // Back to the list: put the page back where it was.

@@ -39,17 +39,32 @@ export function genreTri(champ: DefinitionChamp | undefined): GenreTri {
 
 const COLLATION = new Intl.Collator('fr');
 
-/** Rank of each record for one column: equal values share a rank, ranks run from 0 without gaps. */
-function rangs(fiches: readonly Valeurs[], cle: string, genre: GenreTri): Int32Array {
+/** What a value sorts by in a column of this kind. */
+export type CleTri = number | string;
+
+export function cleDeTri(v: unknown, genre: GenreTri): CleTri {
+  return genre === 'nombre' ? nombre(v) : genre === 'date' ? cleTriDate(v) : texteDeValeur(v);
+}
+
+/**
+ * Rank of each record for one column: equal values share a rank, ranks run
+ * from 0 without gaps. `connues`: sort keys of values worked out beforehand.
+ */
+function rangs(fiches: readonly Valeurs[], cle: string, genre: GenreTri, connues?: ReadonlyMap<unknown, CleTri>): Int32Array {
   const r = new Int32Array(fiches.length);
+  const cleDe = (f: Valeurs) => {
+    const v = f[cle];
+    const k = connues?.get(v);
+    return k !== undefined ? k : cleDeTri(v, genre);
+  };
   if (genre === 'nombre') {
-    const cles = fiches.map((f) => nombre(f[cle]));
+    const cles = fiches.map(cleDe) as number[];
     const distinctes = [...new Set(cles)].sort((a, b) => a - b);
     const rang = new Map(distinctes.map((v, i) => [v, i]));
     cles.forEach((v, i) => (r[i] = rang.get(v)!));
     return r;
   }
-  const cles = fiches.map((f) => (genre === 'date' ? cleTriDate(f[cle]) : texteDeValeur(f[cle])));
+  const cles = fiches.map(cleDe) as string[];
   const distinctes = [...new Set(cles)].sort(
     genre === 'date' ? (a, b) => (a < b ? -1 : a > b ? 1 : 0) : COLLATION.compare,
   );
@@ -97,6 +112,7 @@ export class IndexListe {
   private textes: string[] | undefined;
   private ordres = new Map<string, Int32Array>();
   private rangsParCle = new Map<string, Int32Array>();
+  private clesConnues = new Map<string, ReadonlyMap<unknown, CleTri>>();
   /** The last list shown, handed back as the same array while the criteria stay (what the tables measure is kept per array). */
   private derniere: { cle: string; fiches: readonly Fiche[] } | undefined;
 
@@ -110,18 +126,27 @@ export class IndexListe {
     return this.textes[i];
   }
 
+  /** Sort keys of a column's values worked out beforehand (while the list was read): its first sort only looks them up. */
+  amorcer(colonne: string, cles: ReadonlyMap<unknown, CleTri>): void {
+    this.clesConnues.set(colonne, cles);
+  }
+
   ordre(colonne: string, sens: Sens): Int32Array {
     const cle = `${colonne}|${sens}`;
     const connu = this.ordres.get(cle);
     if (connu) return connu;
     let r = this.rangsParCle.get(colonne);
     if (!r) {
-      r = rangs(this.fiches, colonne, genreTri(this.module.champs.find((c) => c.cle === colonne)));
+      r = rangs(this.fiches, colonne, this.genre(colonne), this.clesConnues.get(colonne));
       this.rangsParCle.set(colonne, r);
     }
     const ordre = ordreParRangs(r, sens);
     this.ordres.set(cle, ordre);
     return ordre;
+  }
+
+  genre(colonne: string): GenreTri {
+    return genreTri(this.module.champs.find((c) => c.cle === colonne));
   }
 
   affichees(c: CritereListe): readonly Fiche[] {

@@ -12,9 +12,9 @@ import {
 } from '../../documents/preferences-tableau';
 import { champDe, texteCellule } from './presentation-liste';
 import {
-  LARGEUR_ACTIONS, LARGEUR_SELECTION, LARGEUR_TEXTE_MIN, MARGE_CELLULE, MARGE_CELLULE_PLIEE, PremieresMesurees, hauteurLignePlan, largeursColonnes,
-  planTableLarge, type LargeurColonne,
+  LARGEUR_ACTIONS, LARGEUR_SELECTION, LARGEUR_TEXTE_MIN, MARGE_CELLULE, MARGE_CELLULE_PLIEE, hauteurLignePlan, planTableLarge,
 } from './disposition-liste';
+import { mesuresListe } from './mesures-liste';
 import { useMesureTable } from './mesure-table';
 import { NumeroCoupable } from './numero-coupable';
 import { BadgeStatut } from './badge-statut';
@@ -34,30 +34,6 @@ export function hauteurLigneLarge(p: PreferencesTableau): number {
 const V: Record<StyleResolu['v'], CSSProperties['verticalAlign']> = { top: 'top', middle: 'middle', bottom: 'bottom' };
 function styleResolu(s: StyleResolu): CSSProperties {
   return { textAlign: s.h, verticalAlign: V[s.v], padding: PADDING_DENSITE[s.pad] };
-}
-
-interface MesuresListe {
-  module: DefinitionModule;
-  devise: string;
-  largeurs: LargeurColonne[];
-  premieres: PremieresMesurees;
-}
-
-// What the table measures over every record, per displayed list: the list
-// state hands the same array back while its search, filter and sort stay, so
-// a module opened again measures nothing.
-const mesuresParListe = new WeakMap<readonly Fiche[], MesuresListe>();
-
-function mesuresListe(module: DefinitionModule, fiches: readonly Fiche[], devise: string): MesuresListe {
-  const connues = mesuresParListe.get(fiches);
-  if (connues && connues.module === module && connues.devise === devise) return connues;
-  const cle = module.colonnes[0];
-  const champ = champDe(module, cle);
-  const premieres = new PremieresMesurees();
-  for (const f of fiches) premieres.ajouter(texteCellule(champ, f[cle], devise), f.est_exemple === true ? 9 : 0);
-  const m: MesuresListe = { module, devise, largeurs: largeursColonnes(module, fiches, devise), premieres };
-  mesuresParListe.set(fiches, m);
-  return m;
 }
 
 export interface ProprietesTableLarge {
