@@ -59,6 +59,14 @@ const lignes = () => document.querySelectorAll('tbody tr[data-ligne]').length;
 async function demarrerPuisOuvrir() {
   sessionStorage.setItem(CLE_SESSION, 'banc');
   lectures.remettre();
+  // The longest task the page ran from start-up to the rows: what a user
+  // clicking or scrolling meanwhile would wait for at most.
+  let blocMaxMs = 0;
+  const retenirTaches = (taches: PerformanceEntryList) => {
+    for (const t of taches) blocMaxMs = Math.max(blocMaxMs, t.duration);
+  };
+  const observateur = new PerformanceObserver((l) => retenirTaches(l.getEntries()));
+  observateur.observe({ type: 'longtask' });
   const debut = performance.now();
   performance.mark('banc: démarrage');
   controleur = new Controleur(base);
@@ -69,6 +77,8 @@ async function demarrerPuisOuvrir() {
   controleur.ouvrirModule('module1');
   const liste = await apresPeinture(() => lignes() > 0);
   performance.mark('banc: lignes peintes');
+  retenirTaches(observateur.takeRecords());
+  observateur.disconnect();
   const c = controleur;
   const lues = lectures.parTable(module1.table);
   // The counts carry on with the other tables; the orders must not be read again.
@@ -80,6 +90,7 @@ async function demarrerPuisOuvrir() {
     espaceMs: espace - debut,
     ouvertureMs: liste - clic,
     listeDepuisDebutMs: liste - debut,
+    blocMaxMs,
     luesOuverture: lues,
     luesFinComptage: lectures.parTable(module1.table),
     compte: document.querySelector('.entete-module-compte')?.textContent ?? '',

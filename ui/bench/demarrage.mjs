@@ -23,7 +23,7 @@ async function mesurer(navigateur, url) {
   const nombre = await onglet.evaluate((n) => window.banc.preparer(n), COMMANDES);
   if (nombre !== COMMANDES) throw new Error(`${nombre} commandes au lieu de ${COMMANDES}`);
 
-  const m = { reference: [], espace: [], ouverture: [], depuisDebut: [], lues: [], luesFin: [], enregistrement: [], luesEnregistrement: [] };
+  const m = { reference: [], espace: [], ouverture: [], bloc: [], depuisDebut: [], lues: [], luesFin: [], enregistrement: [], luesEnregistrement: [] };
   let casse = false;
   for (let i = 0; i < TOURS; i++) {
     // Each measure on a freshly loaded page: nothing kept in memory.
@@ -36,6 +36,7 @@ async function mesurer(navigateur, url) {
     const d = await onglet.evaluate(() => window.banc.demarrerPuisOuvrir());
     m.espace.push(d.espaceMs);
     m.ouverture.push(d.ouvertureMs);
+    m.bloc.push(d.blocMaxMs);
     m.depuisDebut.push(d.listeDepuisDebutMs);
     m.lues.push(d.luesOuverture);
     m.luesFin.push(d.luesFinComptage);
@@ -59,6 +60,7 @@ async function mesurer(navigateur, url) {
   console.log(`  référence : getAll nu de la table des commandes ${ref.toFixed(0)} ms`);
   ratio(m.espace, 0.5, 'espace de travail peint après le démarrage');
   ratio(m.ouverture, 1.3, 'commandes peintes, liste ouverte aussitôt après');
+  console.log(`  page bloquée au plus, du démarrage aux commandes peintes : ${mediane(m.bloc).toFixed(0)} ms (tours ${Math.min(...m.bloc).toFixed(0)}–${Math.max(...m.bloc).toFixed(0)} ms)`);
   console.log(`  du démarrage aux commandes peintes : ${(mediane(m.depuisDebut) / ref).toFixed(2)}× (${mediane(m.depuisDebut).toFixed(0)} ms)`);
   const lues = Math.max(...m.lues);
   const luesFin = Math.max(...m.luesFin);

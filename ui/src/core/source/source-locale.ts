@@ -19,8 +19,13 @@ import {
   type ResultatSuppression, type SourceFiches,
 } from './source';
 
-/** Records per read request: each slice's decoding stays short enough for the page to keep painting. */
-const TRANCHE = 2000;
+/**
+ * Records per read request. Each request costs the store a round trip, and
+ * fewer of them read 20 000 records sooner (measured: 5 000 about 0.1× of a
+ * whole-table read faster than 2 000, 10 000 no faster); each slice's decoding
+ * still stays short enough for the page to keep painting.
+ */
+const TRANCHE = 5000;
 
 /** A change to replay once the read under way ends; `relire`: ids written elsewhere, fetched again by key. */
 type Correction = Changement | { relire: readonly string[] };
