@@ -160,11 +160,7 @@ export async function executerBancHachage() {
     const atteint = premiere.blocMaxMs <= BLOC_MAX_MS ? 'atteint' : 'NON ATTEINT';
     ligne('  page bloquée au plus (fil principal)', premiere.blocMaxMs, `  objectif ≤ ${BLOC_MAX_MS} ms  ${atteint}`);
 
-    for (const [nom, m] of autres) {
-      const juste = m.hex === attendu;
-      casse ||= !juste;
-      ligne(`Chromium ${nom}`, m.ms, `  ${rapport(m.ms / natifMs)}  (comparaison)${juste ? '' : '  HACHAGE FAUX'}`);
-    }
+    for (const [nom, m] of autres) ligne(`Chromium ${nom}`, m.ms, `  ${rapport(m.ms / natifMs)}  (comparaison)${juste([m])}`);
     return casse;
   } finally {
     await effacer(dossier);

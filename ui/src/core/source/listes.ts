@@ -60,8 +60,8 @@ class Runs {
   }
 
   fin(): Fiche[] {
-    let r: Fiche[] = [];
-    for (let i = this.pile.length - 1; i >= 0; i--) r = i === this.pile.length - 1 ? this.pile[i] : fusionner(this.pile[i], r);
+    let r: Fiche[] = this.pile[this.pile.length - 1] ?? [];
+    for (let i = this.pile.length - 2; i >= 0; i--) r = fusionner(this.pile[i], r);
     return r;
   }
 }

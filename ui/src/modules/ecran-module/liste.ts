@@ -37,6 +37,11 @@ export function genreTri(champ: DefinitionChamp | undefined): GenreTri {
   return 'texte';
 }
 
+/** How a module's list sorts by `colonne`. */
+export function genreColonne(module: DefinitionModule, colonne: string): GenreTri {
+  return genreTri(module.champs.find((c) => c.cle === colonne));
+}
+
 const COLLATION = new Intl.Collator('fr');
 
 /** What a value sorts by in a column of this kind. */
@@ -137,16 +142,12 @@ export class IndexListe {
     if (connu) return connu;
     let r = this.rangsParCle.get(colonne);
     if (!r) {
-      r = rangs(this.fiches, colonne, this.genre(colonne), this.clesConnues.get(colonne));
+      r = rangs(this.fiches, colonne, genreColonne(this.module, colonne), this.clesConnues.get(colonne));
       this.rangsParCle.set(colonne, r);
     }
     const ordre = ordreParRangs(r, sens);
     this.ordres.set(cle, ordre);
     return ordre;
-  }
-
-  genre(colonne: string): GenreTri {
-    return genreTri(this.module.champs.find((c) => c.cle === colonne));
   }
 
   affichees(c: CritereListe): readonly Fiche[] {

@@ -7,7 +7,7 @@
 import type { DefinitionModule } from '../../core/modules/types';
 import { estFormation } from '../../core/source/listes';
 import type { Fiche } from '../../core/types-base';
-import { cleDeTri, genreTri, type CleTri, type GenreTri } from './liste';
+import { cleDeTri, genreColonne, type CleTri, type GenreTri } from './liste';
 import { MesureProgressive, type MesuresListe } from './mesures-liste';
 
 export class PreparationListe {
@@ -25,7 +25,7 @@ export class PreparationListe {
     /** The column the list opens sorted by; '' for none. */
     readonly colonne: string,
   ) {
-    this.genre = genreTri(module.champs.find((c) => c.cle === colonne));
+    this.genre = genreColonne(module, colonne);
     this.mesure = new MesureProgressive(module, devise);
   }
 
