@@ -1,10 +1,14 @@
 // Hashing benchmark: one account hash in Chromium with Web Crypto and with the
 // fallback, each as a ratio to Node's native pbkdf2Sync. Other work on the
 // machine slows both sides by turns, so the runs alternate: each tour derives
-// natively, then in the page, and the ratio is the median of the tours' own
-// ratios. Returns true when something broke (a wrong hash), never on speed.
+// natively, then in the page, then natively again, and the ratio is the
+// median of the tours' own ratios. A shared or virtual machine also changes
+// speed for seconds at a time (the same native derivation here went from 61
+// to 112 ms between two runs with nothing else running): a tour whose two
+// native runs disagree straddled such a change and compares two different
+// machines, so it is set aside when enough steady tours remain. Returns true
+// when something broke (a wrong hash), never on speed.
 import { pbkdf2Sync } from 'node:crypto';
-import { readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import {
@@ -21,7 +25,10 @@ import {
 const NOM_SECOURS = 'secours (SHA-256 déroulé)';
 const OBJECTIFS = { 'Web Crypto': 1.3, [NOM_SECOURS]: 2 };
 const BLOC_MAX_MS = 50;
-const TOURS = 5;
+const TOURS = 7;
+/** Two native runs of one tour further apart than this: the machine changed speed during the tour. */
+const ECART_STABLE = 0.2;
+const TOURS_STABLES_MIN = 3;
 
 function natif() {
   const cpu0 = process.cpuUsage();
@@ -33,29 +40,31 @@ function natif() {
 }
 
 /**
- * CPU time of the renderers' main threads, ms, where Linux tells it: the time
- * the fallback really computed, whatever else the machine was doing. Undefined
- * elsewhere.
+ * CPU time of the page's main thread, ms, as Chromium reports it for that
+ * page alone: the time the fallback really computed, whatever else the
+ * machine (or another renderer, such as the spare one Chromium starts) was
+ * doing. Undefined where the browser does not report it.
  */
-async function horlogeProcesseurPage(navigateur) {
+async function horlogeProcesseurPage(onglet) {
   try {
-    const cdp = await navigateur.newBrowserCDPSession();
-    const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-    await cdp.detach();
-    const ids = processInfo.filter((p) => p.type === 'renderer').map((p) => p.id);
-    const lire = () =>
-      ids.reduce((s, id) => s + Number(readFileSync(`/proc/${id}/task/${id}/schedstat`, 'utf8').split(' ')[0]) / 1e6, 0);
-    lire();
-    return () => {
-      try {
-        return lire();
-      } catch {
-        return NaN;
-      }
+    const cdp = await onglet.context().newCDPSession(onglet);
+    await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+    const lire = async () => {
+      const { metrics } = await cdp.send('Performance.getMetrics');
+      const t = metrics.find((m) => m.name === 'ThreadTime')?.value;
+      return typeof t === 'number' && t > 0 ? t * 1000 : NaN;
     };
+    if (!Number.isFinite(await lire())) return undefined;
+    return lire;
   } catch {
     return undefined;
   }
+}
+
+/** The two native runs around a page run: their mean, and how far apart they are. */
+function moyenneNatif(a, b) {
+  const ecart = Math.abs(a.cpuMs - b.cpuMs) / Math.min(a.cpuMs, b.cpuMs);
+  return { ms: (a.ms + b.ms) / 2, cpuMs: (a.cpuMs + b.cpuMs) / 2, hex: a.hex === b.hex ? a.hex : 'différents', ecart };
 }
 
 const charge = () => loadavg()[0].toFixed(2);
@@ -69,17 +78,18 @@ async function mesurer(navigateur, dossier) {
     await onglet.goto(site.url);
     await onglet.waitForFunction(() => typeof window.bancHachage === 'function');
     const etape = (e) => onglet.evaluate((x) => window.bancHachage(x), e);
-    const horloge = await horlogeProcesseurPage(navigateur);
+    const horloge = await horlogeProcesseurPage(onglet);
 
     const premiere = await etape('premiere');
     const tours = [];
     for (let i = 0; i < TOURS; i++) {
       const n = natif();
-      const avant = horloge?.();
+      const avant = await horloge?.();
       const secours = await etape('secours');
-      const cpuSecours = horloge ? horloge() - avant : NaN;
+      const cpuSecours = horloge ? (await horloge()) - avant : NaN;
+      const apres = natif();
       const webcrypto = await etape('webcrypto');
-      tours.push({ natif: n, secours: { ...secours, cpuMs: cpuSecours }, webcrypto });
+      tours.push({ natif: moyenneNatif(n, apres), secours: { ...secours, cpuMs: cpuSecours }, webcrypto });
     }
     // The slower libraries, once each, only to compare.
     const autres = [
@@ -100,17 +110,24 @@ export async function executerBancHachage() {
   try {
     await construire('hachage-scenario.ts', dossier, 'hachage.js');
     const chargeAvant = charge();
-    const { premiere, tours, autres } = await avecChromium((n) => mesurer(n, dossier));
-    console.log(`  ${TOURS} tours alternés (natif, puis la page) ; charge de la machine ${chargeAvant} → ${charge()}`);
+    const { premiere, tours: tousLesTours, autres } = await avecChromium((n) => mesurer(n, dossier));
+    const stables = tousLesTours.filter((t) => t.natif.ecart <= ECART_STABLE);
+    const tours = stables.length >= TOURS_STABLES_MIN ? stables : tousLesTours;
+    const ecarts = tousLesTours.map((t) => `${(100 * t.natif.ecart).toFixed(0)} %`).join(', ');
+    console.log(`  ${TOURS} tours alternés (natif, la page, natif) ; charge de la machine ${chargeAvant} → ${charge()}`);
+    console.log(
+      `  écart entre les deux natifs de chaque tour : ${ecarts} ; ${tours.length} tours retenus` +
+        (tours === stables ? ` (écart ≤ ${100 * ECART_STABLE} %)` : ' (machine instable : tous)'),
+    );
 
-    const attendu = tours[0].natif.hex;
+    const attendu = tousLesTours[0].natif.hex;
     const natifMs = mediane(tours.map((t) => t.natif.ms));
     ligne(
       'Node pbkdf2Sync (référence native)',
       natifMs,
       `  (processeur ${mediane(tours.map((t) => t.natif.cpuMs)).toFixed(0)} ms)`,
     );
-    let casse = tours.some((t) => t.natif.hex !== attendu);
+    let casse = tousLesTours.some((t) => t.natif.hex !== attendu);
     // Each judged against the native run of its own tour: the median of the
     // tours' ratios, and their spread.
     const resumer = (ratios) => rapport(mediane(ratios));
