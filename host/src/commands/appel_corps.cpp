@@ -1,5 +1,7 @@
 #include "commands/appel_corps.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -14,6 +16,35 @@ constexpr const char* illisible = "Message du pont illisible";
 
 std::string texte_trop_gros(std::uint64_t taille_max) {
   return "Données trop volumineuses pour l'application (plus de " + std::to_string(taille_max >> 20) + " Mo).";
+}
+
+// A whole number in [min, max] as JSON gives it (signed or unsigned).
+std::optional<std::uint64_t> entier(const boost::json::value* v, std::uint64_t min, std::uint64_t max) {
+  if (!v) return std::nullopt;
+  std::uint64_t n = 0;
+  if (v->is_uint64())
+    n = v->get_uint64();
+  else if (v->is_int64() && v->get_int64() >= 0)
+    n = static_cast<std::uint64_t>(v->get_int64());
+  else
+    return std::nullopt;
+  if (n < min || n > max) return std::nullopt;
+  return n;
+}
+
+std::optional<PartieCorps> lire_partie(const boost::json::value& v) {
+  if (!v.is_object()) return std::nullopt;
+  const auto& o = v.get_object();
+  const auto* envoi = o.if_contains("envoi");
+  if (!envoi || !envoi->is_string() || envoi->get_string().empty() || envoi->get_string().size() > 64)
+    return std::nullopt;
+  const auto nombre = entier(o.if_contains("nombre"), 2, parties_max);
+  const auto total = entier(o.if_contains("total"), 1, UINT64_MAX);
+  if (!nombre || !total) return std::nullopt;
+  const auto index = entier(o.if_contains("index"), 0, *nombre - 1);
+  if (!index) return std::nullopt;
+  return PartieCorps{std::string(envoi->get_string()), static_cast<std::uint32_t>(*index),
+                     static_cast<std::uint32_t>(*nombre), *total};
 }
 
 }  // namespace
@@ -57,7 +88,23 @@ Resultat<AppelCorps> lire_appel_corps(const RequeteCorps& requete, std::string_v
     // The body is that argument: a second value under the same name would be ambiguous.
     if (appel.args.contains(appel.champ_texte)) return R::echec("Arguments de commande invalides");
   }
+  if (auto* partie = objet.if_contains("partie"); partie && !partie->is_null()) {
+    auto lue = lire_partie(*partie);
+    if (!lue) return R::echec(illisible);
+    if (lue->total > taille_max) return R::echec(texte_trop_gros(taille_max));
+    appel.partie = std::move(*lue);
+  }
   return R::succes(std::move(appel));
+}
+
+std::uint64_t PartieCorps::debut() const {
+  const std::uint64_t pas = total / nombre + (total % nombre != 0);
+  return std::min(total, pas * index);
+}
+
+std::uint64_t PartieCorps::fin() const {
+  const std::uint64_t pas = total / nombre + (total % nombre != 0);
+  return std::min(total, pas * (std::uint64_t{index} + 1));
 }
 
 Resultat<boost::json::string> lire_corps(const LecteurCorps& lire, std::optional<std::uint64_t> longueur,
@@ -102,6 +149,8 @@ ResultatCommande executer_appel_corps(const TableCommandes& commandes, AppelCorp
   args.emplace(appel.champ_texte, std::move(corps));
   return commandes.executer(appel.commande, args);
 }
+
+std::string reponse_partie_recue() { return R"({"ok":true,"partiel":true})"; }
 
 std::string reponse_appel_corps(const ResultatCommande& resultat) {
   boost::json::object reponse;

@@ -10,6 +10,13 @@
 // With "texte", the body becomes that text argument; without it, the body is
 // the command's bytes. The answer is always a small JSON object:
 // {"ok": true, "valeur": ...} or {"ok": false, "erreur": "..."}.
+//
+// A large body may come as a few parts posted at once, which the engine
+// carries side by side: each part's envelope adds
+// "partie": {"envoi": "<id>", "index": i, "nombre": n, "total": <bytes>}, and
+// part i holds bytes [i*t, min(total, (i+1)*t)) of the whole, t being total/n
+// rounded up (see assemblage_corps.hpp). Every part but the one that completes
+// the body is answered {"ok": true, "partiel": true}.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,10 +37,25 @@ inline constexpr std::string_view chemin_appel_corps = "/_pont";
 // a runaway page cannot make the host hold gigabytes.
 inline constexpr std::uint64_t taille_max_corps = std::uint64_t{256} << 20;
 
+// Where one part of a body sent in parts belongs.
+struct PartieCorps {
+  std::string envoi;  // chosen by the page, the same for every part of one body
+  std::uint32_t index = 0;
+  std::uint32_t nombre = 1;
+  std::uint64_t total = 0;  // bytes of the whole body
+
+  // Bytes [debut, fin) of the whole body.
+  [[nodiscard]] std::uint64_t debut() const;
+  [[nodiscard]] std::uint64_t fin() const;
+};
+
+inline constexpr std::uint32_t parties_max = 16;
+
 struct AppelCorps {
   std::string commande;
   boost::json::object args;
   std::string champ_texte;  // empty: the body is the command's bytes
+  std::optional<PartieCorps> partie = std::nullopt;
 };
 
 // What the window knows of one request to the application's scheme.
@@ -69,5 +91,7 @@ ResultatCommande executer_appel_corps(const TableCommandes& commandes, AppelCorp
 
 // The JSON text answered to the page.
 std::string reponse_appel_corps(const ResultatCommande& resultat);
+// The answer to a part that did not complete its body.
+std::string reponse_partie_recue();
 
 }  // namespace korvel

@@ -15,6 +15,8 @@ interface Envoi {
   /** The body's bytes when the request was made. */
   octets: Uint8Array;
   repondre: (valeur: unknown) => void;
+  /** Answers with this JSON object as it stands. */
+  repondreJson: (reponse: object) => void;
   echouer: () => void;
 }
 
@@ -30,6 +32,8 @@ function fenetre() {
     webkit: { messageHandlers: { korvel: { postMessage: async () => null } } },
     TextEncoder,
     Blob,
+    ArrayBuffer,
+    Uint8Array,
     setTimeout,
     clearTimeout,
     fetch: (adresse: string, init: { body: unknown }) =>
@@ -41,6 +45,7 @@ function fenetre() {
           corps,
           octets,
           repondre: (valeur) => ok({ json: async () => ({ ok: true, valeur }) }),
+          repondreJson: (reponse) => ok({ json: async () => reponse }),
           echouer: () => ko(new TypeError('Load failed')),
         });
       }),
@@ -118,5 +123,71 @@ describe('pont de la fenêtre Linux : texte envoyé comme corps de requête', ()
     envoi2.repondre(3);
     envoi1.repondre(1);
     expect(await Promise.all([premier, second])).toEqual([1, 3]);
+  });
+});
+
+describe('pont de la fenêtre Linux : grand corps envoyé en plusieurs parties', () => {
+  const enveloppe = (e: Envoi) => JSON.parse(decodeURIComponent(e.adresse.split('?')[1]));
+  // 2.5 MiB of text ending in accents: two parts of at least 1 MiB, cut between the bytes of a character.
+  const texte = 'x'.repeat((5 << 19) - 3) + '«é»';
+
+  it('poste les parties ensemble ; leurs octets bout à bout sont le texte, la réponse est celle de la partie finale', async () => {
+    const { pont, envois } = fenetre();
+    const appel = pont.envoyer('maj_snapshot_wifi', { a: 1 }, texte, 'snapshotJson');
+    await attendreEnvoi(envois, 2);
+    expect(envois).toHaveLength(2);
+    const total = utf8(texte).length;
+    const parties = envois.map(enveloppe);
+    expect(parties.map((p) => ({ ...p, partie: { ...p.partie, envoi: 'e' } }))).toEqual(
+      [0, 1].map((index) => ({
+        commande: 'maj_snapshot_wifi',
+        args: { a: 1 },
+        texte: 'snapshotJson',
+        partie: { envoi: 'e', index, nombre: 2, total },
+      })),
+    );
+    expect(parties[1].partie.envoi).toBe(parties[0].partie.envoi);
+    expect(envois[0].octets.length).toBe(Math.ceil(total / 2));
+    const bout = new Uint8Array(total);
+    bout.set(envois[0].octets);
+    bout.set(envois[1].octets, envois[0].octets.length);
+    expect(Buffer.from(bout).equals(utf8(texte))).toBe(true);
+    // The part that completes the body may be any of them.
+    envois[1].repondre('{"ok":true,"revision":7}');
+    envois[0].repondreJson({ ok: true, partiel: true });
+    expect(await appel).toBe('{"ok":true,"revision":7}');
+
+    // Bytes too, four parts at most; the next body is another send.
+    const octets = new Uint8Array(4 << 20);
+    const fichier = pont.envoyer('enregistrer_fichier_morceau', { transfert: 't', position: 0 }, octets);
+    await attendreEnvoi(envois, 6);
+    const suivantes = envois.slice(2).map(enveloppe);
+    expect(suivantes.map((p) => p.partie.nombre)).toEqual([4, 4, 4, 4]);
+    expect(suivantes[0].partie.envoi).not.toBe(parties[0].partie.envoi);
+    for (const e of envois.slice(2, 5)) e.repondreJson({ ok: true, partiel: true });
+    envois[5].repondre(9);
+    expect(await fichier).toBe(9);
+  });
+
+  it.each([
+    [
+      'une partie refusée',
+      (e: Envoi) => e.repondreJson({ ok: false, erreur: 'Envoi en plusieurs parties incohérent' }),
+      'Envoi en plusieurs parties incohérent',
+    ],
+    ['une partie qui ne passe pas', (e: Envoi) => e.echouer(), "L'application n'a pas reçu les données"],
+    ['aucune partie finale', (e: Envoi) => e.repondreJson({ ok: true, partiel: true }), "Réponse de l'application illisible"],
+  ])('%s : l’envoi échoue avec son message, et la mémoire est rendue', async (_nom, repondre, message) => {
+    const { pont, envois } = fenetre();
+    const appel = pont.envoyer('maj_snapshot_wifi', {}, texte, 'snapshotJson');
+    await attendreEnvoi(envois, 2);
+    envois[0].repondreJson({ ok: true, partiel: true });
+    repondre(envois[1]);
+    await expect(appel).rejects.toThrow(message);
+    // The kept memory serves the next send: it was given back.
+    const suivant = pont.envoyer('maj_snapshot_wifi', {}, 'petit', 'snapshotJson');
+    (await attendreEnvoi(envois, 3)).repondre(1);
+    await suivant;
+    expect(tampon(envois[2].corps)).toBe(tampon(envois[0].corps));
   });
 });

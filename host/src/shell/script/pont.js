@@ -62,20 +62,16 @@
       if (!reserveOccupee) reserve = null;
     }, 15000);
   };
-  // `texte`: the name of the text argument the body stands for; without it,
-  // the body is the command's bytes.
-  const envoyer = async (commande, args, contenu, texte) => {
-    if (typeof commande !== "string" || commande === "")
-      throw new Error("Commande manquante");
-    const enveloppe = { commande, args: args == null ? {} : args };
-    if (texte !== undefined) enveloppe.texte = texte;
-    // A Blob body never reaches the application's scheme: its bytes go instead.
-    if (typeof Blob === 'function' && contenu instanceof Blob) contenu = await contenu.arrayBuffer();
-    const enReserve =
-      texte !== undefined && typeof contenu === "string"
-        ? prendreReserve(contenu)
-        : null;
-    if (enReserve !== null) contenu = enReserve;
+  const PARTIE_MIN = 1 << 20;
+  const PARTIES_MAX = 4;
+  let envois = 0;
+  const messageErreur = (r) =>
+    typeof r.erreur === "string" && r.erreur !== ""
+      ? r.erreur
+      : "Réponse de l'application illisible";
+  // One request to the host; its small JSON answer, or an error when the
+  // request or its answer did not get through.
+  const poster = async (enveloppe, contenu) => {
     let reponse;
     try {
       reponse = await recuperer(
@@ -92,19 +88,66 @@
       throw new Error(
         "L'application n'a pas reçu les données : " + enErreur(erreur).message,
       );
-    } finally {
-      // The body was taken when the request was made; the answer means it is read.
-      if (enReserve !== null) rendreReserve();
     }
     const r = await reponse.json().catch(() => null);
     if (!r || typeof r !== "object")
       throw new Error("Réponse de l'application illisible");
-    if (r.ok === true) return r.valeur;
-    throw new Error(
-      typeof r.erreur === "string" && r.erreur !== ""
-        ? r.erreur
-        : "Réponse de l'application illisible",
-    );
+    return r;
+  };
+  // `texte`: the name of the text argument the body stands for; without it,
+  // the body is the command's bytes.
+  const envoyer = async (commande, args, contenu, texte) => {
+    if (typeof commande !== "string" || commande === "")
+      throw new Error("Commande manquante");
+    const enveloppe = { commande, args: args == null ? {} : args };
+    if (texte !== undefined) enveloppe.texte = texte;
+    // A Blob body never reaches the application's scheme: its bytes go instead.
+    if (typeof Blob === 'function' && contenu instanceof Blob) contenu = await contenu.arrayBuffer();
+    const enReserve =
+      texte !== undefined && typeof contenu === "string"
+        ? prendreReserve(contenu)
+        : null;
+    if (enReserve !== null) contenu = enReserve;
+    // A large body goes as a few parts posted at once: the engine carries
+    // them side by side instead of one long copy after another, and the host
+    // puts them back together. Parts of at least 1 MiB, four at most.
+    const octets =
+      contenu instanceof ArrayBuffer
+        ? new Uint8Array(contenu)
+        : ArrayBuffer.isView(contenu)
+          ? new Uint8Array(contenu.buffer, contenu.byteOffset, contenu.byteLength)
+          : null;
+    const nombre = octets
+      ? Math.min(PARTIES_MAX, Math.floor(octets.byteLength / PARTIE_MIN))
+      : 1;
+    try {
+      if (nombre < 2) {
+        const r = await poster(enveloppe, contenu);
+        if (r.ok === true) return r.valeur;
+        throw new Error(messageErreur(r));
+      }
+      const total = octets.byteLength;
+      const pas = Math.ceil(total / nombre);
+      const envoi = Date.now().toString(36) + "-" + String(++envois);
+      const reponses = await Promise.allSettled(
+        Array.from({ length: nombre }, (_, index) =>
+          poster(
+            { ...enveloppe, partie: { envoi, index, nombre, total } },
+            octets.subarray(Math.min(total, index * pas), Math.min(total, (index + 1) * pas)),
+          ),
+        ),
+      );
+      const echouee = reponses.find((r) => r.status === "rejected");
+      if (echouee) throw echouee.reason;
+      const refusee = reponses.find((r) => r.value.ok !== true);
+      if (refusee) throw new Error(messageErreur(refusee.value));
+      const finale = reponses.find((r) => r.value.partiel !== true);
+      if (!finale) throw new Error("Réponse de l'application illisible");
+      return finale.value.valeur;
+    } finally {
+      // Every body was taken when its request was made; the answers mean they are read.
+      if (enReserve !== null) rendreReserve();
+    }
   };
   const pont = corps
     ? { invoke, octets: false, corps: true, envoyer }

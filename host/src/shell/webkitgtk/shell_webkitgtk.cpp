@@ -14,6 +14,7 @@
 
 #include "app/configuration.hpp"
 #include "commands/appel_corps.hpp"
+#include "commands/assemblage_corps.hpp"
 #include "shell/file_travaux.hpp"
 #include "shell/shell.hpp"
 #include "shell/taille_fenetre.hpp"
@@ -39,6 +40,8 @@ struct Shell {
   GtkPageOrientation orientation_impression = GTK_PAGE_ORIENTATION_PORTRAIT;
   // Test aid: prints go straight to this PDF file, the dialog accepted unseen.
   std::string impression_vers_pdf;
+  // Large bodies the page sends in parts, put back together.
+  AssemblageCorps assemblage;
 };
 
 std::string mime_seul(const std::string& type) { return type.substr(0, type.find(';')); }
@@ -121,19 +124,27 @@ void appel_par_corps(Shell* shell, WebKitURISchemeRequest* requete) {
                              std::move(appel).valeur(),
                              {}};
   shell->travaux->soumettre([a]() {
-    auto corps = Resultat<boost::json::string>::succes(boost::json::string(reserve_grands_blocs()));
-    if (a->flux) {
-      corps = lire_corps(
-          [a](char* tampon, std::size_t taille) -> std::ptrdiff_t {
-            gsize lu = 0;
-            if (!g_input_stream_read_all(a->flux, tampon, taille, &lu, nullptr, nullptr)) return -1;
-            return static_cast<std::ptrdiff_t>(lu);
-          },
-          a->longueur);
+    const LecteurCorps lire = [a](char* tampon, std::size_t taille) -> std::ptrdiff_t {
+      if (!a->flux) return 0;
+      gsize lu = 0;
+      if (!g_input_stream_read_all(a->flux, tampon, taille, &lu, nullptr, nullptr)) return -1;
+      return static_cast<std::ptrdiff_t>(lu);
+    };
+    if (a->appel.partie) {
+      auto corps = a->shell->assemblage.recevoir(a->appel, lire, a->longueur);
+      if (!corps)
+        a->reponse = reponse_appel_corps(ResultatCommande::echec(corps.erreur()));
+      else if (!corps.valeur())
+        a->reponse = reponse_partie_recue();
+      else
+        a->reponse = reponse_appel_corps(
+            executer_appel_corps(a->shell->contexte.commandes, std::move(a->appel), std::move(*corps.valeur())));
+    } else {
+      auto corps = lire_corps(lire, a->longueur);
+      a->reponse = reponse_appel_corps(
+          corps ? executer_appel_corps(a->shell->contexte.commandes, std::move(a->appel), std::move(corps).valeur())
+                : ResultatCommande::echec(corps.erreur()));
     }
-    a->reponse = reponse_appel_corps(
-        corps ? executer_appel_corps(a->shell->contexte.commandes, std::move(a->appel), std::move(corps).valeur())
-              : ResultatCommande::echec(corps.erreur()));
     // At the main loop's normal priority: an idle source waits behind the page's own work.
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, appel_fini, a, nullptr);
   });
@@ -512,7 +523,7 @@ bool lancer_shell(int& argc, char**& argv, const ContexteApplication& contexte, 
   g_set_application_name(std::string(configuration::nom_produit).c_str());
   if (!gtk_init_check(&argc, &argv)) return false;
 
-  Shell shell{contexte, options, nullptr, nullptr, {}, nullptr, GTK_PAGE_ORIENTATION_PORTRAIT, {}};
+  Shell shell{contexte, options, nullptr, nullptr, {}, nullptr, GTK_PAGE_ORIENTATION_PORTRAIT, {}, {}};
   shell.origine = options.developpement ? std::string(configuration::source_developpement) : origine_app;
   shell.travaux = std::make_unique<FileTravaux>(4);
 
