@@ -4,13 +4,20 @@
 // natively, then in the page, then natively again, and the ratio is the
 // median of the tours' own ratios. A shared or virtual machine also changes
 // speed for seconds at a time (the same native derivation here went from 61
-// to 112 ms between two runs with nothing else running): a tour whose two
-// native runs disagree straddled such a change and compares two different
-// machines, so it is set aside when enough steady tours remain. Returns true
-// when something broke (a wrong hash), never on speed.
+// to 112 ms between two runs with nothing else running), and not always for
+// both kinds of code: the native derivation uses the processor's SHA
+// instructions, the fallback plain integer arithmetic, and a busy neighbour
+// on the same physical core can slow the second alone (the fallback then took
+// 300 ms against its usual 190 while the native runs held at 130). So each
+// tour also times a fixed stretch of the same compression in Node before and
+// after, a witness of the machine's speed for such code: a tour whose two
+// native runs disagree, or whose witness ran slower than the run's fastest,
+// compares two different machines and is set aside when enough steady tours
+// remain. Returns true when something broke (a wrong hash), never on speed.
 import { pbkdf2Sync } from 'node:crypto';
 import { loadavg } from 'node:os';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
   avecChromium,
   chromiumAbsent,
@@ -29,6 +36,8 @@ const TOURS = 7;
 /** Two native runs of one tour further apart than this: the machine changed speed during the tour. */
 const ECART_STABLE = 0.2;
 const TOURS_STABLES_MIN = 3;
+/** Iterations of the witness: about 20 ms on a desktop PC. */
+const ITERATIONS_TEMOIN = 60_000;
 
 function natif() {
   const cpu0 = process.cpuUsage();
@@ -61,6 +70,25 @@ async function horlogeProcesseurPage(onglet) {
   }
 }
 
+/**
+ * The witness: the fallback's own compression run in Node for a fixed number
+ * of iterations, CPU ms. Its speed follows the machine's for the page's code.
+ */
+async function preparerTemoin(dossier) {
+  // A folder of its own: a build empties the folder it writes to.
+  const fichier = await construire('../src/access/sha256-deroule.ts', join(dossier, 'temoin'), 'deroule.mjs');
+  const { IV_SHA256, iterer } = await import(pathToFileURL(fichier).href);
+  const etats = [0, 1, 2, 3, 4].map((k) => Int32Array.from(IV_SHA256, (v) => v ^ k));
+  const temoin = () => {
+    const cpu0 = process.cpuUsage();
+    for (let fait = 0; fait < ITERATIONS_TEMOIN; fait += 500) iterer(...etats, 500);
+    const cpu = process.cpuUsage(cpu0);
+    return (cpu.user + cpu.system) / 1000;
+  };
+  for (let i = 0; i < 10; i++) temoin();
+  return temoin;
+}
+
 /** The two native runs around a page run: their mean, and how far apart they are. */
 function moyenneNatif(a, b) {
   const ecart = Math.abs(a.cpuMs - b.cpuMs) / Math.min(a.cpuMs, b.cpuMs);
@@ -71,7 +99,7 @@ const charge = () => loadavg()[0].toFixed(2);
 const ligne = (libelle, ms, suite = '') => console.log(`  ${libelle.padEnd(48)} ${ms.toFixed(0).padStart(6)} ms${suite}`);
 const rapport = (r) => `${r.toFixed(2).padStart(5)}× natif`;
 
-async function mesurer(navigateur, dossier) {
+async function mesurer(navigateur, dossier, temoin) {
   const site = await servir(dossier, pageScenario('hachage.js', 'bancHachage'));
   const onglet = await navigateur.newPage();
   try {
@@ -83,13 +111,20 @@ async function mesurer(navigateur, dossier) {
     const premiere = await etape('premiere');
     const tours = [];
     for (let i = 0; i < TOURS; i++) {
+      const temoinAvant = temoin();
       const n = natif();
       const avant = await horloge?.();
       const secours = await etape('secours');
       const cpuSecours = horloge ? (await horloge()) - avant : NaN;
       const apres = natif();
+      const temoinApres = temoin();
       const webcrypto = await etape('webcrypto');
-      tours.push({ natif: moyenneNatif(n, apres), secours: { ...secours, cpuMs: cpuSecours }, webcrypto });
+      tours.push({
+        natif: moyenneNatif(n, apres),
+        temoin: Math.max(temoinAvant, temoinApres),
+        secours: { ...secours, cpuMs: cpuSecours },
+        webcrypto,
+      });
     }
     // The slower libraries, once each, only to compare.
     const autres = [
@@ -110,14 +145,21 @@ export async function executerBancHachage() {
   try {
     await construire('hachage-scenario.ts', dossier, 'hachage.js');
     const chargeAvant = charge();
-    const { premiere, tours: tousLesTours, autres } = await avecChromium((n) => mesurer(n, dossier));
-    const stables = tousLesTours.filter((t) => t.natif.ecart <= ECART_STABLE);
+    const temoin = await preparerTemoin(dossier);
+    const { premiere, tours: tousLesTours, autres } = await avecChromium((n) => mesurer(n, dossier, temoin));
+    const temoinMin = Math.min(...tousLesTours.map((t) => t.temoin));
+    for (const t of tousLesTours) t.lenteur = t.temoin / temoinMin - 1;
+    const stables = tousLesTours.filter((t) => t.natif.ecart <= ECART_STABLE && t.lenteur <= ECART_STABLE);
     const tours = stables.length >= TOURS_STABLES_MIN ? stables : tousLesTours;
-    const ecarts = tousLesTours.map((t) => `${(100 * t.natif.ecart).toFixed(0)} %`).join(', ');
-    console.log(`  ${TOURS} tours alternés (natif, la page, natif) ; charge de la machine ${chargeAvant} → ${charge()}`);
+    const pourcents = (valeurs) => valeurs.map((v) => `${(100 * v).toFixed(0)} %`).join(', ');
     console.log(
-      `  écart entre les deux natifs de chaque tour : ${ecarts} ; ${tours.length} tours retenus` +
-        (tours === stables ? ` (écart ≤ ${100 * ECART_STABLE} %)` : ' (machine instable : tous)'),
+      `  ${TOURS} tours alternés (témoin, natif, la page, natif, témoin) ; charge de la machine ${chargeAvant} → ${charge()}`,
+    );
+    console.log(`  écart entre les deux natifs de chaque tour : ${pourcents(tousLesTours.map((t) => t.natif.ecart))}`);
+    console.log(`  témoin plus lent que le plus rapide de : ${pourcents(tousLesTours.map((t) => t.lenteur))}`);
+    console.log(
+      `  ${tours.length} tours retenus` +
+        (tours === stables ? ` (écarts ≤ ${100 * ECART_STABLE} %)` : ' (machine instable : tous)'),
     );
 
     const attendu = tousLesTours[0].natif.hex;
