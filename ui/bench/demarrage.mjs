@@ -1,6 +1,9 @@
 // Start-up benchmark in Chromium: the real application on 20 000 orders in a
 // real IndexedDB. Every figure is a ratio to a bare getAll of the orders
-// table in the same run, so machines compare. Counts the records IndexedDB
+// table in the same run, so machines compare: each tour times the bare
+// getAll right before its start-up, and a figure is the median of the tours'
+// own ratios, so that a machine whose speed changes between tours (a shared
+// or virtual one does, for seconds at a time) compares like with like. Counts the records IndexedDB
 // delivers for the orders table: the table is read once. Returns true when
 // something broke, never on speed.
 import { writeFile } from 'node:fs/promises';
@@ -53,21 +56,24 @@ async function mesurer(navigateur, url) {
   if (PROFIL) await profiler(onglet, recharger);
 
   const ref = mediane(m.reference);
+  const ratios = (valeurs) => valeurs.map((v, i) => v / m.reference[i]);
   const ratio = (valeurs, but, libelle) => {
-    const r = mediane(valeurs) / ref;
+    const parTour = ratios(valeurs);
+    const r = mediane(parTour);
     ligneResultat(libelle, `${r.toFixed(2)}× (${mediane(valeurs).toFixed(0)} ms)`, `≤ ${but}×`, r <= but, 52);
+    console.log(`    tours ${parTour.map((x) => x.toFixed(2)).join(', ')}`);
   };
-  console.log(`  référence : getAll nu de la table des commandes ${ref.toFixed(0)} ms`);
+  console.log(`  référence : getAll nu de la table des commandes ${ref.toFixed(0)} ms (tours ${m.reference.map((x) => x.toFixed(0)).join(', ')})`);
   ratio(m.espace, 0.5, 'espace de travail peint après le démarrage');
   ratio(m.ouverture, 1.3, 'commandes peintes, liste ouverte aussitôt après');
   console.log(`  page bloquée au plus, du démarrage aux commandes peintes : ${mediane(m.bloc).toFixed(0)} ms (tours ${Math.min(...m.bloc).toFixed(0)}–${Math.max(...m.bloc).toFixed(0)} ms)`);
-  console.log(`  du démarrage aux commandes peintes : ${(mediane(m.depuisDebut) / ref).toFixed(2)}× (${mediane(m.depuisDebut).toFixed(0)} ms)`);
+  console.log(`  du démarrage aux commandes peintes : ${mediane(ratios(m.depuisDebut)).toFixed(2)}× (${mediane(m.depuisDebut).toFixed(0)} ms)`);
   const lues = Math.max(...m.lues);
   const luesFin = Math.max(...m.luesFin);
   ligneResultat('fiches de commandes livrées par IndexedDB', `${lues}`, `= ${COMMANDES}`, lues === COMMANDES, 52);
   console.log(`  … et une fois tous les comptages faits : ${luesFin}`);
   console.log(
-    `  enregistrement dans ${COMMANDES} fiches, jusqu'à la liste repeinte : ${(mediane(m.enregistrement) / ref).toFixed(2)}× ` +
+    `  enregistrement dans ${COMMANDES} fiches, jusqu'à la liste repeinte : ${mediane(ratios(m.enregistrement)).toFixed(2)}× ` +
       `(${mediane(m.enregistrement).toFixed(0)} ms), fiches de commandes relues : ${Math.max(...m.luesEnregistrement)}`,
   );
   await onglet.close();
