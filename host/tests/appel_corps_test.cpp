@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/appel_corps.hpp"
+#include "flux_corps.hpp"
 
 namespace korvel {
 namespace {
@@ -88,22 +89,6 @@ TEST(AppelCorps, RefusesWhatOnlyTheApplicationsOwnPageMaySend) {
     EXPECT_EQ(appel.erreur(), c.attendu) << c.nom;
   }
 }
-
-// A body handed out in pieces of at most `pas` bytes, as a stream does; `panne`: the read that fails.
-struct Flux {
-  std::string donnees;
-  std::size_t pas = 3;
-  int panne = -1;
-  std::size_t lu = 0;
-  int lectures = 0;
-  std::ptrdiff_t operator()(char* tampon, std::size_t taille) {
-    if (lectures++ == panne) return -1;
-    const std::size_t n = std::min({taille, pas, donnees.size() - lu});
-    std::memcpy(tampon, donnees.data() + lu, n);
-    lu += n;
-    return static_cast<std::ptrdiff_t>(n);
-  }
-};
 
 TEST(AppelCorps, ReadsTheBodyWhole) {
   std::string octets(10'000, '\0');

@@ -8,27 +8,12 @@
 #include <vector>
 
 #include "commands/assemblage_corps.hpp"
+#include "flux_corps.hpp"
 
 namespace korvel {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A body handed out in pieces of at most `pas` bytes, as a stream does; `panne`: the read that fails.
-struct Flux {
-  std::string donnees;
-  std::size_t pas = 4093;
-  int panne = -1;
-  std::size_t lu = 0;
-  int lectures = 0;
-  std::ptrdiff_t operator()(char* tampon, std::size_t taille) {
-    if (lectures++ == panne) return -1;
-    const std::size_t n = std::min({taille, pas, donnees.size() - lu});
-    std::memcpy(tampon, donnees.data() + lu, n);
-    lu += n;
-    return static_cast<std::ptrdiff_t>(n);
-  }
-};
 
 std::string texte_exemple(std::size_t taille) {
   std::string t(taille, '\0');
