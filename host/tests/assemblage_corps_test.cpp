@@ -15,6 +15,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A part's outcome: nothing while parts are due, else the whole body or an error.
+using Recu = std::optional<Resultat<boost::json::string>>;
+std::string erreur_de(const Recu& r) { return r && !*r ? r->erreur() : ""; }
+
 std::string texte_exemple(std::size_t taille) {
   std::string t(taille, '\0');
   for (std::size_t i = 0; i < taille; ++i) t[i] = static_cast<char>('a' + (i * 7 + i / 97) % 26);
@@ -58,12 +62,12 @@ TEST(AssemblageCorps, PutsThePartsBackInPlaceWhateverTheirOrder) {
     for (std::size_t k = 0; k < ordre.size(); ++k) {
       Flux flux{part(texte, ordre[k], 4)};
       auto r = assemblage.recevoir(appel_partie("e1", ordre[k], 4, texte.size()), std::ref(flux), std::nullopt);
-      ASSERT_TRUE(r) << r.erreur();
+      ASSERT_EQ(erreur_de(r), "");
       if (k + 1 < ordre.size()) {
-        EXPECT_FALSE(r.valeur()) << "partie " << ordre[k];
+        EXPECT_FALSE(r) << "partie " << ordre[k];
       } else {
-        ASSERT_TRUE(r.valeur());
-        EXPECT_EQ(*r.valeur(), texte);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->valeur(), texte);
       }
     }
     EXPECT_EQ(assemblage.en_cours(), 0u);
@@ -81,10 +85,8 @@ TEST(AssemblageCorps, ReadsThePartsOnSeveralThreadsAtOnce) {
       fils.emplace_back([&, i] {
         Flux flux{part(texte, i, 4), 1 << 16};
         auto r = assemblage.recevoir(appel_partie("e", i, 4, texte.size()), std::ref(flux), std::nullopt);
-        if (r)
-          entiers[i] = std::move(r).valeur();
-        else
-          erreurs[i] = r.erreur();
+        erreurs[i] = erreur_de(r);
+        if (r && *r) entiers[i] = std::move(*r).valeur();
       });
     }
     for (auto& f : fils) f.join();
@@ -159,18 +161,17 @@ TEST(AssemblageCorps, APartThatDoesNotFitFailsTheWholeBody) {
     AssemblageCorps assemblage(4, taille_max_corps, 30s);
     const auto t0 = AssemblageCorps::Horloge::now();
     Flux premier{part(texte, 0, 3)};
-    ASSERT_TRUE(assemblage.recevoir(appel_partie("e", 0, 3, texte.size()), std::ref(premier), std::nullopt, t0));
+    ASSERT_FALSE(assemblage.recevoir(appel_partie("e", 0, 3, texte.size()), std::ref(premier), std::nullopt, t0));
     auto r = assemblage.recevoir(c.appel(), std::ref(c.flux), c.longueur, t0);
-    ASSERT_FALSE(r) << c.nom;
-    EXPECT_EQ(r.erreur(), c.attendu) << c.nom;
+    ASSERT_TRUE(r && !*r) << c.nom;
+    EXPECT_EQ(r->erreur(), c.attendu) << c.nom;
     // The parts still to come carry the error; nothing is handed to the command.
     for (std::uint32_t i = c.compte ? 2 : 1; i < 3; ++i) {
       Flux flux{part(texte, i, 3)};
       auto suite = assemblage.recevoir(appel_partie("e", i, 3, texte.size()), std::ref(flux), std::nullopt, t0);
       if (suite) {
-        EXPECT_FALSE(suite.valeur()) << c.nom << " #" << i;
-      } else {
-        EXPECT_EQ(suite.erreur(), c.attendu) << c.nom << " #" << i;
+        EXPECT_FALSE(*suite) << c.nom << " #" << i;
+        EXPECT_EQ(erreur_de(suite), c.attendu) << c.nom << " #" << i;
       }
     }
     // Gone once every part has come, or at the deadline.
@@ -187,17 +188,18 @@ TEST(AssemblageCorps, BoundsTheBodiesBeingAssembledAndDropsAbandonedOnes) {
     Flux flux{std::string(PartieCorps{envoi, 0, 2, total}.fin(), 'x')};
     return assemblage.recevoir(appel_partie(envoi, 0, 2, total), std::ref(flux), std::nullopt, t);
   };
-  ASSERT_TRUE(commencer("a", 400, t0));
-  ASSERT_TRUE(commencer("b", 400, t0));
+  ASSERT_FALSE(commencer("a", 400, t0));
+  ASSERT_FALSE(commencer("b", 400, t0));
   const std::string trop = "Trop de données en cours de réception : réessayez dans un instant.";
-  EXPECT_EQ(commencer("c", 10, t0).erreur(), trop);  // a third body
+  EXPECT_EQ(erreur_de(commencer("c", 10, t0)), trop);  // a third body
   AssemblageCorps petit(4, 1000, 30s);
   Flux f{std::string(300, 'x')};
-  ASSERT_TRUE(petit.recevoir(appel_partie("a", 0, 2, 600), std::ref(f), std::nullopt, t0));
+  ASSERT_FALSE(petit.recevoir(appel_partie("a", 0, 2, 600), std::ref(f), std::nullopt, t0));
   Flux g{std::string(250, 'x')};
-  EXPECT_EQ(petit.recevoir(appel_partie("b", 0, 2, 500), std::ref(g), std::nullopt, t0).erreur(), trop);  // 1100 bytes
+  EXPECT_EQ(erreur_de(petit.recevoir(appel_partie("b", 0, 2, 500), std::ref(g), std::nullopt, t0)),
+            trop);  // 1100 bytes
   // Parts that stop coming: the body goes after the deadline and makes room.
-  EXPECT_TRUE(commencer("c", 10, t0 + 31s));
+  EXPECT_FALSE(commencer("c", 10, t0 + 31s));
   EXPECT_EQ(assemblage.en_cours(), 1u);
 }
 

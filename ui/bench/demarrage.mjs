@@ -3,9 +3,9 @@
 // table in the same run, so machines compare: each tour times the bare
 // getAll right before its start-up, and a figure is the median of the tours'
 // own ratios, so that a machine whose speed changes between tours (a shared
-// or virtual one does, for seconds at a time) compares like with like. Counts the records IndexedDB
-// delivers for the orders table: the table is read once. Returns true when
-// something broke, never on speed.
+// or virtual one does, for seconds at a time) compares like with like.
+// Counts the records IndexedDB delivers for the orders table: the table is
+// read once. Returns true when something broke, never on speed.
 import { writeFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { ligneResultat, mediane, mesurerSurPage, ouvrirOngletBanc, rechargerBanc } from './outils.mjs';

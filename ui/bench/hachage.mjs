@@ -33,7 +33,7 @@ const NOM_SECOURS = 'secours (SHA-256 déroulé)';
 const OBJECTIFS = { 'Web Crypto': 1.3, [NOM_SECOURS]: 2 };
 const BLOC_MAX_MS = 50;
 const TOURS = 7;
-/** Two native runs of one tour further apart than this: the machine changed speed during the tour. */
+/** Two native runs of one tour further apart than this, or its witness this much slower than the run's fastest: the machine changed speed. */
 const ECART_STABLE = 0.2;
 const TOURS_STABLES_MIN = 3;
 /** Iterations of the witness: about 20 ms on a desktop PC. */
@@ -170,7 +170,7 @@ export async function executerBancHachage() {
       `  (processeur ${mediane(tours.map((t) => t.natif.cpuMs)).toFixed(0)} ms)`,
     );
     let casse = tousLesTours.some((t) => t.natif.hex !== attendu);
-    // Each judged against the native run of its own tour: the median of the
+    // Each judged against the native runs of its own tour: the median of the
     // tours' ratios, and their spread.
     const resumer = (ratios) => rapport(mediane(ratios));
     const ecart = (ratios) => `  (tours ${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)})`;

@@ -18,17 +18,10 @@ std::string texte_trop_gros(std::uint64_t taille_max) {
   return "Données trop volumineuses pour l'application (plus de " + std::to_string(taille_max >> 20) + " Mo).";
 }
 
-// A whole number in [min, max] as JSON gives it (signed or unsigned).
+// A whole number in [min, max], read as every JSON number is.
 std::optional<std::uint64_t> entier(const boost::json::value* v, std::uint64_t min, std::uint64_t max) {
-  if (!v) return std::nullopt;
-  std::uint64_t n = 0;
-  if (v->is_uint64())
-    n = v->get_uint64();
-  else if (v->is_int64() && v->get_int64() >= 0)
-    n = static_cast<std::uint64_t>(v->get_int64());
-  else
-    return std::nullopt;
-  if (n < min || n > max) return std::nullopt;
+  const auto n = entier_non_signe(v);
+  if (!n || *n < min || *n > max) return std::nullopt;
   return n;
 }
 

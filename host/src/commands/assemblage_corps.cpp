@@ -38,11 +38,11 @@ std::size_t AssemblageCorps::en_cours() const {
   return envois_.size();
 }
 
-Resultat<std::optional<boost::json::string>> AssemblageCorps::recevoir(const AppelCorps& appel,
+std::optional<Resultat<boost::json::string>> AssemblageCorps::recevoir(const AppelCorps& appel,
                                                                        const LecteurCorps& lire,
                                                                        std::optional<std::uint64_t> longueur,
                                                                        Horloge::time_point maintenant) {
-  using R = Resultat<std::optional<boost::json::string>>;
+  using R = Resultat<boost::json::string>;
   if (!appel.partie) return R::echec(envoi_incoherent);
   const PartieCorps& p = *appel.partie;
   char* destination = nullptr;
@@ -106,15 +106,15 @@ Resultat<std::optional<boost::json::string>> AssemblageCorps::recevoir(const App
   return terminer(e, std::move(erreur));
 }
 
-Resultat<std::optional<boost::json::string>> AssemblageCorps::terminer(std::map<std::string, Envoi>::iterator e,
+std::optional<Resultat<boost::json::string>> AssemblageCorps::terminer(std::map<std::string, Envoi>::iterator e,
                                                                        std::optional<std::string> erreur) {
-  using R = Resultat<std::optional<boost::json::string>>;
+  using R = Resultat<boost::json::string>;
   Envoi& envoi = e->second;
   if (erreur && !envoi.echec) envoi.echec = erreur;
   ++envoi.terminees;
   if (envoi.terminees < envoi.nombre) {
     if (envoi.echec) return R::echec(*envoi.echec);
-    return R::succes(std::nullopt);
+    return std::nullopt;
   }
   // The last part: the body is whole, or the error goes to this part's answer too.
   auto echec = std::move(envoi.echec);

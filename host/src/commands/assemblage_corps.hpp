@@ -37,9 +37,10 @@ class AssemblageCorps {
                            boost::json::storage_ptr memoire = reserve_grands_blocs());
 
   // Reads the part `appel.partie` through `lire` (as lire_corps does;
-  // `longueur`: the part's announced size, if any). Succeeds with the whole
-  // body when this part completed it, with nothing when parts are still due.
-  Resultat<std::optional<boost::json::string>> recevoir(const AppelCorps& appel, const LecteurCorps& lire,
+  // `longueur`: the part's announced size, if any). Nothing while parts are
+  // still due and none has failed; else, as lire_corps, the whole body or the
+  // error that failed it.
+  std::optional<Resultat<boost::json::string>> recevoir(const AppelCorps& appel, const LecteurCorps& lire,
                                                         std::optional<std::uint64_t> longueur,
                                                         Horloge::time_point maintenant = Horloge::now());
 
@@ -62,7 +63,7 @@ class AssemblageCorps {
   };
 
   // Ends one part of `e` (under the lock): the body when it was the last part and all went well.
-  Resultat<std::optional<boost::json::string>> terminer(std::map<std::string, Envoi>::iterator e,
+  std::optional<Resultat<boost::json::string>> terminer(std::map<std::string, Envoi>::iterator e,
                                                         std::optional<std::string> erreur);
 
   const std::size_t envois_max_;

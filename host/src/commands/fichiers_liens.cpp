@@ -46,8 +46,8 @@ Resultat<std::string> ecrire_document(const std::filesystem::path& cible, std::s
   return R::succes(chemin);
 }
 
-Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& demande,
-                                                const std::filesystem::path& base, const Ouvreur& ouvreur) {
+Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& demande, const std::filesystem::path& base,
+                                                const Ouvreur& ouvreur) {
   using R = Resultat<std::string>;
   auto octets = decoder_base64(demande.contenu_base64);
   if (!octets) return R::echec(octets.erreur());

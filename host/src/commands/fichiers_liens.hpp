@@ -30,8 +30,8 @@ Resultat<std::string> ecrire_document(const std::filesystem::path& cible, std::s
 // Returns the full path of the written file. The file is written under a
 // temporary name and renamed over the target, so a failed save never leaves
 // a half-written file in place of a good one.
-Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& demande,
-                                                const std::filesystem::path& base, const Ouvreur& ouvreur);
+Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& demande, const std::filesystem::path& base,
+                                                const Ouvreur& ouvreur);
 
 bool adresse_autorisee(std::string_view url);
 Resultat<Rien> ouvrir_url_externe(const std::string& url, const Ouvreur& ouvreur);

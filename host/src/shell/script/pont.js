@@ -64,7 +64,7 @@
   };
   const PARTIE_MIN = 1 << 20;
   const PARTIES_MAX = 4;
-  let envois = 0;
+  let compteurEnvois = 0;
   const messageErreur = (r) =>
     typeof r.erreur === "string" && r.erreur !== ""
       ? r.erreur
@@ -120,27 +120,28 @@
     const nombre = octets
       ? Math.min(PARTIES_MAX, Math.floor(octets.byteLength / PARTIE_MIN))
       : 1;
-    try {
-      if (nombre < 2) {
-        const r = await poster(enveloppe, contenu);
-        if (r.ok === true) return r.valeur;
-        throw new Error(messageErreur(r));
-      }
+    const envois = [];
+    if (nombre < 2) {
+      envois.push([enveloppe, contenu]);
+    } else {
       const total = octets.byteLength;
       const pas = Math.ceil(total / nombre);
-      const envoi = Date.now().toString(36) + "-" + String(++envois);
-      const reponses = await Promise.allSettled(
-        Array.from({ length: nombre }, (_, index) =>
-          poster(
-            { ...enveloppe, partie: { envoi, index, nombre, total } },
-            octets.subarray(Math.min(total, index * pas), Math.min(total, (index + 1) * pas)),
-          ),
-        ),
-      );
+      const envoi = Date.now().toString(36) + "-" + String(++compteurEnvois);
+      for (let index = 0; index < nombre; index++) {
+        envois.push([
+          { ...enveloppe, partie: { envoi, index, nombre, total } },
+          octets.subarray(Math.min(total, index * pas), Math.min(total, (index + 1) * pas)),
+        ]);
+      }
+    }
+    try {
+      // Every answer is waited for: the kept memory goes back once all are in.
+      const reponses = await Promise.allSettled(envois.map(([e, c]) => poster(e, c)));
       const echouee = reponses.find((r) => r.status === "rejected");
       if (echouee) throw echouee.reason;
       const refusee = reponses.find((r) => r.value.ok !== true);
       if (refusee) throw new Error(messageErreur(refusee.value));
+      // The one answer that is not a part's acknowledgement carries the command's.
       const finale = reponses.find((r) => r.value.partiel !== true);
       if (!finale) throw new Error("Réponse de l'application illisible");
       return finale.value.valeur;

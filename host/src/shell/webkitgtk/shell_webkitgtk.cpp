@@ -130,21 +130,15 @@ void appel_par_corps(Shell* shell, WebKitURISchemeRequest* requete) {
       if (!g_input_stream_read_all(a->flux, tampon, taille, &lu, nullptr, nullptr)) return -1;
       return static_cast<std::ptrdiff_t>(lu);
     };
-    if (a->appel.partie) {
-      auto corps = a->shell->assemblage.recevoir(a->appel, lire, a->longueur);
-      if (!corps)
-        a->reponse = reponse_appel_corps(ResultatCommande::echec(corps.erreur()));
-      else if (!corps.valeur())
-        a->reponse = reponse_partie_recue();
-      else
-        a->reponse = reponse_appel_corps(
-            executer_appel_corps(a->shell->contexte.commandes, std::move(a->appel), std::move(*corps.valeur())));
-    } else {
-      auto corps = lire_corps(lire, a->longueur);
+    // A part that leaves others due is only acknowledged; any other body runs its command.
+    auto corps = a->appel.partie ? a->shell->assemblage.recevoir(a->appel, lire, a->longueur)
+                                 : std::optional(lire_corps(lire, a->longueur));
+    if (!corps)
+      a->reponse = reponse_partie_recue();
+    else
       a->reponse = reponse_appel_corps(
-          corps ? executer_appel_corps(a->shell->contexte.commandes, std::move(a->appel), std::move(corps).valeur())
-                : ResultatCommande::echec(corps.erreur()));
-    }
+          *corps ? executer_appel_corps(a->shell->contexte.commandes, std::move(a->appel), std::move(*corps).valeur())
+                 : ResultatCommande::echec(corps->erreur()));
     // At the main loop's normal priority: an idle source waits behind the page's own work.
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, appel_fini, a, nullptr);
   });
