@@ -3,7 +3,7 @@ import { baseDeTest } from '../test-outils';
 import { moduleParId } from '../modules/liste-modules';
 import type { Fiche } from '../types-base';
 import { compterLecturesIdb, type CompteurLectures } from './compteur-lectures';
-import { SourceLocale, idsDeLaPartie } from './source-locale';
+import { CLE_BORNES, SourceLocale, bornesValides, idsDeLaPartie } from './source-locale';
 import type { ResultatLecture } from './source';
 
 const stock = moduleParId('module4')!;
@@ -114,6 +114,78 @@ describe('suivre la lecture tranche par tranche', () => {
     });
     expect(fiches(await source.lire(T, true))).toHaveLength(15);
     fin();
+  });
+});
+
+describe('une table déjà lue est demandée en une fois, coupée où la lecture précédente l’a coupée', () => {
+  const cleBornes = () => `${CLE_BORNES}${ctx.base.name}.${T}`;
+  /** The ids a follower gets, in the order the slices come, and the list read. */
+  async function lireEnSuivant(s: SourceLocale) {
+    const vus: string[] = [];
+    const fin = s.suivreLecture(T, (tranche) => vus.push(...tranche.map((f) => f.id)));
+    const liste = fiches(await s.lire(T, false));
+    fin();
+    return { vus, liste };
+  }
+  const clesDeLaTable = async () => (await ctx.base.table(T).toCollection().primaryKeys()).map(String);
+  const article = (id: string) => ({ id, modifie_le: '2026-02-01T00:00:00.000Z', est_formation: false, designation: id });
+
+  it('chaque fiche une fois, dans l’ordre des clés, même quand la table a changé depuis les coupes', async () => {
+    await remplir(450);
+    expect((await lireEnSuivant(source)).vus).toHaveLength(450);
+    // Every 100th key, the table's last one left out.
+    expect(JSON.parse(localStorage.getItem(cleBornes())!)).toEqual(['a-00099', 'a-00199', 'a-00299', 'a-00399']);
+
+    // Cuts gone stale: records deleted (one of them a cut), added between the
+    // cuts, and more past the last cut than its capped range holds.
+    await ctx.base.table(T).bulkDelete(['a-00000', 'a-00150', 'a-00399']);
+    await ctx.base.table(T).bulkPut([article('a-00150b'), article('0-avant-tout'), ...Array.from({ length: 300 }, (_, i) => article(`a-01${String(i).padStart(3, '0')}`))]);
+    const autre = new SourceLocale(ctx.base, 100);
+    try {
+      lectures.remettre();
+      const { vus, liste } = await lireEnSuivant(autre);
+      const cles = await clesDeLaTable();
+      expect(vus).toEqual(cles);
+      expect(lectures.parTable(T)).toBe(cles.length);
+      expect(liste).toHaveLength(await ctx.base.table(T).filter((f) => f.est_formation !== true).count());
+      // The cuts follow the table as it now stands.
+      expect(JSON.parse(localStorage.getItem(cleBornes())!)).toEqual(cles.filter((_, i) => (i + 1) % 100 === 0));
+    } finally {
+      autre.fermer();
+    }
+  });
+
+  it.each([
+    ['pas du JSON', '{'],
+    ['pas une liste', '"a-00099"'],
+    ['pas dans l’ordre', '["a-00199","a-00099"]'],
+    ['pas des textes', '[99,199]'],
+  ])('des coupes illisibles (%s) donnent une lecture ordinaire', async (_, valeur) => {
+    await remplir(250);
+    localStorage.setItem(cleBornes(), valeur);
+    expect((await lireEnSuivant(source)).vus).toEqual(await clesDeLaTable());
+    expect(lectures.parTable(T)).toBe(250);
+    expect(JSON.parse(localStorage.getItem(cleBornes())!)).toEqual(['a-00099', 'a-00199']);
+  });
+
+  it('une table vidée oublie ses coupes ; une lecture bornée qui échoue rend son message', async () => {
+    await remplir(250);
+    localStorage.setItem(cleBornes(), '["a-00099","a-00199"]');
+    vi.spyOn(ctx.base, 'transaction').mockRejectedValueOnce(new Error('disque illisible'));
+    expect(await source.lire(T, false)).toEqual({ ok: false, message: 'Lecture des données impossible : disque illisible' });
+    await ctx.base.table(T).clear();
+    const autre = new SourceLocale(ctx.base, 100);
+    try {
+      expect(fiches(await autre.lire(T, false))).toEqual([]);
+      expect(localStorage.getItem(cleBornes())).toBeNull();
+    } finally {
+      autre.fermer();
+    }
+  });
+
+  it('bornesValides ne garde que des clés textes strictement croissantes', () => {
+    expect(bornesValides(['a', 'b', 'c'])).toEqual(['a', 'b', 'c']);
+    for (const v of [null, 'a', ['a', 'a'], ['b', 'a'], ['a', 2], Array.from({ length: 201 }, (_, i) => String(i).padStart(3, '0'))]) expect(bornesValides(v)).toEqual([]);
   });
 });
 
@@ -231,7 +303,7 @@ describe('écritures faites ailleurs', () => {
     expect(liste).toHaveLength(405);
   });
 
-  it('une écriture d’ailleurs pendant la lecture est reprise, une restauration la fait recommencer', async () => {
+  it('une écriture d’ailleurs pendant la lecture est reprise ; une restauration n’y mêle rien et se fait entendre', async () => {
     await remplir(450);
     let lecture = source.lire(T, false);
     await ctx.base.enregistrerFiche(T, { id: 'a-00400', designation: 'Ailleurs' }, 'bintou');
@@ -239,9 +311,17 @@ describe('écritures faites ailleurs', () => {
 
     const autre = new SourceLocale(ctx.base, 100);
     try {
+      const abonne = vi.fn();
+      autre.abonner(abonne);
       lecture = autre.lire(T, false);
       await ctx.base.restaurerDonnees({ [T]: [{ id: 'r1' }] }, 'awa');
-      expect(ids(await lecture)).toEqual(['r1']);
+      // The read under way gives the table as it began (its slices share one
+      // transaction, which the restore waits for) or starts over on the
+      // restored one: never a mix. Then the restore is heard and read.
+      const pendant = ids(await lecture);
+      if (pendant.length !== 1) expect(pendant).not.toContain('r1');
+      await vi.waitFor(() => expect(abonne).toHaveBeenCalledWith(T));
+      expect(ids(await autre.lire(T, false))).toEqual(['r1']);
     } finally {
       autre.fermer();
     }

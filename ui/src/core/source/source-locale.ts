@@ -13,6 +13,7 @@ import type { BaseLocale } from '../base-locale';
 import type { Fiche, FicheEntree } from '../types-base';
 import { MODULES, estTableModule } from '../modules/liste-modules';
 import { nouvelUuid } from '../../platform/aleatoire';
+import { ecrireJson, effacerCle, lireJson } from '../../platform/stockage-local';
 import { appliquer, SeparationProgressive, type Changement, type Listes } from './listes';
 import {
   texteErreur, type Comptages, type OptionsEcriture, type OptionsSuppression, type ResultatComptage, type ResultatEcriture, type ResultatLecture,
@@ -26,6 +27,46 @@ import {
  * still stays short enough for the page to keep painting.
  */
 const TRANCHE = 5000;
+
+/** Web Storage key prefix of the cuts of each table's last whole read (`<prefix><database>.<table>`). */
+export const CLE_BORNES = 'korvel.bornes-lecture.';
+/** Cuts kept at most (a million records by slices of 5 000). */
+const BORNES_MAX = 200;
+
+/** Cuts read back from storage: strictly increasing ids, else none (a first read). */
+export function bornesValides(v: unknown): string[] {
+  if (!Array.isArray(v) || v.length > BORNES_MAX) return [];
+  for (let i = 0; i < v.length; i++) {
+    const b: unknown = v[i];
+    if (typeof b !== 'string' || (i > 0 && !(v[i - 1] < b))) return [];
+  }
+  return v as string[];
+}
+
+/**
+ * The cuts of a read: the key of every `tranche`-th record, in key order,
+ * leaving out the table's last record, so that the next read asks for
+ * slices of `tranche` records and a last one from there.
+ */
+class ReleveBornes {
+  private readonly releve: string[] = [];
+  private nombre = 0;
+  private derniere: string | undefined;
+
+  constructor(private readonly tranche: number) {}
+
+  ajouter(fiches: readonly Fiche[]): void {
+    // Record k (from 0) closes a slice when k + 1 is a multiple of `tranche`.
+    for (let k = this.tranche - 1 - (this.nombre % this.tranche); k < fiches.length; k += this.tranche) this.releve.push(fiches[k].id);
+    this.nombre += fiches.length;
+    if (fiches.length > 0) this.derniere = fiches[fiches.length - 1].id;
+  }
+
+  bornes(): string[] {
+    const b = this.releve.at(-1) === this.derniere ? this.releve.slice(0, -1) : this.releve;
+    return b.slice(0, BORNES_MAX);
+  }
+}
 
 /** A change to replay once the read under way ends; `relire`: ids written elsewhere, fetched again by key. */
 type Correction = Changement | { relire: readonly string[] };
@@ -247,29 +288,71 @@ export class SourceLocale implements SourceFiches {
 
   /**
    * Hands every record of a table to `recue`, in key order, by slices; stops
-   * early once `abandon()` holds. Each slice starts past the last key of the
-   * one before and is asked as soon as that one arrives, before the page
-   * works on it: the store reads each record once (no separate pass over the
-   * keys), and the page's work overlaps the next slice. Each slice is a
-   * transaction of its own, so a save made meanwhile waits for one slice at
-   * most; what it changes reaches the lists through the corrections.
+   * early once `abandon()` holds. A table read before is cut where its last
+   * read found every `tranche`-th key, and all those slices are asked at once
+   * in one transaction: the store reads on without waiting for the page,
+   * which works on each slice as it comes. The bounds only place the cuts:
+   * stale ones (records added or deleted since) make the slices uneven, never
+   * the read wrong. The last range is capped; past it, and on a first read,
+   * each slice starts past the last key of the one before and is asked as
+   * soon as that one arrives, before the page works on it. A save made
+   * meanwhile waits for the bounded slices, or for one chained slice.
    */
   private async lireTable(table: string, abandon: () => boolean, recue: (tranche: readonly Fiche[]) => void): Promise<void> {
     const t = this.base.table<Fiche, string>(table);
+    const cle = `${CLE_BORNES}${this.base.name}.${table}`;
+    const bornes = bornesValides(lireJson(cle));
+    const releve = new ReleveBornes(this.tranche);
+    const recevoir = (fiches: readonly Fiche[]) => {
+      releve.ajouter(fiches);
+      recue(fiches);
+    };
+    let suite: string | undefined;
+    if (bornes.length > 0) {
+      const plafond = 2 * this.tranche;
+      const demandes = await new Promise<Promise<Fiche[]>[]>((ok, ko) => {
+        this.base
+          .transaction('r', t, () => {
+            const ps = bornes.map((b, i) => (i === 0 ? t.where(':id').belowOrEqual(b) : t.where(':id').between(bornes[i - 1], b, false, true)).toArray());
+            ps.push(t.where(':id').above(bornes[bornes.length - 1]).limit(plafond).toArray());
+            // Left unread when the read stops early: their failure then has no one to reach.
+            for (const p of ps) p.catch(() => undefined);
+            ok(ps);
+            return Promise.all(ps);
+          })
+          .catch(ko);
+      });
+      let derniere: Fiche[] = [];
+      for (const p of demandes) {
+        derniere = await p;
+        if (abandon()) return;
+        recevoir(derniere);
+      }
+      if (derniere.length === plafond) suite = derniere[plafond - 1].id;
+      else return this.retenirBornes(cle, bornes, releve);
+    }
     const demander = (apres: string | undefined) => {
       const p = (apres === undefined ? t.toCollection() : t.where(':id').above(apres)).limit(this.tranche).toArray();
-      // Left unread when the read stops early: its failure then has no one to reach.
       p.catch(() => undefined);
       return p;
     };
-    let suivante = demander(undefined);
+    let suivante = demander(suite);
     for (;;) {
       const fiches = await suivante;
       if (abandon()) return;
       const complete = fiches.length === this.tranche;
       if (complete) suivante = demander(fiches[fiches.length - 1].id);
-      recue(fiches);
-      if (!complete) return;
+      recevoir(fiches);
+      if (!complete) return this.retenirBornes(cle, bornes, releve);
+    }
+  }
+
+  /** Keeps the cuts of a whole read for the next one (when they moved). */
+  private retenirBornes(cle: string, avant: readonly string[], releve: ReleveBornes): void {
+    const bornes = releve.bornes();
+    if (bornes.length !== avant.length || bornes.some((b, i) => b !== avant[i])) {
+      if (bornes.length === 0) effacerCle(cle);
+      else ecrireJson(cle, bornes);
     }
   }
 

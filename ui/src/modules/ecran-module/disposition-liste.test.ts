@@ -124,8 +124,13 @@ describe('text measure', () => {
       { texte: 'A--B-', badgeCh: 0 },
       { texte: 'ÉTÉ😀-2026', badgeCh: 3.5 },
       { texte: '', badgeCh: 0 },
+      // Same shape as a number above (digits differ), measured once per badge.
+      { texte: 'CMD-9999-987', badgeCh: 9 },
+      { texte: 'CMD-1999-987', badgeCh: 0 },
+      { texte: 'CMD-2026-ATELIER-NORD-999999', badgeCh: 0 },
     ];
     const ensemble = mesurerPremieres(valeurs);
+    expect(ensemble.taille).toBe(valeurs.length);
     for (const largeur of [0, 4, 8, 12, 15.5, 20, 40]) {
       const attendu = Math.max(...valeurs.map((v) => lignesNumero(v.texte, largeur - v.badgeCh)));
       expect(ensemble.lignes(largeur)).toBe(attendu);

@@ -59,7 +59,18 @@ export function largeurEnCh(texte: string): number {
   return l;
 }
 
-/** One measured column while records come in: its longest value so far, each repeated value measured once. */
+/**
+ * A text with every digit as '0': digits all take the same width, so texts
+ * of one shape measure and wrap alike. Order numbers (`CMD-2026-0417`) are
+ * unique but come in a handful of shapes: each shape is measured once, and
+ * the work per record is one native pass instead of a loop per character.
+ */
+export function formeLargeur(texte: string): string {
+  return texte.replace(CHIFFRES, '0');
+}
+const CHIFFRES = /[0-9]/g;
+
+/** One measured column while records come in: its longest value so far, each repeated value (first column: shape) measured once. */
 interface ColonneEnCours {
   cle: string;
   champ: DefinitionChamp | undefined;
@@ -95,13 +106,24 @@ export class LargeursProgressives {
     this.colonnes.forEach((c, j) => {
       if (!c.mesuree) return;
       // Dates, amounts and statuses repeat: each value is formatted and measured once.
-      let plusLong = c.plusLong;
+      // The first column's values are unique: their shapes repeat.
+      const premiere = j === 0;
+      const nouvelles: string[] = [];
       for (const f of fiches) {
         const v = f[c.cle];
-        if (c.vues.has(v)) continue;
-        if (j > 0) c.vues.add(v);
-        plusLong = Math.max(plusLong, largeurEnCh(texteCellule(c.champ, v, this.devise)));
+        if (!premiere) {
+          if (c.vues.has(v)) continue;
+          c.vues.add(v);
+          nouvelles.push(texteCellule(c.champ, v, this.devise));
+          continue;
+        }
+        const forme = formeLargeur(texteCellule(c.champ, v, this.devise));
+        if (c.vues.has(forme)) continue;
+        c.vues.add(forme);
+        nouvelles.push(forme);
       }
+      let plusLong = c.plusLong;
+      for (const t of nouvelles) plusLong = Math.max(plusLong, largeurEnCh(t));
       c.plusLong = plusLong;
     });
     if (!this.exemple) this.exemple = fiches.some((f) => f.est_exemple === true);
@@ -135,30 +157,41 @@ export interface ValeurPremiere {
 
 /**
  * The first column's values as the plans read them: each value's pieces (see
- * `morceauxNumero`) measured once, in one pass over its characters, so that
- * 20 000 numbers take a few milliseconds to plan rather than a few hundred.
+ * `morceauxNumero`) measured once per shape (see `formeLargeur`) and badge,
+ * in one pass over its characters, so that 20 000 numbers take a few
+ * milliseconds to plan rather than a few hundred.
  */
 export class PremieresMesurees {
-  /** Widths of the pieces, every value's one after the other. */
+  /** Widths of the pieces, every shape's one after the other. */
   private readonly morceaux: number[] = [];
-  /** Per value: where its pieces end in `morceaux`, its badge, the sum of its pieces. */
+  /** Per shape: where its pieces end in `morceaux`, its badge, the sum of its pieces. */
   private readonly fins: number[] = [];
   private readonly badges: number[] = [];
   private readonly totaux: number[] = [];
+  /** Shapes met, per badge width. */
+  private readonly formes = new Map<number, Set<string>>();
+  private nombre = 0;
   /** The widest unbreakable piece with its badge; 0 when there is none. */
   plusLongMorceau = 0;
 
+  /** Values measured (repeated shapes included). */
   get taille(): number {
-    return this.fins.length;
+    return this.nombre;
   }
 
   ajouter(texte: string, badgeCh: number): void {
+    this.nombre++;
+    const forme = formeLargeur(texte);
+    let vues = this.formes.get(badgeCh);
+    if (!vues) this.formes.set(badgeCh, (vues = new Set()));
+    if (vues.has(forme)) return;
+    vues.add(forme);
     let morceau = 0;
     let total = 0;
     let plusLong = 0;
     let ouvert = false;
-    for (let i = 0; i < texte.length; i++) {
-      const point = texte.codePointAt(i)!;
+    for (let i = 0; i < forme.length; i++) {
+      const point = forme.codePointAt(i)!;
       if (point > 0xffff) i++;
       morceau += largeurPoint(point);
       ouvert = true;
