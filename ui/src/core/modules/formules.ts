@@ -1,4 +1,4 @@
-import type { Valeurs } from './types';
+import type { Formule, Valeurs } from './types';
 import { dateDuJour } from '../../platform/horloge';
 
 // Building blocks of the five modules' formulas, auto values and indicators.
@@ -25,14 +25,33 @@ export const aujourdhui = (maintenant: Date = new Date()): string => dateDuJour(
 
 export const STATUT_ANNULE = 'Annulée';
 
+/**
+ * Marks a formula whose value over a list is the sum of its values over any
+ * split of that list (sums and counts): a list read in slices can then be
+ * totalled slice by slice.
+ */
+function cumulable(formule: (fiches: readonly Valeurs[]) => number): Formule {
+  return Object.assign(formule, { cumulable: true as const });
+}
+
 /** Sum of one field over the records not cancelled; missing or non-numeric values add 0. */
-export function sommeHorsAnnulees(cle: string): (fiches: readonly Valeurs[]) => number {
-  return (fiches) =>
-    fiches.reduce((total, f) => (f.statut === STATUT_ANNULE ? total : total + nombre(f[cle])), 0);
+export function sommeHorsAnnulees(cle: string): Formule {
+  return cumulable((fiches) => {
+    let total = 0;
+    for (let i = 0; i < fiches.length; i++) {
+      const f = fiches[i];
+      if (f.statut !== STATUT_ANNULE) total += nombre(f[cle]);
+    }
+    return total;
+  });
 }
 
-export function compteStatut(statut: string): (fiches: readonly Valeurs[]) => number {
-  return (fiches) => fiches.filter((f) => f.statut === statut).length;
+export function compteStatut(statut: string): Formule {
+  return cumulable((fiches) => {
+    let n = 0;
+    for (let i = 0; i < fiches.length; i++) if (fiches[i].statut === statut) n++;
+    return n;
+  });
 }
 
-export const compteTout = (fiches: readonly Valeurs[]): number => fiches.length;
+export const compteTout: Formule = cumulable((fiches) => fiches.length);

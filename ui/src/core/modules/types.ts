@@ -32,9 +32,15 @@ export interface DefinitionChamp {
   afficheSi?: (valeurs: Valeurs) => boolean;
 }
 
+/**
+ * An indicator's value over the displayed records. `cumulable`: its value
+ * over a list is the sum of its values over any split of it (sums, counts).
+ */
+export type Formule = ((fiches: readonly Valeurs[]) => number) & { cumulable?: true };
+
 export interface Indicateur {
   libelle: string;
-  formule: (fiches: readonly Valeurs[]) => number;
+  formule: Formule;
   estMontant?: boolean;
   unite?: string;
 }

@@ -2,7 +2,7 @@
 // folded wide table of medium windows (the record's name under its number,
 // the columns that do not fit left out) and order numbers wrapped at their
 // hyphens instead of cut. Pure: the tables measure, this decides.
-import type { DefinitionChamp, DefinitionModule } from '../../core/modules/types';
+import type { DefinitionChamp, DefinitionModule, Valeurs } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
 import { estMontantAffiche } from '../../core/montants';
 import { champDe, CLES_NOM, texteCellule } from './presentation-liste';
@@ -70,6 +70,36 @@ export function formeLargeur(texte: string): string {
 }
 const CHIFFRES = /[0-9]/g;
 
+// The loops below run over every record of a list being read: they stay
+// this small so that the engine compiles them quickly, and the work per
+// distinct value is done by the caller, over the few values they return.
+
+/** Appends to `nouvelles` the values of `cle` that `vues` has not met yet, and adds them to it. */
+export function valeursNouvelles(fiches: readonly Valeurs[], cle: string, vues: Set<unknown>, nouvelles: unknown[]): void {
+  for (let i = 0; i < fiches.length; i++) {
+    const v = fiches[i][cle];
+    if (vues.has(v)) continue;
+    vues.add(v);
+    nouvelles.push(v);
+  }
+}
+
+/** The same for the shapes (`formeLargeur`) of the values' texts. */
+function formesNouvelles(
+  fiches: readonly Valeurs[],
+  cle: string,
+  texte: (v: unknown) => string,
+  vues: Set<unknown>,
+  nouvelles: unknown[],
+): void {
+  for (let i = 0; i < fiches.length; i++) {
+    const forme = formeLargeur(texte(fiches[i][cle]));
+    if (vues.has(forme)) continue;
+    vues.add(forme);
+    nouvelles.push(forme);
+  }
+}
+
 /** One measured column while records come in: its longest value so far, each repeated value (first column: shape) measured once. */
 interface ColonneEnCours {
   cle: string;
@@ -103,29 +133,19 @@ export class LargeursProgressives {
   }
 
   ajouter(fiches: readonly Fiche[]): void {
-    this.colonnes.forEach((c, j) => {
-      if (!c.mesuree) return;
-      // Dates, amounts and statuses repeat: each value is formatted and measured once.
-      // The first column's values are unique: their shapes repeat.
-      const premiere = j === 0;
-      const nouvelles: string[] = [];
-      for (const f of fiches) {
-        const v = f[c.cle];
-        if (!premiere) {
-          if (c.vues.has(v)) continue;
-          c.vues.add(v);
-          nouvelles.push(texteCellule(c.champ, v, this.devise));
-          continue;
-        }
-        const forme = formeLargeur(texteCellule(c.champ, v, this.devise));
-        if (c.vues.has(forme)) continue;
-        c.vues.add(forme);
-        nouvelles.push(forme);
-      }
+    for (let j = 0; j < this.colonnes.length; j++) {
+      const c = this.colonnes[j];
+      if (!c.mesuree) continue;
+      // Dates, amounts and statuses repeat: each value is formatted and
+      // measured once. The first column's values are unique: their shapes repeat.
+      const nouvelles: unknown[] = [];
+      if (j > 0) valeursNouvelles(fiches, c.cle, c.vues, nouvelles);
+      else formesNouvelles(fiches, c.cle, (v) => texteCellule(c.champ, v, this.devise), c.vues, nouvelles);
       let plusLong = c.plusLong;
-      for (const t of nouvelles) plusLong = Math.max(plusLong, largeurEnCh(t));
+      for (const v of nouvelles)
+        plusLong = Math.max(plusLong, largeurEnCh(j > 0 ? texteCellule(c.champ, v, this.devise) : (v as string)));
       c.plusLong = plusLong;
-    });
+    }
     if (!this.exemple) this.exemple = fiches.some((f) => f.est_exemple === true);
   }
 
@@ -186,6 +206,11 @@ export class PremieresMesurees {
     if (!vues) this.formes.set(badgeCh, (vues = new Set()));
     if (vues.has(forme)) return;
     vues.add(forme);
+    this.mesurer(forme, badgeCh);
+  }
+
+  /** A new shape: its pieces measured in one pass over its characters. */
+  private mesurer(forme: string, badgeCh: number): void {
     let morceau = 0;
     let total = 0;
     let plusLong = 0;

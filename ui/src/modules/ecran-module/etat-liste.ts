@@ -142,7 +142,12 @@ export function useListeModule(e: EntreeListe) {
     if (p && p.fiches === index.fiches && a.length === p.fiches.length) retenirMesures(a, p.preparation.mesures());
     return a;
   }, [index, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens]);
-  const indicateurs = useMemo(() => indicateursAffiches(module, affichees, devise), [module, affichees, devise]);
+  const indicateurs = useMemo(() => {
+    // Every record shown: the indicators totalled during the read hold.
+    const p = preparee.current;
+    const cumules = p && p.fiches === index.fiches && affichees.length === p.fiches.length ? p.preparation.indicateurs() : null;
+    return indicateursAffiches(module, affichees, devise, cumules ?? undefined);
+  }, [module, index, affichees, devise]);
 
   // Back to the list: put the page back where it was.
   useLayoutEffect(() => {

@@ -53,34 +53,46 @@ export function cleDeTri(v: unknown, genre: GenreTri): CleTri {
 
 /**
  * Rank of each record for one column: equal values share a rank, ranks run
- * from 0 without gaps. `connues`: sort keys of values worked out beforehand.
+ * from 0 without gaps. Each distinct value's sort key is worked out once
+ * (`connues`: keys worked out beforehand), so the passes over the records
+ * only look values up.
  */
 function rangs(fiches: readonly Valeurs[], cle: string, genre: GenreTri, connues?: ReadonlyMap<unknown, CleTri>): Int32Array {
   const r = new Int32Array(fiches.length);
-  const cleDe = (f: Valeurs) => {
-    const v = f[cle];
-    const k = connues?.get(v);
-    return k !== undefined ? k : cleDeTri(v, genre);
-  };
-  if (genre === 'nombre') {
-    const cles = fiches.map(cleDe) as number[];
-    const distinctes = [...new Set(cles)].sort((a, b) => a - b);
-    const rang = new Map(distinctes.map((v, i) => [v, i]));
-    cles.forEach((v, i) => (r[i] = rang.get(v)!));
-    return r;
+  // r[i]: first the index of the record's value among the distinct values, then its rank.
+  const indices = new Map<unknown, number>();
+  const valeurs: unknown[] = [];
+  for (let i = 0; i < fiches.length; i++) {
+    const v = fiches[i][cle];
+    let k = indices.get(v);
+    if (k === undefined) {
+      k = valeurs.length;
+      indices.set(v, k);
+      valeurs.push(v);
+    }
+    r[i] = k;
   }
-  const cles = fiches.map(cleDe) as string[];
-  const distinctes = [...new Set(cles)].sort(
-    genre === 'date' ? (a, b) => (a < b ? -1 : a > b ? 1 : 0) : COLLATION.compare,
-  );
-  // Texts that collate equal (differing only where the collation ignores) share a rank.
-  const rang = new Map<string, number>();
+  const cles = valeurs.map((v) => connues?.get(v) ?? cleDeTri(v, genre));
+  const parCle = cles.map((_, k) => k);
+  const rangDeValeur = new Int32Array(valeurs.length);
+  if (genre === 'nombre') {
+    parCle.sort((a, b) => (cles[a] as number) - (cles[b] as number));
+  } else {
+    const comparer = genre === 'date' ? (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0) : COLLATION.compare;
+    parCle.sort((a, b) => comparer(cles[a] as string, cles[b] as string));
+  }
+  // Values whose keys are equal (or, for texts, collate equal) share a rank.
   let courant = 0;
-  distinctes.forEach((v, i) => {
-    if (i > 0 && (genre === 'date' || COLLATION.compare(distinctes[i - 1], v) !== 0)) courant++;
-    rang.set(v, courant);
-  });
-  cles.forEach((v, i) => (r[i] = rang.get(v)!));
+  for (let j = 0; j < parCle.length; j++) {
+    if (j > 0) {
+      const a = cles[parCle[j - 1]];
+      const b = cles[parCle[j]];
+      const egales = genre === 'texte' ? COLLATION.compare(a as string, b as string) === 0 : a === b;
+      if (!egales) courant++;
+    }
+    rangDeValeur[parCle[j]] = courant;
+  }
+  for (let i = 0; i < r.length; i++) r[i] = rangDeValeur[r[i]];
   return r;
 }
 
@@ -90,15 +102,19 @@ function rangs(fiches: readonly Valeurs[], cle: string, genre: GenreTri, connues
  * would hold up the list's first paint.
  */
 export function ordreParRangs(rangs: Int32Array, sens: Sens): Int32Array {
+  const n = rangs.length;
   let max = -1;
-  for (const v of rangs) if (v > max) max = v;
-  const cle = (v: number) => (sens === 'desc' ? max - v : v);
+  for (let i = 0; i < n; i++) if (rangs[i] > max) max = rangs[i];
+  // cles[i]: the place of record i's rank in the order asked for.
+  const cles = new Int32Array(n);
+  if (sens === 'desc') for (let i = 0; i < n; i++) cles[i] = max - rangs[i];
+  else cles.set(rangs);
   // debuts[k]: where the positions of key k start.
   const debuts = new Int32Array(max + 2);
-  for (const v of rangs) debuts[cle(v) + 1]++;
+  for (let i = 0; i < n; i++) debuts[cles[i] + 1]++;
   for (let k = 1; k < debuts.length; k++) debuts[k] += debuts[k - 1];
-  const ordre = new Int32Array(rangs.length);
-  for (let i = 0; i < rangs.length; i++) ordre[debuts[cle(rangs[i])]++] = i;
+  const ordre = new Int32Array(n);
+  for (let i = 0; i < n; i++) ordre[debuts[cles[i]]++] = i;
   return ordre;
 }
 
@@ -185,17 +201,68 @@ export function libelleIndicateur(libelle: string): string {
   return libelle.replace(/(^|\s)(\p{L}+)\s+\2(?=\s|$)/giu, '$1$2');
 }
 
-/** Indicators on the displayed list, samples left out unless only samples are displayed. */
-export function indicateursAffiches(module: DefinitionModule, affichees: readonly Fiche[], devise: string): ValeurIndicateur[] {
-  const reelles = affichees.filter((f) => f.est_exemple !== true);
-  const base = reelles.length === 0 ? affichees : reelles;
-  return module.indicateurs.map((ind) => {
-    const valeur = ind.formule(base);
+/**
+ * Indicators on the displayed list, samples left out unless only samples are
+ * displayed. `valeurs`: the same worked out beforehand (see `CumulIndicateurs`).
+ */
+export function indicateursAffiches(
+  module: DefinitionModule,
+  affichees: readonly Fiche[],
+  devise: string,
+  valeurs?: readonly number[],
+): ValeurIndicateur[] {
+  let v = valeurs;
+  if (!v) {
+    const reelles = affichees.filter((f) => f.est_exemple !== true);
+    const base = reelles.length === 0 ? affichees : reelles;
+    v = module.indicateurs.map((ind) => ind.formule(base));
+  }
+  const calculees = v;
+  return module.indicateurs.map((ind, i) => {
+    const valeur = calculees[i];
     const texte = ind.estMontant
       ? formaterMontant(valeur, devise)
       : `${Number.isFinite(valeur) ? valeur : 0}${ind.unite ? ` ${ind.unite}` : ''}`;
     return { libelle: libelleIndicateur(ind.libelle), valeur, texte, montant: ind.estMontant === true };
   });
+}
+
+/**
+ * The indicators of a list fed slice by slice, as `indicateursAffiches`
+ * works them out over the whole list: each slice's samples and other records
+ * totalled apart. Only for modules whose formulas are all `cumulable`;
+ * slices summed in another order than the list's may differ from a sum over
+ * the list in the last bits of non-whole amounts, never in what is shown.
+ */
+export class CumulIndicateurs {
+  private readonly reelles: number[];
+  private readonly exemples: number[];
+  private nombreReelles = 0;
+
+  constructor(private readonly module: DefinitionModule) {
+    this.reelles = module.indicateurs.map(() => 0);
+    this.exemples = module.indicateurs.map(() => 0);
+  }
+
+  static possible(module: DefinitionModule): boolean {
+    return module.indicateurs.every((ind) => ind.formule.cumulable === true);
+  }
+
+  ajouter(fiches: readonly Fiche[]): void {
+    const reelles: Fiche[] = [];
+    const exemples: Fiche[] = [];
+    for (let i = 0; i < fiches.length; i++) (fiches[i].est_exemple === true ? exemples : reelles).push(fiches[i]);
+    this.nombreReelles += reelles.length;
+    this.module.indicateurs.forEach((ind, i) => {
+      if (reelles.length > 0) this.reelles[i] += ind.formule(reelles);
+      if (exemples.length > 0) this.exemples[i] += ind.formule(exemples);
+    });
+  }
+
+  /** The values over every record fed, samples left out unless there are only samples. */
+  valeurs(): number[] {
+    return this.nombreReelles > 0 ? [...this.reelles] : [...this.exemples];
+  }
 }
 
 export function texteCompte(affichees: readonly Fiche[], peutEcrire: boolean): string {

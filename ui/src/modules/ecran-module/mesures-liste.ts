@@ -30,7 +30,11 @@ export class MesureProgressive {
   ajouter(fiches: readonly Fiche[]): void {
     const cle = this.module.colonnes[0];
     const champ = champDe(this.module, cle);
-    for (const f of fiches) this.premieres.ajouter(texteCellule(champ, f[cle], this.devise), f.est_exemple === true ? 9 : 0);
+    const premieres = this.premieres;
+    for (let i = 0; i < fiches.length; i++) {
+      const f = fiches[i];
+      premieres.ajouter(texteCellule(champ, f[cle], this.devise), f.est_exemple === true ? 9 : 0);
+    }
     this.largeurs.ajouter(fiches);
   }
 

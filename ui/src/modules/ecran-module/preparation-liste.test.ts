@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { moduleParId } from '../../core/modules/liste-modules';
 import type { Fiche } from '../../core/types-base';
-import { IndexListe, type CritereListe } from './liste';
+import { IndexListe, indicateursAffiches, type CritereListe } from './liste';
 import { mesuresListe } from './mesures-liste';
 import { PreparationListe } from './preparation-liste';
 
@@ -40,6 +40,20 @@ describe('liste préparée pendant la lecture', () => {
     expect(m.largeurs).toEqual(d.largeurs);
     expect(m.premieres.plusLongMorceau).toBe(d.premieres.plusLongMorceau);
     for (const largeur of [6, 10, 14, 40]) expect(m.premieres.lignes(largeur)).toBe(d.premieres.lignes(largeur));
+  });
+
+  it('totalise les indicateurs comme sur la liste entière : exemples à part, sauf s’il n’y a qu’eux', () => {
+    const valeurs = (l: readonly Fiche[]) => indicateursAffiches(commandes, l, 'FCFA').map((i) => i.valeur);
+    expect(preparee().indicateurs()).toEqual(valeurs(reelles));
+    const exemples = reelles.map((f) => ({ ...f, est_exemple: true }));
+    const p = new PreparationListe(commandes, false, 'FCFA', '');
+    p.ajouter(exemples.slice(0, 10));
+    p.ajouter(exemples.slice(10));
+    expect(p.indicateurs()).toEqual(valeurs(exemples));
+    expect(new PreparationListe(commandes, false, 'FCFA', '').indicateurs()).toEqual(valeurs([]));
+    // A formula that does not add up slice by slice: worked out on the list.
+    const moyenne = { ...commandes, indicateurs: [{ libelle: 'Moyenne', formule: (l: readonly unknown[]) => l.length / 2 }] };
+    expect(new PreparationListe(moyenne, false, 'FCFA', '').indicateurs()).toBeNull();
   });
 
   it.each([
