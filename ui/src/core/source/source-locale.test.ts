@@ -133,12 +133,12 @@ describe('une table déjà lue est demandée en une fois, coupée où la lecture
   it('chaque fiche une fois, dans l’ordre des clés, même quand la table a changé depuis les coupes', async () => {
     await remplir(450);
     expect((await lireEnSuivant(source)).vus).toHaveLength(450);
-    // Every 100th key, the table's last one left out.
-    expect(JSON.parse(localStorage.getItem(cleBornes())!)).toEqual(['a-00099', 'a-00199', 'a-00299', 'a-00399']);
+    // Slices of 100 counted back from a last one of 20.
+    expect(JSON.parse(localStorage.getItem(cleBornes())!)).toEqual(['a-00029', 'a-00129', 'a-00229', 'a-00329', 'a-00429']);
 
     // Cuts gone stale: records deleted (one of them a cut), added between the
     // cuts, and more past the last cut than its capped range holds.
-    await ctx.base.table(T).bulkDelete(['a-00000', 'a-00150', 'a-00399']);
+    await ctx.base.table(T).bulkDelete(['a-00000', 'a-00150', 'a-00329']);
     await ctx.base.table(T).bulkPut([article('a-00150b'), article('0-avant-tout'), ...Array.from({ length: 300 }, (_, i) => article(`a-01${String(i).padStart(3, '0')}`))]);
     const autre = new SourceLocale(ctx.base, 100);
     try {
@@ -149,7 +149,7 @@ describe('une table déjà lue est demandée en une fois, coupée où la lecture
       expect(lectures.parTable(T)).toBe(cles.length);
       expect(liste).toHaveLength(await ctx.base.table(T).filter((f) => f.est_formation !== true).count());
       // The cuts follow the table as it now stands.
-      expect(JSON.parse(localStorage.getItem(cleBornes())!)).toEqual(cles.filter((_, i) => (i + 1) % 100 === 0));
+      expect(JSON.parse(localStorage.getItem(cleBornes())!)).toEqual(cles.filter((_, i) => (cles.length - 20 - (i + 1)) % 100 === 0 && i + 1 <= cles.length - 20));
     } finally {
       autre.fermer();
     }
@@ -165,7 +165,7 @@ describe('une table déjà lue est demandée en une fois, coupée où la lecture
     localStorage.setItem(cleBornes(), valeur);
     expect((await lireEnSuivant(source)).vus).toEqual(await clesDeLaTable());
     expect(lectures.parTable(T)).toBe(250);
-    expect(JSON.parse(localStorage.getItem(cleBornes())!)).toEqual(['a-00099', 'a-00199']);
+    expect(JSON.parse(localStorage.getItem(cleBornes())!)).toEqual(['a-00029', 'a-00129', 'a-00229']);
   });
 
   it('une table vidée oublie ses coupes ; une lecture bornée qui échoue rend son message', async () => {

@@ -44,27 +44,36 @@ export function bornesValides(v: unknown): string[] {
 }
 
 /**
- * The cuts of a read: the key of every `tranche`-th record, in key order,
- * leaving out the table's last record, so that the next read asks for
- * slices of `tranche` records and a last one from there.
+ * The cuts of a read, in key order: the last slice holds a fifth of the
+ * others, and the slices before it `tranche` records each, counted back from
+ * there (the first one takes what is left). What the page does with the last
+ * slice comes after the store has read everything, so that slice is small.
  */
 class ReleveBornes {
-  private readonly releve: string[] = [];
+  private readonly tranches: (readonly Fiche[])[] = [];
   private nombre = 0;
-  private derniere: string | undefined;
 
   constructor(private readonly tranche: number) {}
 
   ajouter(fiches: readonly Fiche[]): void {
-    // Record k (from 0) closes a slice when k + 1 is a multiple of `tranche`.
-    for (let k = this.tranche - 1 - (this.nombre % this.tranche); k < fiches.length; k += this.tranche) this.releve.push(fiches[k].id);
+    if (fiches.length === 0) return;
+    this.tranches.push(fiches);
     this.nombre += fiches.length;
-    if (fiches.length > 0) this.derniere = fiches[fiches.length - 1].id;
   }
 
   bornes(): string[] {
-    const b = this.releve.at(-1) === this.derniere ? this.releve.slice(0, -1) : this.releve;
-    return b.slice(0, BORNES_MAX);
+    const positions: number[] = [];
+    // A cut after `m` records: the key of record m - 1.
+    for (let m = this.nombre - Math.ceil(this.tranche / 5); m >= 1 && positions.length < BORNES_MAX; m -= this.tranche) positions.push(m - 1);
+    positions.reverse();
+    const bornes: string[] = [];
+    let debut = 0;
+    let t = 0;
+    for (const p of positions) {
+      while (p >= debut + this.tranches[t].length) debut += this.tranches[t++].length;
+      bornes.push(this.tranches[t][p - debut].id);
+    }
+    return bornes;
   }
 }
 
