@@ -298,7 +298,7 @@ export class SourceLocale implements SourceFiches {
   /**
    * Hands every record of a table to `recue`, in key order, by slices; stops
    * early once `abandon()` holds. A table read before is cut where its last
-   * read found every `tranche`-th key, and all those slices are asked at once
+   * read was cut (`ReleveBornes`), and all those slices are asked at once
    * in one transaction: the store reads on without waiting for the page,
    * which works on each slice as it comes. The bounds only place the cuts:
    * stale ones (records added or deleted since) make the slices uneven, never

@@ -232,7 +232,7 @@ export function indicateursAffiches(
  * works them out over the whole list: each slice's samples and other records
  * totalled apart. Only for modules whose formulas are all `cumulable`;
  * slices summed in another order than the list's may differ from a sum over
- * the list in the last bits of non-whole amounts, never in what is shown.
+ * the list in the last bits of non-whole amounts, which the screen rounds away.
  */
 export class CumulIndicateurs {
   private readonly reelles: number[];
