@@ -81,6 +81,7 @@ async function demarrerPuisOuvrir() {
   observateur.disconnect();
   const c = controleur;
   const lues = lectures.parTable(module1.table);
+  const { demande, livraison } = lectures.moments(module1.table);
   // The counts carry on with the other tables; the orders must not be read again.
   await new Promise<void>((ok) => {
     const attendre = () => (comptagesConnus(c.etat.comptages) ? ok() : setTimeout(attendre, 20));
@@ -90,6 +91,11 @@ async function demarrerPuisOuvrir() {
     espaceMs: espace - debut,
     ouvertureMs: liste - clic,
     listeDepuisDebutMs: liste - debut,
+    // Where the time goes: the table's read (its first request to its last
+    // records), and the page's work from those records to the rows painted.
+    lectureDemandeeMs: (demande ?? NaN) - debut,
+    lectureMs: (livraison ?? NaN) - (demande ?? NaN),
+    apresLectureMs: liste - (livraison ?? NaN),
     blocMaxMs,
     luesOuverture: lues,
     luesFinComptage: lectures.parTable(module1.table),

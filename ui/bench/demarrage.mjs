@@ -26,7 +26,10 @@ async function mesurer(navigateur, url) {
   const nombre = await onglet.evaluate((n) => window.banc.preparer(n), COMMANDES);
   if (nombre !== COMMANDES) throw new Error(`${nombre} commandes au lieu de ${COMMANDES}`);
 
-  const m = { reference: [], espace: [], ouverture: [], bloc: [], depuisDebut: [], lues: [], luesFin: [], enregistrement: [], luesEnregistrement: [] };
+  const m = {
+    reference: [], espace: [], ouverture: [], bloc: [], depuisDebut: [], lues: [], luesFin: [], enregistrement: [], luesEnregistrement: [],
+    lectureDemandee: [], lecture: [], apresLecture: [],
+  };
   let casse = false;
   for (let i = 0; i < TOURS; i++) {
     // Each measure on a freshly loaded page: nothing kept in memory.
@@ -41,6 +44,9 @@ async function mesurer(navigateur, url) {
     m.ouverture.push(d.ouvertureMs);
     m.bloc.push(d.blocMaxMs);
     m.depuisDebut.push(d.listeDepuisDebutMs);
+    m.lectureDemandee.push(d.lectureDemandeeMs);
+    m.lecture.push(d.lectureMs);
+    m.apresLecture.push(d.apresLectureMs);
     m.lues.push(d.luesOuverture);
     m.luesFin.push(d.luesFinComptage);
     if (d.compte !== `${COMMANDES} éléments` || d.comptage !== COMMANDES) {
@@ -68,6 +74,11 @@ async function mesurer(navigateur, url) {
   ratio(m.ouverture, 1.3, 'commandes peintes, liste ouverte aussitôt après');
   console.log(`  page bloquée au plus, du démarrage aux commandes peintes : ${mediane(m.bloc).toFixed(0)} ms (tours ${Math.min(...m.bloc).toFixed(0)}–${Math.max(...m.bloc).toFixed(0)} ms)`);
   console.log(`  du démarrage aux commandes peintes : ${mediane(ratios(m.depuisDebut)).toFixed(2)}× (${mediane(m.depuisDebut).toFixed(0)} ms)`);
+  console.log(
+    `    dont : lecture de la table demandée à ${mediane(m.lectureDemandee).toFixed(0)} ms ; ` +
+      `de sa demande à ses dernières fiches ${mediane(ratios(m.lecture)).toFixed(2)}× (${mediane(m.lecture).toFixed(0)} ms) ; ` +
+      `des dernières fiches aux lignes peintes ${mediane(m.apresLecture).toFixed(0)} ms`,
+  );
   const lues = Math.max(...m.lues);
   const luesFin = Math.max(...m.luesFin);
   ligneResultat('fiches de commandes livrées par IndexedDB', `${lues}`, `= ${COMMANDES}`, lues === COMMANDES, 52);

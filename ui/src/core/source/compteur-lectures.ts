@@ -6,6 +6,11 @@
 export interface CompteurLectures {
   /** Records delivered from this object store since the start (or the last `remettre`). */
   parTable(nom: string): number;
+  /**
+   * When (`performance.now()`) the first read of this object store was asked
+   * and the last records from it arrived, since the start or `remettre`.
+   */
+  moments(nom: string): { demande?: number; livraison?: number };
   remettre(): void;
   /** Puts the IndexedDB API back as it was. */
   arreter(): void;
@@ -15,8 +20,13 @@ type Methode = (...args: unknown[]) => IDBRequest;
 
 export function compterLecturesIdb(): CompteurLectures {
   const comptes = new Map<string, number>();
+  const demandes = new Map<string, number>();
+  const livraisons = new Map<string, number>();
   const remises: (() => void)[] = [];
-  const ajouter = (nom: string, n: number) => comptes.set(nom, (comptes.get(nom) ?? 0) + n);
+  const ajouter = (nom: string, n: number) => {
+    comptes.set(nom, (comptes.get(nom) ?? 0) + n);
+    if (n > 0) livraisons.set(nom, performance.now());
+  };
   const nomStore = (source: IDBObjectStore | IDBIndex) => ('objectStore' in source ? source.objectStore.name : source.name);
 
   const envelopper = (proto: object, methode: string, combien: (resultat: unknown) => number) => {
@@ -26,6 +36,7 @@ export function compterLecturesIdb(): CompteurLectures {
     p[methode] = function (this: IDBObjectStore | IDBIndex, ...args: unknown[]) {
       const requete = origine.apply(this, args);
       const nom = nomStore(this);
+      if (!demandes.has(nom)) demandes.set(nom, performance.now());
       requete.addEventListener('success', () => ajouter(nom, combien(requete.result)));
       return requete;
     };
@@ -40,7 +51,12 @@ export function compterLecturesIdb(): CompteurLectures {
   }
   return {
     parTable: (nom) => comptes.get(nom) ?? 0,
-    remettre: () => comptes.clear(),
+    moments: (nom) => ({ demande: demandes.get(nom), livraison: livraisons.get(nom) }),
+    remettre: () => {
+      comptes.clear();
+      demandes.clear();
+      livraisons.clear();
+    },
     arreter: () => {
       for (const remise of remises.reverse()) remise();
     },
