@@ -84,23 +84,7 @@ export function valeursNouvelles(fiches: readonly Valeurs[], cle: string, vues: 
   }
 }
 
-/** The same for the shapes (`formeLargeur`) of the values' texts. */
-function formesNouvelles(
-  fiches: readonly Valeurs[],
-  cle: string,
-  texte: (v: unknown) => string,
-  vues: Set<unknown>,
-  nouvelles: unknown[],
-): void {
-  for (let i = 0; i < fiches.length; i++) {
-    const forme = formeLargeur(texte(fiches[i][cle]));
-    if (vues.has(forme)) continue;
-    vues.add(forme);
-    nouvelles.push(forme);
-  }
-}
-
-/** One measured column while records come in: its longest value so far, each repeated value (first column: shape) measured once. */
+/** One measured column while records come in: its longest value so far, each repeated value measured once. */
 interface ColonneEnCours {
   cle: string;
   champ: DefinitionChamp | undefined;
@@ -119,11 +103,18 @@ interface ColonneEnCours {
 export class LargeursProgressives {
   private readonly colonnes: ColonneEnCours[];
   private exemple = false;
+  /** The first column, measured by shape; fed here unless the caller feeds it. */
+  private readonly premieres: PremieresMesurees;
+  private readonly premieresPropres: boolean;
 
   constructor(
     module: DefinitionModule,
     private readonly devise: string,
+    /** First-column values measured by the caller (who then feeds them), so they are not measured twice. */
+    premieres?: PremieresMesurees,
   ) {
+    this.premieres = premieres ?? new PremieresMesurees();
+    this.premieresPropres = premieres === undefined;
     this.colonnes = module.colonnes.slice(0, 6).map((cle, j) => {
       const champ = champDe(module, cle);
       const montant = champ ? estMontantAffiche(champ.cle, champ.type) : false;
@@ -133,25 +124,29 @@ export class LargeursProgressives {
   }
 
   ajouter(fiches: readonly Fiche[]): void {
-    for (let j = 0; j < this.colonnes.length; j++) {
+    const premiere = this.colonnes[0];
+    if (premiere && this.premieresPropres) {
+      for (let i = 0; i < fiches.length; i++)
+        this.premieres.ajouter(texteCellule(premiere.champ, fiches[i][premiere.cle], this.devise), 0);
+    }
+    // Dates, amounts and statuses repeat: each value is formatted and measured
+    // once. The first column's values are unique: their shapes repeat.
+    for (let j = 1; j < this.colonnes.length; j++) {
       const c = this.colonnes[j];
       if (!c.mesuree) continue;
-      // Dates, amounts and statuses repeat: each value is formatted and
-      // measured once. The first column's values are unique: their shapes repeat.
       const nouvelles: unknown[] = [];
-      if (j > 0) valeursNouvelles(fiches, c.cle, c.vues, nouvelles);
-      else formesNouvelles(fiches, c.cle, (v) => texteCellule(c.champ, v, this.devise), c.vues, nouvelles);
+      valeursNouvelles(fiches, c.cle, c.vues, nouvelles);
       let plusLong = c.plusLong;
-      for (const v of nouvelles)
-        plusLong = Math.max(plusLong, largeurEnCh(j > 0 ? texteCellule(c.champ, v, this.devise) : (v as string)));
+      for (const v of nouvelles) plusLong = Math.max(plusLong, largeurEnCh(texteCellule(c.champ, v, this.devise)));
       c.plusLong = plusLong;
     }
     if (!this.exemple) this.exemple = fiches.some((f) => f.est_exemple === true);
   }
 
   largeurs(): LargeurColonne[] {
-    return this.colonnes.map(({ cle, champ, montant, mesuree, plusLong }, j) => {
+    return this.colonnes.map(({ cle, champ, montant, mesuree, plusLong: mesure }, j) => {
       if (!mesuree) return { cle, ch: null, montant };
+      const plusLong = j === 0 ? this.premieres.plusLongTexte : mesure;
       // The sort mark " [A-Z]" is a word of its own and may wrap under the label.
       const motEntete = Math.max(...(champ?.libelle ?? cle).split(/\s+/).map(largeurEnCh), largeurEnCh('[A-Z]'));
       // Bold amounts and the status badge's text are a little wider.
@@ -193,6 +188,8 @@ export class PremieresMesurees {
   private nombre = 0;
   /** The widest unbreakable piece with its badge; 0 when there is none. */
   plusLongMorceau = 0;
+  /** The widest value, its badge left out (its width in `ch`, as `largeurEnCh` gives it); 0 when there is none. */
+  plusLongTexte = 0;
 
   /** Values measured (repeated shapes included). */
   get taille(): number {
@@ -237,6 +234,7 @@ export class PremieresMesurees {
     this.badges.push(badgeCh);
     this.totaux.push(total);
     this.plusLongMorceau = Math.max(this.plusLongMorceau, badgeCh + plusLong);
+    this.plusLongTexte = Math.max(this.plusLongTexte, total);
   }
 
   /** The most lines any value takes in `largeurCh`, badge included (at least one); as `lignesNumero` counts them. */

@@ -130,6 +130,14 @@ export function useListeModule(e: EntreeListe) {
   const changerVue = (patch: Partial<EtatVue>) => retenirVue({ ...vue, ...patch });
 
   const index = useMemo(() => indexDe(module, fiches), [module, fiches]);
+  /** The preparation made during the read, when it covered this list and `affichees` shows all of it. */
+  const preparationDe = useCallback(
+    (affichees: readonly Fiche[]) => {
+      const p = preparee.current;
+      return p && p.fiches === index.fiches && affichees.length === p.fiches.length ? p.preparation : null;
+    },
+    [index],
+  );
   const affichees = useMemo(() => {
     const a = index.affichees({
       recherche: vue.recherche,
@@ -138,16 +146,15 @@ export function useListeModule(e: EntreeListe) {
       triSens: vue.triSens,
     });
     // Every record shown (in whatever order): the measures taken during the read hold.
-    const p = preparee.current;
-    if (p && p.fiches === index.fiches && a.length === p.fiches.length) retenirMesures(a, p.preparation.mesures());
+    const p = preparationDe(a);
+    if (p) retenirMesures(a, p.mesures());
     return a;
-  }, [index, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens]);
-  const indicateurs = useMemo(() => {
-    // Every record shown: the indicators totalled during the read hold.
-    const p = preparee.current;
-    const cumules = p && p.fiches === index.fiches && affichees.length === p.fiches.length ? p.preparation.indicateurs() : null;
-    return indicateursAffiches(module, affichees, devise, cumules ?? undefined);
-  }, [module, index, affichees, devise]);
+  }, [index, preparationDe, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens]);
+  // The indicators totalled during the read hold for the same reason.
+  const indicateurs = useMemo(
+    () => indicateursAffiches(module, affichees, devise, preparationDe(affichees)?.indicateurs() ?? undefined),
+    [module, affichees, devise, preparationDe],
+  );
 
   // Back to the list: put the page back where it was.
   useLayoutEffect(() => {

@@ -211,13 +211,12 @@ export function indicateursAffiches(
   devise: string,
   valeurs?: readonly number[],
 ): ValeurIndicateur[] {
-  let v = valeurs;
-  if (!v) {
+  const calculer = () => {
     const reelles = affichees.filter((f) => f.est_exemple !== true);
     const base = reelles.length === 0 ? affichees : reelles;
-    v = module.indicateurs.map((ind) => ind.formule(base));
-  }
-  const calculees = v;
+    return module.indicateurs.map((ind) => ind.formule(base));
+  };
+  const calculees = valeurs ?? calculer();
   return module.indicateurs.map((ind, i) => {
     const valeur = calculees[i];
     const texte = ind.estMontant

@@ -24,7 +24,8 @@ export class MesureProgressive {
     readonly module: DefinitionModule,
     readonly devise: string,
   ) {
-    this.largeurs = new LargeursProgressives(module, devise);
+    // The first column is measured once, by shape, for both.
+    this.largeurs = new LargeursProgressives(module, devise, this.premieres);
   }
 
   ajouter(fiches: readonly Fiche[]): void {
