@@ -50,6 +50,12 @@ async function reference(): Promise<{ ms: number; fiches: number }> {
 }
 
 const lignes = () => document.querySelectorAll('tbody tr[data-ligne]').length;
+/** The rows on show are the first screen kept from the last start-up, the list still being read. */
+const premierEcran = () => document.querySelector('.table-defilante[aria-busy]') !== null;
+/** What the first rows say, and the count. */
+const texteEcran = () =>
+  [...document.querySelectorAll('tbody tr[data-ligne]')].slice(0, 12).map((l) => l.textContent).join('\n') +
+  (document.querySelector('.entete-module-compte')?.textContent ?? '');
 
 /**
  * Starts the application as a user does (session open), then opens the
@@ -76,7 +82,13 @@ async function demarrerPuisOuvrir() {
   performance.mark('banc: ouverture demandée');
   controleur.ouvrirModule('module1');
   const liste = await apresPeinture(() => lignes() > 0);
+  const retenu = premierEcran();
+  const vuAuDebut = texteEcran();
   performance.mark('banc: lignes peintes');
+  // The whole list in, its rows live (the same moment when no first screen was kept).
+  const entiere = await apresPeinture(() => lignes() > 0 && !premierEcran());
+  performance.mark('banc: liste entière');
+  const vuALaFin = texteEcran();
   retenirTaches(observateur.takeRecords());
   observateur.disconnect();
   const c = controleur;
@@ -90,12 +102,16 @@ async function demarrerPuisOuvrir() {
   return {
     espaceMs: espace - debut,
     ouvertureMs: liste - clic,
+    premierEcran: retenu,
+    // The first screen kept shows what the list then shows.
+    memeEcran: vuAuDebut === vuALaFin,
+    entiereMs: entiere - clic,
     listeDepuisDebutMs: liste - debut,
     // Where the time goes: the table's read (its first request to its last
     // records), and the page's work from those records to the rows painted.
     lectureDemandeeMs: (demande ?? NaN) - debut,
     lectureMs: (livraison ?? NaN) - (demande ?? NaN),
-    apresLectureMs: liste - (livraison ?? NaN),
+    apresLectureMs: entiere - (livraison ?? NaN),
     blocMaxMs,
     luesOuverture: lues,
     luesFinComptage: lectures.parTable(module1.table),

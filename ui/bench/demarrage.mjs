@@ -28,7 +28,7 @@ async function mesurer(navigateur, url) {
 
   const m = {
     reference: [], espace: [], ouverture: [], bloc: [], depuisDebut: [], lues: [], luesFin: [], enregistrement: [], luesEnregistrement: [],
-    lectureDemandee: [], lecture: [], apresLecture: [],
+    lectureDemandee: [], lecture: [], apresLecture: [], entiere: [], retenus: 0,
   };
   let casse = false;
   for (let i = 0; i < TOURS; i++) {
@@ -42,6 +42,12 @@ async function mesurer(navigateur, url) {
     const d = await onglet.evaluate(() => window.banc.demarrerPuisOuvrir());
     m.espace.push(d.espaceMs);
     m.ouverture.push(d.ouvertureMs);
+    m.entiere.push(d.entiereMs);
+    if (d.premierEcran) m.retenus++;
+    if (!d.memeEcran) {
+      console.log('  PREMIER ÉCRAN DIFFÉRENT DE LA LISTE LUE');
+      casse = true;
+    }
     m.bloc.push(d.blocMaxMs);
     m.depuisDebut.push(d.listeDepuisDebutMs);
     m.lectureDemandee.push(d.lectureDemandeeMs);
@@ -72,12 +78,17 @@ async function mesurer(navigateur, url) {
   console.log(`  référence : getAll nu de la table des commandes ${ref.toFixed(0)} ms (tours ${m.reference.map((x) => x.toFixed(0)).join(', ')})`);
   ratio(m.espace, 0.5, 'espace de travail peint après le démarrage');
   ratio(m.ouverture, 1.3, 'commandes peintes, liste ouverte aussitôt après');
+  console.log(`    premier écran retenu du démarrage précédent (inerte le temps de la lecture) : ${m.retenus} tour(s) sur ${TOURS}`);
+  console.log(
+    `  liste entière et utilisable : ${mediane(ratios(m.entiere)).toFixed(2)}× (${mediane(m.entiere).toFixed(0)} ms ; ` +
+      `tours ${ratios(m.entiere).map((x) => x.toFixed(2)).join(', ')})`,
+  );
   console.log(`  page bloquée au plus, du démarrage aux commandes peintes : ${mediane(m.bloc).toFixed(0)} ms (tours ${Math.min(...m.bloc).toFixed(0)}–${Math.max(...m.bloc).toFixed(0)} ms)`);
   console.log(`  du démarrage aux commandes peintes : ${mediane(ratios(m.depuisDebut)).toFixed(2)}× (${mediane(m.depuisDebut).toFixed(0)} ms)`);
   console.log(
-    `    dont : lecture de la table demandée à ${mediane(m.lectureDemandee).toFixed(0)} ms ; ` +
+    `    liste entière, dont : lecture de la table demandée à ${mediane(m.lectureDemandee).toFixed(0)} ms ; ` +
       `de sa demande à ses dernières fiches ${mediane(ratios(m.lecture)).toFixed(2)}× (${mediane(m.lecture).toFixed(0)} ms) ; ` +
-      `des dernières fiches aux lignes peintes ${mediane(m.apresLecture).toFixed(0)} ms`,
+      `des dernières fiches à la liste entière peinte ${mediane(m.apresLecture).toFixed(0)} ms`,
   );
   const lues = Math.max(...m.lues);
   const luesFin = Math.max(...m.luesFin);

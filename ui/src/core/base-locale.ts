@@ -8,6 +8,7 @@ import { effacerExemples, genererExemples } from './exemples';
 import { restaurerDonnees, type ResultatRestauration } from './restauration';
 import { journaliser, lireJournalRecent, verifierJournal, type ActionJournal, type ResultatVerification } from './journal';
 import { lireStructure, type Structure } from './structure';
+import { effacerJetons, middlewareJetons } from './jetons-tables';
 
 export { sha256Hex } from '../platform/sha256';
 
@@ -26,6 +27,10 @@ export class BaseLocale extends Dexie {
   constructor(nom: string = NOM_BASE, options?: DexieOptions) {
     super(nom, options);
     this.version(VERSION_BASE).stores(schemaBase(MODULES));
+    // Every write of a module table moves its mark; a database created anew
+    // (first start, or after it was deleted) keeps no mark of an older one.
+    this.use(middlewareJetons(nom));
+    this.on('populate', () => effacerJetons(nom));
   }
 
   enregistrerFiche(table: string, fiche: FicheEntree, utilisateur: string, formation = false): Promise<Fiche> {

@@ -14,6 +14,7 @@ import type { Fiche, FicheEntree } from '../types-base';
 import { MODULES, estTableModule } from '../modules/liste-modules';
 import { nouvelUuid } from '../../platform/aleatoire';
 import { ecrireJson, effacerCle, lireJson } from '../../platform/stockage-local';
+import { assurerJeton, derniereEcriture, jetonTable } from '../jetons-tables';
 import { appliquer, SeparationProgressive, type Changement, type Listes } from './listes';
 import {
   texteErreur, type Comptages, type OptionsEcriture, type OptionsSuppression, type ResultatComptage, type ResultatEcriture, type ResultatLecture,
@@ -92,6 +93,8 @@ interface EtatTable {
   /** Who hears the slices of the whole read; `recues`: the slices of the read under way so far. */
   suivis: Set<(tranche: readonly Fiche[]) => void>;
   recues: (readonly Fiche[])[] | null;
+  /** The table's mark the lists hold exactly (see `jetons-tables.ts`); null when unknown. */
+  jeton: string | null;
 }
 
 /** A record id as the store takes it; empty counts as none. */
@@ -161,6 +164,7 @@ export class SourceLocale implements SourceFiches {
     try {
       const stockee = await this.base.enregistrerFiche(table, { ...fiche, id }, options.utilisateur, options.formation);
       this.changer(table, { fiches: [stockee] });
+      this.suivreJeton(table);
       if (options.annoncer) this.signaler(table);
       return { ok: true, fiche: stockee };
     } catch (e) {
@@ -176,6 +180,7 @@ export class SourceLocale implements SourceFiches {
     try {
       const nombre = await this.base.supprimerFiches(table, cles, options.utilisateur);
       this.changer(table, { retires: cles });
+      this.suivreJeton(table);
       if (options.annoncer) this.signaler(table);
       return { ok: true, nombre };
     } catch (e) {
@@ -213,6 +218,16 @@ export class SourceLocale implements SourceFiches {
     return () => void this.ecouteurs.delete(ecouteur);
   }
 
+  marqueListes(table: string): string | null {
+    const e = this.tables.get(table);
+    if (!e?.listes || e.travail || e.jeton === null) return null;
+    return jetonTable(this.base.name, table) === e.jeton ? e.jeton : null;
+  }
+
+  marqueTable(table: string): string | null {
+    return estTableModule(table) ? jetonTable(this.base.name, table) : null;
+  }
+
   suivreLecture(table: string, suivi: (tranche: readonly Fiche[]) => void): () => void {
     const e = this.etat(table);
     if (e.listes && !e.travail) return () => undefined;
@@ -226,7 +241,7 @@ export class SourceLocale implements SourceFiches {
   private etat(table: string): EtatTable {
     let e = this.tables.get(table);
     if (!e) {
-      e = { listes: null, travail: null, generation: 0, corrections: [], suivis: new Set(), recues: null };
+      e = { listes: null, travail: null, generation: 0, corrections: [], suivis: new Set(), recues: null, jeton: null };
       this.tables.set(table, e);
     }
     return e;
@@ -254,6 +269,8 @@ export class SourceLocale implements SourceFiches {
     const generation = e.generation;
     const travail = (async () => {
       let listes = depart;
+      // Taken before the read's transaction: a write that moves it later may or may not be in the read.
+      const jeton = depart ? null : assurerJeton(this.base.name, table);
       if (!listes) {
         e.corrections = [];
         // Split and sorted slice by slice while the store reads on; the end only merges.
@@ -278,7 +295,11 @@ export class SourceLocale implements SourceFiches {
         listes = separation.fin();
       }
       const fin = await this.rejouer(table, e, listes, generation);
-      if (fin && e.generation === generation) e.listes = fin;
+      if (fin && e.generation === generation) {
+        e.listes = fin;
+        // Nothing written since the mark was taken: the lists hold the table as it stands at that mark.
+        e.jeton = jeton !== null && jetonTable(this.base.name, table) === jeton ? jeton : null;
+      }
     })()
       .catch((erreur: unknown) => {
         // A failed read reaches whoever waits for it; a failed fetch by key
@@ -399,6 +420,19 @@ export class SourceLocale implements SourceFiches {
     if (e.listes) e.listes = appliquer(e.listes, changement);
   }
 
+  /**
+   * After a write here, patched into the lists: they hold the mark the write
+   * left when it was the only write since their own mark (the write's mark
+   * came right after theirs, and nothing has moved it since).
+   */
+  private suivreJeton(table: string): void {
+    const e = this.tables.get(table);
+    if (!e || e.jeton === null) return;
+    const m = derniereEcriture(this.base.name, table);
+    const suit = !e.travail && m !== undefined && m.avant === e.jeton && m.apres !== null && jetonTable(this.base.name, table) === m.apres;
+    e.jeton = suit ? m.apres : null;
+  }
+
   private marquer(table: string, ids: readonly string[], sens: 1 | -1): void {
     let parId = this.enEcriture.get(table);
     if (!parId) this.enEcriture.set(table, (parId = new Map()));
@@ -436,6 +470,7 @@ export class SourceLocale implements SourceFiches {
 
   private relire(table: string, ids: readonly string[]): void {
     const e = this.tables.get(table);
+    if (e) e.jeton = null;
     if (e?.travail) {
       e.corrections.push({ relire: ids });
     } else if (e?.listes) {
@@ -451,6 +486,7 @@ export class SourceLocale implements SourceFiches {
     e.generation++;
     e.listes = null;
     e.corrections = [];
+    e.jeton = null;
     this.signaler(table);
   }
 

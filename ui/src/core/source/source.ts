@@ -60,6 +60,15 @@ export interface SourceFiches {
    */
   abonner(ecouteur: (table: string) => void): () => void;
   /**
+   * The mark of the table's content the kept lists hold exactly, or null
+   * (not read yet, changed elsewhere since, unknown). The same mark found
+   * again by `marqueTable`, even after a restart, means the same records.
+   * Sources that keep no such mark leave both out.
+   */
+  marqueListes?(table: string): string | null;
+  /** The table's mark as it stands in the store now; null when it has none. */
+  marqueTable?(table: string): string | null;
+  /**
    * Hears every slice of the table's whole read, the one under way (the
    * slices already in are handed over at once) or the next one: both kinds
    * of records, in no useful order, each record once unless the read starts

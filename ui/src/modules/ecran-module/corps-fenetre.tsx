@@ -9,6 +9,8 @@ import { useFenetrage, useNavigationLignes } from './fenetrage';
 
 export interface ProprietesCorpsFenetre {
   fiches: readonly Fiche[];
+  /** Rows of the whole list when `fiches` holds only its first ones (a kept first screen). */
+  nombre?: number;
   /** Fixed row height in pixels. */
   hauteur: number;
   selection: ReadonlySet<string>;
@@ -22,15 +24,17 @@ export interface ProprietesCorpsFenetre {
   avantMesure?: boolean;
 }
 
-export function CorpsFenetre({ fiches, hauteur, selection, onSelection, cellules, avantMesure = false }: ProprietesCorpsFenetre) {
+export function CorpsFenetre({ fiches, nombre = fiches.length, hauteur, selection, onSelection, cellules, avantMesure = false }: ProprietesCorpsFenetre) {
   const corps = useRef<HTMLTableSectionElement>(null);
-  const { debut, fin } = useFenetrage(corps, fiches.length, hauteur);
-  const naviguer = useNavigationLignes(corps, fiches.length, hauteur);
+  const { debut, fin } = useFenetrage(corps, nombre, hauteur);
+  const naviguer = useNavigationLignes(corps, nombre, hauteur);
+  const dessinees = fiches.slice(debut, fin);
+  const apres = nombre - debut - dessinees.length;
   if (avantMesure) return <tbody ref={corps} />;
   return (
     <tbody ref={corps} onKeyDown={naviguer}>
       {debut > 0 && <tr className="ligne-espace" aria-hidden="true" style={{ height: debut * hauteur }} />}
-      {fiches.slice(debut, fin).map((f, k) => {
+      {dessinees.map((f, k) => {
         const i = debut + k;
         const label = libelleFiche(f) || `ligne ${i + 1}`;
         return (
@@ -48,7 +52,7 @@ export function CorpsFenetre({ fiches, hauteur, selection, onSelection, cellules
           </tr>
         );
       })}
-      {fin < fiches.length && <tr className="ligne-espace" aria-hidden="true" style={{ height: (fiches.length - fin) * hauteur }} />}
+      {apres > 0 && <tr className="ligne-espace" aria-hidden="true" style={{ height: apres * hauteur }} />}
     </tbody>
   );
 }

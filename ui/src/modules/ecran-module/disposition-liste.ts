@@ -237,6 +237,19 @@ export class PremieresMesurees {
     this.plusLongTexte = Math.max(this.plusLongTexte, total);
   }
 
+  /** Its shapes per badge width and its count of values: enough to measure the same again (`depuisFormes`). */
+  formesParBadge(): { formes: [number, string[]][]; nombre: number } {
+    return { formes: [...this.formes].map(([badge, vues]) => [badge, [...vues]]), nombre: this.nombre };
+  }
+
+  /** The measures of shapes kept by `formesParBadge`. */
+  static depuisFormes(formes: readonly (readonly [number, readonly string[]])[], nombre: number): PremieresMesurees {
+    const m = new PremieresMesurees();
+    for (const [badge, vues] of formes) for (const forme of vues) m.ajouter(forme, badge);
+    m.nombre = nombre;
+    return m;
+  }
+
   /** The most lines any value takes in `largeurCh`, badge included (at least one); as `lignesNumero` counts them. */
   lignes(largeurCh: number): number {
     let lignes = 1;

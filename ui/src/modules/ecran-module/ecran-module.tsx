@@ -441,6 +441,7 @@ export function EcranModule({
       <EnteteListe
         module={module}
         affichees={liste.affichees}
+        apercu={liste.apercu}
         peutEcrire={droits.peutEcrire}
         telephone={telephone}
         outils={outils}

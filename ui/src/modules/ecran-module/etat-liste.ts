@@ -6,8 +6,9 @@ import type { DefinitionModule } from '../../core/modules/types';
 import type { SourceFiches } from '../../core/source/source';
 import type { Fiche } from '../../core/types-base';
 import { indexDe, indicateursAffiches, type Sens } from './liste';
-import { retenirMesures } from './mesures-liste';
+import { mesuresListe, retenirMesures } from './mesures-liste';
 import { PreparationListe } from './preparation-liste';
+import { estVueOuverture, premierEcran, retenirPremierEcran, type PremierEcran } from './premier-ecran';
 
 export interface EtatVue {
   recherche: string;
@@ -37,6 +38,12 @@ function etatInitial(module: DefinitionModule): EtatVue {
   );
 }
 
+/** The first screen kept from an earlier start-up, when the table has not changed since and the view is the one it keeps. */
+function apercuPour(module: DefinitionModule, source: SourceFiches, formation: boolean, devise: string, vue: EtatVue): PremierEcran | null {
+  if (!source.marqueTable || !estVueOuverture(module, vue)) return null;
+  return premierEcran(module, formation, devise, source.marqueTable(module.table));
+}
+
 function defilementActuel(): number {
   return window.scrollY || document.documentElement.scrollTop || 0;
 }
@@ -58,6 +65,8 @@ export function useListeModule(e: EntreeListe) {
   const [fiches, setFiches] = useState<Fiche[]>([]);
   const [chargement, setChargement] = useState(true);
   const [vue, setVue] = useState<EtatVue>(() => etatInitial(module));
+  /** While the first read is under way: the first screen as it last showed, inert. */
+  const [apercu, setApercu] = useState<PremierEcran | null>(null);
   const [selection, setSelection] = useState<Set<string>>(() => new Set());
   const defilementARestaurer = useRef<number | null>(null);
   const generation = useRef(0);
@@ -76,6 +85,7 @@ export function useListeModule(e: EntreeListe) {
     const r = await source.lire(module.table, formation);
     if (g !== generation.current) return;
     setChargement(false);
+    setApercu(null);
     if (!r.ok) return rappels.current.informer(r.message, true);
     const liste = r.fiches as Fiche[];
     const p = preparation.current;
@@ -90,11 +100,13 @@ export function useListeModule(e: EntreeListe) {
 
   /** A module opened or training mode switched: its remembered view, nothing selected, nothing read yet. */
   const reinitialiser = useCallback(() => {
-    setVue(etatInitial(module));
+    const v = etatInitial(module);
+    setVue(v);
     setSelection(new Set());
     setFiches([]);
     setChargement(true);
-  }, [module]);
+    setApercu(apercuPour(module, source, formation, devise, v));
+  }, [module, source, formation, devise]);
 
   // While the list waits for its first read, the page prepares it from the
   // slices the source hands over (the sort its view opens on, the wide
@@ -115,7 +127,10 @@ export function useListeModule(e: EntreeListe) {
   useEffect(
     () =>
       source.abonner((table) => {
-        if (table === module.table) void recharger();
+        if (table !== module.table) return;
+        // The kept first screen showed the table as it was.
+        setApercu(null);
+        void recharger();
       }),
     [source, module.table, recharger],
   );
@@ -152,9 +167,24 @@ export function useListeModule(e: EntreeListe) {
   }, [index, preparationDe, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens]);
   // The indicators totalled during the read hold for the same reason.
   const indicateurs = useMemo(
-    () => indicateursAffiches(module, affichees, devise, preparationDe(affichees)?.indicateurs() ?? undefined),
-    [module, affichees, devise, preparationDe],
+    () =>
+      chargement && apercu
+        ? apercu.indicateurs
+        : indicateursAffiches(module, affichees, devise, preparationDe(affichees)?.indicateurs() ?? undefined),
+    [module, affichees, devise, preparationDe, chargement, apercu],
   );
+
+  // The opening view on show, whole and as the store holds it: kept as the
+  // first screen of the next start-up, once this paint is done.
+  const ouverture = estVueOuverture(module, vue);
+  useEffect(() => {
+    if (chargement || !ouverture || !source.marqueListes) return;
+    const minuteur = setTimeout(() => {
+      const jeton = source.marqueListes?.(module.table);
+      if (jeton) retenirPremierEcran(module, formation, devise, jeton, affichees, indicateurs, mesuresListe(module, affichees, devise));
+    }, 0);
+    return () => clearTimeout(minuteur);
+  }, [chargement, ouverture, source, module, formation, devise, affichees, indicateurs]);
 
   // Back to the list: put the page back where it was.
   useLayoutEffect(() => {
@@ -202,6 +232,7 @@ export function useListeModule(e: EntreeListe) {
   return {
     fiches,
     chargement,
+    apercu: chargement ? apercu : null,
     vue,
     selection,
     affichees,

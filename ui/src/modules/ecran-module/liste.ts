@@ -265,9 +265,13 @@ export class CumulIndicateurs {
 }
 
 export function texteCompte(affichees: readonly Fiche[], peutEcrire: boolean): string {
-  const n = affichees.length;
+  return texteNombre(affichees.length, affichees.length > 0 && affichees.every((f) => f.est_exemple === true), peutEcrire);
+}
+
+/** The same from the number of records and whether every one is a sample. */
+export function texteNombre(n: number, exemples: boolean, peutEcrire: boolean): string {
   let t = `${n} ${n > 1 ? 'éléments' : 'élément'}`;
-  if (n > 0 && affichees.every((f) => f.est_exemple === true)) t += ' (exemples)';
+  if (n > 0 && exemples) t += ' (exemples)';
   if (!peutEcrire) t += ' · Lecture seule';
   return t;
 }

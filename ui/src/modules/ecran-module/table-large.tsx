@@ -39,6 +39,8 @@ function styleResolu(s: StyleResolu): CSSProperties {
 export interface ProprietesTableLarge {
   module: DefinitionModule;
   fiches: readonly Fiche[];
+  /** The kept first screen of a list being read: `fiches` are its first rows out of `nombre`, shown inert. */
+  premierEcran?: { nombre: number };
   devise: string;
   peutEcrire: boolean;
   selection: ReadonlySet<string>;
@@ -81,10 +83,10 @@ export function TableLarge(p: ProprietesTableLarge) {
   const classes = ['table-module', 'table-large', modeAlignement ? 'table-alignement' : '', plan.plie ? 'table-pliee' : ''].filter(Boolean).join(' ');
 
   return (
-    <div className="table-defilante" ref={cadre}>
+    <div className="table-defilante" ref={cadre} inert={p.premierEcran !== undefined} aria-busy={p.premierEcran !== undefined || undefined}>
       <table
         className={classes}
-        aria-rowcount={fiches.length + 1}
+        aria-rowcount={(p.premierEcran?.nombre ?? fiches.length) + 1}
         style={{ '--hauteur-ligne': `${hauteur}px`, minWidth: largeurMin } as CSSProperties}
       >
         <colgroup>
@@ -151,6 +153,7 @@ export function TableLarge(p: ProprietesTableLarge) {
         <CorpsFenetre
           avantMesure={!Number.isFinite(mesure.largeur) && typeof ResizeObserver !== 'undefined'}
           fiches={fiches}
+          nombre={p.premierEcran?.nombre}
           hauteur={hauteur}
           selection={selection}
           onSelection={p.onSelection}

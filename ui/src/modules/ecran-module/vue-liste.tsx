@@ -9,7 +9,8 @@ import { Icone } from '../../ui/icone';
 import { BarreAlignement } from './barre-alignement';
 import type { Alignement } from './etat-alignement';
 import type { ListeModule } from './etat-liste';
-import { texteCompte } from './liste';
+import { texteCompte, texteNombre } from './liste';
+import type { PremierEcran } from './premier-ecran';
 import { TableLarge } from './table-large';
 import { TableTelephone } from './table-telephone';
 import { TexteMontant } from './texte-montant';
@@ -17,6 +18,8 @@ import { TexteMontant } from './texte-montant';
 export interface ProprietesEnteteListe {
   module: DefinitionModule;
   affichees: readonly Fiche[];
+  /** The kept first screen shown while the list is read: its count. */
+  apercu?: PremierEcran | null;
   peutEcrire: boolean;
   telephone: boolean;
   /** The tools (CSV, orientation, alignment, preview, blank form). */
@@ -29,6 +32,7 @@ export interface ProprietesEnteteListe {
 export function EnteteListe({
   module,
   affichees,
+  apercu,
   peutEcrire,
   telephone,
   outils,
@@ -41,7 +45,7 @@ export function EnteteListe({
         <div>
           <h1 className="entete-module-titre">{module.nom}</h1>
           <p className="entete-module-compte" aria-live="polite">
-            {texteCompte(affichees, peutEcrire)}
+            {apercu ? texteNombre(apercu.total, apercu.exemples, peutEcrire) : texteCompte(affichees, peutEcrire)}
           </p>
         </div>
       </div>
@@ -58,6 +62,8 @@ export function EnteteListe({
     </>
   );
 }
+
+const AUCUNE: ReadonlySet<string> = new Set();
 
 export interface ProprietesCorpsListe {
   module: DefinitionModule;
@@ -82,6 +88,8 @@ export function CorpsListe(p: ProprietesCorpsListe) {
   const { module, liste, alignement: a, peutEcrire } = p;
   const { affichees, vue, selection } = liste;
   const champStatut = module.champs.find((c) => c.cle === 'statut' && c.type === 'statut');
+  // The wide table only: the phone's measures its rows itself.
+  const apercu = liste.chargement && !(p.telephone && !a.actif) ? liste.apercu : null;
 
   // What both tables take; each adds its own actions.
   const tableCommune = {
@@ -176,7 +184,28 @@ export function CorpsListe(p: ProprietesCorpsListe) {
         </div>
       )}
 
-      {liste.chargement ? (
+      {apercu && (
+        <p className="visuellement-cache" role="status">
+          Chargement des données locales...
+        </p>
+      )}
+      {apercu ? (
+        // The first screen as it last showed, the table unchanged since: inert
+        // until the list is in, then the same table takes the list.
+        <TableLarge
+          {...tableCommune}
+          fiches={apercu.fiches}
+          premierEcran={{ nombre: apercu.total }}
+          selection={AUCUNE}
+          peutEcrire={peutEcrire}
+          onAnnulerTri={liste.annulerTri}
+          onModifier={p.onModifier}
+          modeAlignement={false}
+          preferences={a.preferences}
+          cible={null}
+          onCibler={a.cibler}
+        />
+      ) : liste.chargement ? (
         <p className="etat-liste" role="status">
           Chargement des données locales...
         </p>
