@@ -5,12 +5,15 @@ import type { Fiche } from '../types-base';
 import { compterLecturesIdb, type CompteurLectures } from './compteur-lectures';
 import { CLE_BORNES, SourceLocale, bornesValides, idsDeLaPartie } from './source-locale';
 import type { ResultatLecture } from './source';
+import { placerFichesRecues } from '../fiches';
+import { jetonTable } from '../jetons-tables';
 
 const stock = moduleParId('module4')!;
 const T = stock.table;
 const ctx = baseDeTest();
 let source: SourceLocale;
 let lectures: CompteurLectures;
+let fiches0: Fiche[] = [];
 
 beforeEach(() => {
   source = new SourceLocale(ctx.base, 100);
@@ -325,6 +328,66 @@ describe('écritures faites ailleurs', () => {
     } finally {
       autre.fermer();
     }
+  });
+});
+
+describe('la marque de la table : des listes exactes d’un démarrage à l’autre', () => {
+  const marque = async (s: SourceLocale = source) => {
+    const liste = fiches(await s.lire(T, false));
+    return s.marqueListe(T, liste);
+  };
+
+  it('les listes lues tiennent la marque de la table et la suivent à chaque écriture de cette source', async () => {
+    await remplir(150);
+    const m0 = await marque();
+    expect(m0).not.toBeNull();
+    expect(source.marqueTable(T)).toBe(m0);
+    const ancienne = fiches(await source.lire(T, false));
+
+    await source.ecrire(T, { designation: 'Nouvelle' }, { utilisateur: 'awa', formation: false });
+    const m1 = await marque();
+    expect(m1).not.toBe(m0);
+    expect(m1).toBe(source.marqueTable(T));
+    // The list handed out before the write holds no mark.
+    expect(source.marqueListe(T, ancienne)).toBeNull();
+
+    await source.supprimer(T, ['a-00003'], { utilisateur: 'awa' });
+    await source.ecrire(T, { designation: 'Exercice' }, { utilisateur: 'awa', formation: true });
+    const m2 = await marque();
+    expect(m2).not.toBe(m1);
+    expect(m2).toBe(source.marqueTable(T));
+
+    // The next start-up reads the table and finds the same mark.
+    const autre = new SourceLocale(ctx.base, 100);
+    try {
+      expect(await marque(autre)).toBe(m2);
+    } finally {
+      autre.fermer();
+    }
+  });
+
+  it.each<[string, () => Promise<unknown>, 'aucune' | 'relue']>([
+    ['une écriture faite ailleurs', () => ctx.base.enregistrerFiche(T, { id: 'a-00007', designation: 'Autre onglet' }, 'bintou'), 'aucune'],
+    ['une suppression faite ailleurs', () => ctx.base.supprimerFiches(T, ['a-00007'], 'bintou'), 'aucune'],
+    ['une réception d’un autre appareil', () => placerFichesRecues(ctx.base, T, [{ ...fiches0[0], designation: 'Reçue' }]), 'aucune'],
+    ['une restauration', () => ctx.base.restaurerDonnees({ [T]: [{ id: 'r1', designation: 'Restaurée' }] }, 'awa'), 'relue'],
+  ])('%s : les listes suivies n’ont plus de marque ; relue en entier, la table a la sienne', async (_, ecrire, attendu) => {
+    await remplir(50);
+    fiches0 = fiches(await source.lire(T, false)) as Fiche[];
+    expect(source.marqueListe(T, fiches0)).not.toBeNull();
+    await ecrire();
+    await calme();
+    const m = source.marqueListe(T, fiches(await source.lire(T, false)));
+    if (attendu === 'aucune') expect(m).toBeNull();
+    else expect(m).toBe(jetonTable(ctx.base.name, T));
+    expect(m).not.toBe(source.marqueListe(T, fiches0) ?? 'x');
+  });
+
+  it('une écriture pendant la lecture : les listes lues n’ont pas de marque', async () => {
+    await remplir(450);
+    const lecture = source.lire(T, false);
+    await source.ecrire(T, { id: 'a-00001', designation: 'Pendant la lecture' }, { utilisateur: 'awa', formation: false });
+    expect(source.marqueListe(T, fiches(await lecture))).toBeNull();
   });
 });
 

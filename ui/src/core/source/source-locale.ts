@@ -218,9 +218,9 @@ export class SourceLocale implements SourceFiches {
     return () => void this.ecouteurs.delete(ecouteur);
   }
 
-  marqueListes(table: string): string | null {
+  marqueListe(table: string, liste: readonly Fiche[]): string | null {
     const e = this.tables.get(table);
-    if (!e?.listes || e.travail || e.jeton === null) return null;
+    if (!e?.listes || e.travail || e.jeton === null || (liste !== e.listes.reelles && liste !== e.listes.formation)) return null;
     return jetonTable(this.base.name, table) === e.jeton ? e.jeton : null;
   }
 

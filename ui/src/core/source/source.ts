@@ -60,12 +60,13 @@ export interface SourceFiches {
    */
   abonner(ecouteur: (table: string) => void): () => void;
   /**
-   * The mark of the table's content the kept lists hold exactly, or null
-   * (not read yet, changed elsewhere since, unknown). The same mark found
-   * again by `marqueTable`, even after a restart, means the same records.
-   * Sources that keep no such mark leave both out.
+   * The mark of the table's content that `liste` (a list `lire` handed out)
+   * holds exactly, or null: not the kept list any more, changed elsewhere
+   * since, or unknown. The same mark found again by `marqueTable`, even
+   * after a restart, means the same records. Sources that keep no such
+   * mark leave both out.
    */
-  marqueListes?(table: string): string | null;
+  marqueListe?(table: string, liste: readonly Fiche[]): string | null;
   /** The table's mark as it stands in the store now; null when it has none. */
   marqueTable?(table: string): string | null;
   /**

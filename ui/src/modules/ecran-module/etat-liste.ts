@@ -178,13 +178,14 @@ export function useListeModule(e: EntreeListe) {
   // first screen of the next start-up, once this paint is done.
   const ouverture = estVueOuverture(module, vue);
   useEffect(() => {
-    if (chargement || !ouverture || !source.marqueListes) return;
+    if (chargement || !ouverture || !source.marqueListe) return;
     const minuteur = setTimeout(() => {
-      const jeton = source.marqueListes?.(module.table);
+      // Only the list the source keeps now, at the mark it holds.
+      const jeton = source.marqueListe?.(module.table, fiches);
       if (jeton) retenirPremierEcran(module, formation, devise, jeton, affichees, indicateurs, mesuresListe(module, affichees, devise));
     }, 0);
     return () => clearTimeout(minuteur);
-  }, [chargement, ouverture, source, module, formation, devise, affichees, indicateurs]);
+  }, [chargement, ouverture, source, module, formation, devise, fiches, affichees, indicateurs]);
 
   // Back to the list: put the page back where it was.
   useLayoutEffect(() => {
@@ -232,7 +233,8 @@ export function useListeModule(e: EntreeListe) {
   return {
     fiches,
     chargement,
-    apercu: chargement ? apercu : null,
+    // Typing a search or choosing a status while the list is read: the kept screen shows neither.
+    apercu: chargement && ouverture ? apercu : null,
     vue,
     selection,
     affichees,
