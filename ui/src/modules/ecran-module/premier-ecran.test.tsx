@@ -117,6 +117,8 @@ describe('premier écran gardé d’un démarrage à l’autre', () => {
     source.retenir();
     rendre(source, options);
     expect(screen.getByText('Chargement des données locales...').className).toBe('etat-liste');
+    // A screen of no use is forgotten with the records it held.
+    if (!options.formation) expect(localStorage.getItem(CLE)).toBeNull();
     expect(lignes()).toEqual([]);
     await act(async () => source.liberer());
     expect(await screen.findByText(options.formation ? '0 élément' : '80 éléments')).toBeTruthy();

@@ -100,13 +100,17 @@ export function retenirPremierEcran(
 /**
  * The kept first screen, when it was kept at `jeton` (the table's mark now)
  * for this definition and currency; null otherwise, or when what is stored
- * is not what this code keeps. Its measures are handed to the wide table.
+ * is not what this code keeps, and then it is forgotten. Its measures are
+ * handed to the wide table.
  */
 export function premierEcran(module: DefinitionModule, formation: boolean, devise: string, jeton: string | null): PremierEcran | null {
-  if (jeton === null) return null;
   const s = lireJson(cle(module, formation));
-  if (!estStocke(s) || s.jeton !== jeton || s.empreinte !== empreinte(module, devise)) return null;
-  if (s.indicateurs.length !== module.indicateurs.length) return null;
+  if (s === null) return null;
+  if (!estStocke(s) || s.jeton !== jeton || s.empreinte !== empreinte(module, devise) || s.indicateurs.length !== module.indicateurs.length) {
+    // Of no use any more: the records it holds (some since deleted) go too.
+    effacerCle(cle(module, formation));
+    return null;
+  }
   const fiches = s.fiches;
   const valeurs = s.indicateurs.map((v) => v ?? Number.NaN);
   const mesures: MesuresListe = {
