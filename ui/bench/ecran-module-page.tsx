@@ -48,7 +48,9 @@ async function ouvrir(): Promise<number> {
     ),
   );
   const fin = await apresPeinture(() => lignes().length > 0);
-  return fin - debut;
+  // The rows first painted may be the first screen kept from the last load, inert while the table is read.
+  const entiere = await apresPeinture(() => lignes().length > 0 && document.querySelector('.table-defilante[aria-busy]') === null);
+  return { lignes: fin - debut, entiere: entiere - debut };
 }
 
 /** Time from the next event of this type to the frame painted after it. */

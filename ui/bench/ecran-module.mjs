@@ -17,21 +17,23 @@ async function mesurer(navigateur, url) {
   const nombre = await onglet.evaluate((n) => window.banc.preparer(n), COMMANDES);
   if (nombre !== COMMANDES) throw new Error(`${nombre} commandes au lieu de ${COMMANDES}`);
 
-  const mesures = { premiere: [], apresFond: [], fond: [], ouverture: [], recherche: [], tri: [], defilement: [] };
+  const mesures = { premiere: [], premiereEntiere: [], apresFond: [], fond: [], ouverture: [], recherche: [], tri: [], defilement: [] };
   // First opening after the page loads: the whole table comes from IndexedDB.
   for (let i = 0; i < 3; i++) {
     await rechargerBanc(onglet);
-    mesures.premiere.push(await onglet.evaluate(() => window.banc.ouvrir()));
+    const o = await onglet.evaluate(() => window.banc.ouvrir());
+    mesures.premiere.push(o.lignes);
+    mesures.premiereEntiere.push(o.entiere);
   }
   // The application reads the tables for the dashboard counts once the
   // workspace shows; the first opening after that read.
   for (let i = 0; i < 3; i++) {
     await rechargerBanc(onglet);
     mesures.fond.push(await onglet.evaluate(() => window.banc.precharger()));
-    mesures.apresFond.push(await onglet.evaluate(() => window.banc.ouvrir()));
+    mesures.apresFond.push((await onglet.evaluate(() => window.banc.ouvrir())).lignes);
   }
   // Opening again, as when coming back to the module from another screen.
-  for (let i = 0; i < TOURS; i++) mesures.ouverture.push(await onglet.evaluate(() => window.banc.ouvrir()));
+  for (let i = 0; i < TOURS; i++) mesures.ouverture.push((await onglet.evaluate(() => window.banc.ouvrir())).lignes);
 
   const recherche = onglet.getByRole('searchbox');
   for (let i = 0; i < TOURS; i++) {
@@ -57,6 +59,7 @@ async function mesurer(navigateur, url) {
     ligneResultat(libelle, `${m.toFixed(0)} ms`, `< ${but}`, m < but);
   };
   ligne("1re ouverture après chargement (lecture IDB)", mesures.premiere, 400);
+  console.log(`    … la liste entière et utilisable : ${mediane(mesures.premiereEntiere).toFixed(0)} ms (tours ${mesures.premiereEntiere.map((x) => x.toFixed(0)).join(', ')})`);
   ligne('1re ouverture après la lecture de fond', mesures.apresFond, 400);
   console.log(`  lecture de la table par tranches (page libre entre elles) : ${mediane(mesures.fond).toFixed(0)} ms`);
   ligne("ouverture du module jusqu'à l'image", mesures.ouverture, 400);
