@@ -23,7 +23,7 @@ async function preparer(n: number): Promise<number> {
 
 const lignes = () => document.querySelectorAll('tbody tr[data-ligne]');
 
-async function ouvrir(): Promise<number> {
+async function ouvrir(): Promise<{ lignes: number; entiere: number }> {
   racine?.unmount();
   oublierEtatsVues();
   window.scrollTo(0, 0);

@@ -24,7 +24,7 @@ describe.skipIf(!FENETRE_DISPONIBLE)('application réelle (WebKitGTK)', () => {
     rmSync(donnees, { recursive: true, force: true });
   });
 
-  it("ouvre l'interface embarquée dans un contexte sûr, garde IndexedDB et refuse une commande inconnue", async () => {
+  it("ouvre l'interface embarquée dans un contexte sûr, garde IndexedDB et Web Storage, et refuse une commande inconnue", async () => {
     const app = await pilote.ouvrirApplication(['--donnees', donnees]);
     try {
       const etat = await app.attendre<{ titre: string; racine: boolean; hote: string; sur: boolean; subtle: boolean }>(
@@ -70,7 +70,9 @@ describe.skipIf(!FENETRE_DISPONIBLE)('application réelle (WebKitGTK)', () => {
         ouverture.onsuccess = () => {
           const tx = ouverture.result.transaction('t', 'readwrite');
           tx.objectStore('t').put('valeur gardée', 'cle');
-          tx.oncomplete = () => { ouverture.result.close(); fini('ok'); };
+          // Web Storage too (preferences, a list's first screen), and rows can be made inert.
+          localStorage.setItem('essai-persistance', 'texte gardé');
+          tx.oncomplete = () => { ouverture.result.close(); fini('inert' in HTMLElement.prototype ? 'ok' : 'inert absent'); };
           tx.onerror = () => fini('échec écriture');
         };`);
       expect(ecrit).toBe('ok');
@@ -86,10 +88,10 @@ describe.skipIf(!FENETRE_DISPONIBLE)('application réelle (WebKitGTK)', () => {
         ouverture.onupgradeneeded = () => ouverture.result.createObjectStore('t');
         ouverture.onsuccess = () => {
           const req = ouverture.result.transaction('t').objectStore('t').get('cle');
-          req.onsuccess = () => fini(String(req.result));
+          req.onsuccess = () => fini(String(req.result) + ' / ' + localStorage.getItem('essai-persistance'));
           req.onerror = () => fini('échec lecture');
         };`);
-      expect(lu).toBe('valeur gardée');
+      expect(lu).toBe('valeur gardée / texte gardé');
     } finally {
       await rouverte.fermer();
     }
