@@ -49,7 +49,9 @@ async function ouvrir(): Promise<{ lignes: number; entiere: number }> {
   );
   const fin = await apresPeinture(() => lignes().length > 0);
   // The rows first painted may be the first screen kept from the last load, inert while the table is read.
-  const entiere = await apresPeinture(() => lignes().length > 0 && document.querySelector('.table-defilante[aria-busy]') === null);
+  const entiere = await apresPeinture(
+    () => lignes().length > 0 && document.querySelector('.table-defilante[aria-busy]') === null,
+  );
   return { lignes: fin - debut, entiere: entiere - debut };
 }
 

@@ -1,17 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { BaseLocale } from './base-locale';
-import { baseDeTest } from './test-outils';
+import { baseDeTest, ficheDeTest } from './test-outils';
 import { moduleParId } from './modules/liste-modules';
 import { placerFichesRecues } from './fiches';
-import type { Fiche } from './types-base';
 import { assurerJeton, derniereEcriture, jetonTable } from './jetons-tables';
 
 const T = moduleParId('module4')!.table;
 const ctx = baseDeTest();
-const fiche = (id: string): Fiche => ({
-  id, op_uuid: `op-${id}`, version_enregistrement: 1, cree_le: '2026-01-01T00:00:00.000Z', modifie_le: '2026-01-01T00:00:00.000Z',
-  est_exemple: false, est_formation: false, designation: id,
-});
+const fiche = (id: string) => ficheDeTest(id, { designation: id });
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -21,7 +17,10 @@ describe('la marque d’une table de module', () => {
     ['un enregistrement de formation', (b) => b.enregistrerFiche(T, { designation: 'Fil' }, 'awa', true)],
     ['une suppression', (b) => b.supprimerFiches(T, ['a'], 'awa')],
     ['une réception d’un autre appareil', (b) => placerFichesRecues(b, T, [fiche('r')])],
-    ['une pierre tombale appliquée', (b) => b.appliquerTombstones([{ table: T, id: 'a', deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'x' }], 'awa')],
+    [
+      'une pierre tombale appliquée',
+      (b) => b.appliquerTombstones([{ table: T, id: 'a', deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'x' }], 'awa'),
+    ],
     ['une restauration', (b) => b.restaurerDonnees({ [T]: [fiche('r')] }, 'awa')],
     ['des exemples', (b) => b.genererExemples('awa')],
     ['une écriture directe', (b) => b.table(T).put(fiche('d'))],

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { baseDeTest } from '../../core/test-outils';
+import { baseDeTest, ficheDeTest } from '../../core/test-outils';
 import { SourceMemoire } from '../../core/source/source-memoire';
 import type { CompteStocke, Fiche } from '../../core/types-base';
 import { Controleur } from './controleur';
@@ -25,17 +25,7 @@ const session = {
   device_label: 'Android',
   derniere_activite_ms: 1,
 };
-const fiche = (id: string, champs: Record<string, unknown> = {}) =>
-  ({
-    id,
-    op_uuid: `op-${id}`,
-    version_enregistrement: 1,
-    cree_le: '2026-01-01T00:00:00.000Z',
-    modifie_le: '2026-01-01T00:00:00.000Z',
-    est_exemple: false,
-    est_formation: false,
-    ...champs,
-  }) as Fiche;
+const fiche = ficheDeTest;
 
 interface Tirage {
   mutations?: unknown[];

@@ -39,7 +39,13 @@ function etatInitial(module: DefinitionModule): EtatVue {
 }
 
 /** The first screen kept from an earlier start-up, when the table has not changed since and the view is the one it keeps. */
-function apercuPour(module: DefinitionModule, source: SourceFiches, formation: boolean, devise: string, vue: EtatVue): PremierEcran | null {
+function apercuPour(
+  module: DefinitionModule,
+  source: SourceFiches,
+  formation: boolean,
+  devise: string,
+  vue: EtatVue,
+): PremierEcran | null {
   if (!source.marqueTable || !estVueOuverture(module, vue)) return null;
   return premierEcran(module, formation, devise, source.marqueTable(module.table));
 }
@@ -182,7 +188,8 @@ export function useListeModule(e: EntreeListe) {
     const minuteur = setTimeout(() => {
       // Only the list the source keeps now, at the mark it holds.
       const jeton = source.marqueListe?.(module.table, fiches);
-      if (jeton) retenirPremierEcran(module, formation, devise, jeton, affichees, indicateurs, mesuresListe(module, affichees, devise));
+      if (jeton)
+        retenirPremierEcran(module, formation, devise, jeton, affichees, indicateurs, mesuresListe(module, affichees, devise));
     }, 0);
     return () => clearTimeout(minuteur);
   }, [chargement, ouverture, source, module, formation, devise, fiches, affichees, indicateurs]);

@@ -19,10 +19,20 @@ const CLE = `${CLE_PREMIER_ECRAN}${module2.id}`;
 function cliente(i: number, statut = 'Nouvelle cliente'): Fiche {
   const n = String(i).padStart(3, '0');
   return {
-    id: `c${n}`, op_uuid: `op-${n}`, version_enregistrement: 1, cree_le: '2026-01-01T00:00:00.000Z',
-    modifie_le: '2026-01-01T00:00:00.000Z', est_exemple: false, est_formation: false,
-    code_cliente: `CLI-${n}`, nom_cliente: `Cliente ${n}`, categorie_cliente: 'Dame — Sur mesure', telephone: '+242 06 000 00 00',
-    tour_poitrine_taille: '90 / 70 / 100', epaule_manche_long: '40 / 60 / 110', statut,
+    id: `c${n}`,
+    op_uuid: `op-${n}`,
+    version_enregistrement: 1,
+    cree_le: '2026-01-01T00:00:00.000Z',
+    modifie_le: '2026-01-01T00:00:00.000Z',
+    est_exemple: false,
+    est_formation: false,
+    code_cliente: `CLI-${n}`,
+    nom_cliente: `Cliente ${n}`,
+    categorie_cliente: 'Dame — Sur mesure',
+    telephone: '+242 06 000 00 00',
+    tour_poitrine_taille: '90 / 70 / 100',
+    epaule_manche_long: '40 / 60 / 110',
+    statut,
   };
 }
 const CLIENTES = Array.from({ length: 80 }, (_, i) => cliente(i, i % 4 === 0 ? 'Cliente fidèle VIP' : 'Nouvelle cliente'));
@@ -59,8 +69,17 @@ afterEach(cleanup);
 function rendre(source: SourceMemoire, { devise = 'FCFA', formation = false } = {}) {
   return render(
     <EcranModule
-      module={module2} utilisateur="awa" role="proprietaire" devise={devise} structure={STRUCTURE_DEFAUT} formation={formation}
-      source={source} onSale={vi.fn()} onSousVue={vi.fn()} onFormation={vi.fn()} onDonneesChangees={vi.fn()}
+      module={module2}
+      utilisateur="awa"
+      role="proprietaire"
+      devise={devise}
+      structure={STRUCTURE_DEFAUT}
+      formation={formation}
+      source={source}
+      onSale={vi.fn()}
+      onSousVue={vi.fn()}
+      onFormation={vi.fn()}
+      onDonneesChangees={vi.fn()}
     />,
   );
 }
@@ -109,7 +128,11 @@ describe('premier écran gardé d’un démarrage à l’autre', () => {
     ['une autre devise', () => undefined, { devise: 'EUR' }],
     ['le mode formation', () => undefined, { formation: true }],
     ['ce qui est gardé est illisible', () => localStorage.setItem(CLE, '{"format":1,"fiches":"x"}'), {}],
-    ['ce qui est gardé a des fiches sans id', () => localStorage.setItem(CLE, localStorage.getItem(CLE)!.replace(/"id":"c\d+",/g, '')), {}],
+    [
+      'ce qui est gardé a des fiches sans id',
+      () => localStorage.setItem(CLE, localStorage.getItem(CLE)!.replace(/"id":"c\d+",/g, '')),
+      {},
+    ],
   ])('ne revient pas quand %s : la liste attend sa lecture', async (_, changer, options) => {
     await premierDemarrage();
     const source = new SourceMarquee({ [T]: CLIENTES });

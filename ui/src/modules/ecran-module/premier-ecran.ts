@@ -47,11 +47,23 @@ const cle = (module: DefinitionModule, formation: boolean) => `${CLE_PREMIER_ECR
 
 /** Everything the rows are drawn from besides the records: another definition or currency draws them otherwise. */
 function empreinte(module: DefinitionModule, devise: string): string {
-  return JSON.stringify([FORMAT, module.id, module.table, module.colonnes, module.champs, module.triDefaut, module.indicateurs, devise]);
+  return JSON.stringify([
+    FORMAT,
+    module.id,
+    module.table,
+    module.colonnes,
+    module.champs,
+    module.triDefaut,
+    module.indicateurs,
+    devise,
+  ]);
 }
 
 /** The view a module opens on, the only one kept. */
-export function estVueOuverture(module: DefinitionModule, v: { recherche: string; filtreStatut: string; triColonne: string; triSens: string }): boolean {
+export function estVueOuverture(
+  module: DefinitionModule,
+  v: { recherche: string; filtreStatut: string; triColonne: string; triSens: string },
+): boolean {
   return (
     v.recherche === '' &&
     v.filtreStatut === 'TOUS' &&
@@ -103,10 +115,20 @@ export function retenirPremierEcran(
  * is not what this code keeps, and then it is forgotten. Its measures are
  * handed to the wide table.
  */
-export function premierEcran(module: DefinitionModule, formation: boolean, devise: string, jeton: string | null): PremierEcran | null {
+export function premierEcran(
+  module: DefinitionModule,
+  formation: boolean,
+  devise: string,
+  jeton: string | null,
+): PremierEcran | null {
   const s = lireJson(cle(module, formation));
   if (s === null) return null;
-  if (!estStocke(s) || s.jeton !== jeton || s.empreinte !== empreinte(module, devise) || s.indicateurs.length !== module.indicateurs.length) {
+  if (
+    !estStocke(s) ||
+    s.jeton !== jeton ||
+    s.empreinte !== empreinte(module, devise) ||
+    s.indicateurs.length !== module.indicateurs.length
+  ) {
     // Of no use any more: the records it holds (some since deleted) go too.
     effacerCle(cle(module, formation));
     return null;
@@ -129,14 +151,23 @@ const estEntier = (v: unknown): v is number => Number.isInteger(v) && (v as numb
 function estStocke(v: unknown): v is Stocke {
   if (!estObjet(v) || v.format !== FORMAT || typeof v.empreinte !== 'string' || typeof v.jeton !== 'string') return false;
   const { fiches, total, indicateurs, largeurs, premieres } = v;
-  if (!Array.isArray(fiches) || fiches.length > LIGNES_PREMIER_ECRAN || !fiches.every((f) => estObjet(f) && typeof f.id === 'string')) return false;
+  if (
+    !Array.isArray(fiches) ||
+    fiches.length > LIGNES_PREMIER_ECRAN ||
+    !fiches.every((f) => estObjet(f) && typeof f.id === 'string')
+  )
+    return false;
   if (!estEntier(total) || total < fiches.length || typeof v.exemples !== 'boolean') return false;
   if (!Array.isArray(indicateurs) || !indicateurs.every((x) => x === null || typeof x === 'number')) return false;
   const largeurValide = (l: unknown) =>
-    estObjet(l) && typeof l.cle === 'string' && (l.ch === null || (typeof l.ch === 'number' && l.ch >= 0)) && typeof l.montant === 'boolean';
+    estObjet(l) &&
+    typeof l.cle === 'string' &&
+    (l.ch === null || (typeof l.ch === 'number' && l.ch >= 0)) &&
+    typeof l.montant === 'boolean';
   if (!Array.isArray(largeurs) || !largeurs.every(largeurValide)) return false;
   if (!estObjet(premieres) || !estEntier(premieres.nombre) || !Array.isArray(premieres.formes)) return false;
   return premieres.formes.every(
-    (f) => Array.isArray(f) && f.length === 2 && estEntier(f[0]) && Array.isArray(f[1]) && f[1].every((x) => typeof x === 'string'),
+    (f) =>
+      Array.isArray(f) && f.length === 2 && estEntier(f[0]) && Array.isArray(f[1]) && f[1].every((x) => typeof x === 'string'),
   );
 }

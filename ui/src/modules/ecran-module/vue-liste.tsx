@@ -189,27 +189,11 @@ export function CorpsListe(p: ProprietesCorpsListe) {
           Chargement des données locales...
         </p>
       )}
-      {apercu ? (
-        // The first screen as it last showed, the table unchanged since: inert
-        // until the list is in, then the same table takes the list.
-        <TableLarge
-          {...tableCommune}
-          fiches={apercu.fiches}
-          premierEcran={{ nombre: apercu.total }}
-          selection={AUCUNE}
-          peutEcrire={peutEcrire}
-          onAnnulerTri={liste.annulerTri}
-          onModifier={p.onModifier}
-          modeAlignement={false}
-          preferences={a.preferences}
-          cible={null}
-          onCibler={a.cibler}
-        />
-      ) : liste.chargement ? (
+      {liste.chargement && !apercu ? (
         <p className="etat-liste" role="status">
           Chargement des données locales...
         </p>
-      ) : affichees.length === 0 ? (
+      ) : affichees.length === 0 && !apercu ? (
         liste.fiches.length === 0 ? (
           <div className="etat-liste">
             <p>Aucun élément enregistré dans {module.nom}.</p>
@@ -230,14 +214,18 @@ export function CorpsListe(p: ProprietesCorpsListe) {
       ) : p.telephone && !a.actif ? (
         <TableTelephone {...tableCommune} onActions={p.onActions} />
       ) : (
+        // With `apercu`, the first screen as it last showed (the table
+        // unchanged since), inert until the list is in; the same table then
+        // takes the list.
         <TableLarge
           {...tableCommune}
+          {...(apercu && { fiches: apercu.fiches, premierEcran: { nombre: apercu.total }, selection: AUCUNE })}
           peutEcrire={peutEcrire}
           onAnnulerTri={liste.annulerTri}
           onModifier={p.onModifier}
-          modeAlignement={a.actif}
+          modeAlignement={a.actif && !apercu}
           preferences={a.preferences}
-          cible={a.cible}
+          cible={apercu ? null : a.cible}
           onCibler={a.cibler}
         />
       )}
