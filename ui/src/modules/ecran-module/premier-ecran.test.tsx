@@ -9,7 +9,7 @@ import type { Fiche } from '../../core/types-base';
 import { SourceMemoire } from '../../core/source/source-memoire';
 import type { ResultatLecture } from '../../core/source/source';
 import { EcranModule, oublierEtatsVues } from './ecran-module';
-import { CLE_PREMIER_ECRAN, LIGNES_PREMIER_ECRAN, premierEcran } from './premier-ecran';
+import { CLE_PREMIER_ECRAN, LIGNES_PREMIER_ECRAN, premierEcran, retenirPremierEcran } from './premier-ecran';
 import { mesuresListe } from './mesures-liste';
 
 const module2 = MODULES[1];
@@ -184,5 +184,30 @@ describe('premier écran gardé d’un démarrage à l’autre', () => {
     expect(await screen.findByText('Modifications enregistrées.')).toBeTruthy();
     await new Promise((fin) => setTimeout(fin, 20));
     expect(localStorage.getItem(CLE)).toContain('"jeton":"j2"');
+  });
+});
+
+describe('retenirPremierEcran', () => {
+  const mesures = (fiches: readonly Fiche[]) => mesuresListe(module2, fiches, 'FCFA');
+  const retenir = (fiches: readonly Fiche[]) => retenirPremierEcran(module2, false, 'FCFA', 'j1', fiches, [], mesures(fiches));
+
+  it.each<[string, () => Fiche[], (() => void) | undefined]>([
+    ['une liste vide (son message attend la lecture)', () => [], undefined],
+    ['des fiches trop grandes', () => CLIENTES.map((f) => ({ ...f, observations: 'x'.repeat(5000) })), undefined],
+    [
+      'un stockage plein',
+      () => CLIENTES,
+      () =>
+        vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+          throw new DOMException('plein', 'QuotaExceededError');
+        }),
+    ],
+  ])('ne garde rien pour %s, pas même l’ancien', (_, fiches, preparer) => {
+    expect(retenir(CLIENTES)).toBe(true);
+    expect(localStorage.getItem(CLE)).not.toBeNull();
+    preparer?.();
+    expect(retenir(fiches())).toBe(false);
+    vi.restoreAllMocks();
+    expect(localStorage.getItem(CLE)).toBeNull();
   });
 });

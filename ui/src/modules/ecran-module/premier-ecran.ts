@@ -74,7 +74,8 @@ export function estVueOuverture(
 
 /**
  * Keeps the first screen of `affichees` (the module's opening view, whole)
- * with the table's mark. Returns false when it could not be kept.
+ * with the table's mark. Returns false when it could not be kept (nothing to
+ * show, too large, storage refused), and then no older one stays.
  */
 export function retenirPremierEcran(
   module: DefinitionModule,
@@ -102,7 +103,8 @@ export function retenirPremierEcran(
   } catch {
     texte = '';
   }
-  if (texte.length === 0 || texte.length > TAILLE_MAX || !ecrireTexte(cle(module, formation), texte)) {
+  // An empty list has no rows to show: its message waits for the read.
+  if (affichees.length === 0 || texte.length === 0 || texte.length > TAILLE_MAX || !ecrireTexte(cle(module, formation), texte)) {
     effacerCle(cle(module, formation));
     return false;
   }
@@ -125,6 +127,7 @@ export function premierEcran(
   if (s === null) return null;
   if (
     !estStocke(s) ||
+    s.fiches.length === 0 ||
     s.jeton !== jeton ||
     s.empreinte !== empreinte(module, devise) ||
     s.indicateurs.length !== module.indicateurs.length
