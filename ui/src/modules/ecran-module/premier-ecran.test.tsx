@@ -4,6 +4,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { STRUCTURE_DEFAUT } from '../../core/structure';
+import { ficheDeTest } from '../../core/test-outils';
 import { MODULES } from '../../core/modules/liste-modules';
 import type { Fiche } from '../../core/types-base';
 import { SourceMemoire } from '../../core/source/source-memoire';
@@ -16,16 +17,9 @@ const module2 = MODULES[1];
 const T = module2.table;
 const CLE = `${CLE_PREMIER_ECRAN}${module2.id}`;
 
-function cliente(i: number, statut = 'Nouvelle cliente'): Fiche {
+function cliente(i: number, statut: string): Fiche {
   const n = String(i).padStart(3, '0');
-  return {
-    id: `c${n}`,
-    op_uuid: `op-${n}`,
-    version_enregistrement: 1,
-    cree_le: '2026-01-01T00:00:00.000Z',
-    modifie_le: '2026-01-01T00:00:00.000Z',
-    est_exemple: false,
-    est_formation: false,
+  return ficheDeTest(`c${n}`, {
     code_cliente: `CLI-${n}`,
     nom_cliente: `Cliente ${n}`,
     categorie_cliente: 'Dame — Sur mesure',
@@ -33,7 +27,7 @@ function cliente(i: number, statut = 'Nouvelle cliente'): Fiche {
     tour_poitrine_taille: '90 / 70 / 100',
     epaule_manche_long: '40 / 60 / 110',
     statut,
-  };
+  });
 }
 const CLIENTES = Array.from({ length: 80 }, (_, i) => cliente(i, i % 4 === 0 ? 'Cliente fidèle VIP' : 'Nouvelle cliente'));
 
