@@ -66,7 +66,8 @@ describe('CSV buttons of the module screen', () => {
     rendre({ role: 'lecteur' as Role });
     await screen.findByText('C-1');
     expect(screen.queryByRole('button', { name: 'Importer CSV' })).toBeNull();
-    expect(bouton('CSV').hasAttribute('disabled')).toBe(false);
+    // The rows may first be the screen kept from the opening before, the list still being read.
+    await waitFor(() => expect(bouton('CSV').hasAttribute('disabled')).toBe(false));
   });
 
   it('waits while the blank form PDF is being written', async () => {

@@ -108,6 +108,11 @@ describe('premier écran gardé d’un démarrage à l’autre', () => {
     expect(tableau()?.getAttribute('aria-busy')).toBe('true');
     expect(screen.getByText('Chargement des données locales...').className).toBe('visuellement-cache');
     expect(document.querySelector('table')?.getAttribute('aria-rowcount')).toBe('81');
+    // Nothing in it answers, even where the engine does not know `inert`.
+    fireEvent.click(screen.getByRole('button', { name: 'Ouvrir Cliente 000' }));
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Sélectionner Cliente 001' }));
+    expect(document.querySelector('.fiche-module')).toBeNull();
+    expect(screen.queryByRole('button', { name: /^Supprimer \(/ })).toBeNull();
 
     await act(async () => source.liberer());
     await waitFor(() => expect(tableau()?.hasAttribute('inert')).toBe(false));

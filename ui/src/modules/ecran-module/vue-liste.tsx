@@ -64,6 +64,18 @@ export function EnteteListe({
 }
 
 const AUCUNE: ReadonlySet<string> = new Set();
+const RIEN = () => undefined;
+/** The kept first screen answers nothing, even where `inert` is not known. */
+const INERTE = {
+  selection: AUCUNE,
+  onSelection: RIEN,
+  onToutSelectionner: RIEN,
+  onTri: RIEN,
+  onOuvrir: RIEN,
+  onAnnulerTri: RIEN,
+  onModifier: RIEN,
+  onCibler: RIEN,
+};
 
 export interface ProprietesCorpsListe {
   module: DefinitionModule;
@@ -219,7 +231,6 @@ export function CorpsListe(p: ProprietesCorpsListe) {
         // takes the list.
         <TableLarge
           {...tableCommune}
-          {...(apercu && { fiches: apercu.fiches, premierEcran: { nombre: apercu.total }, selection: AUCUNE })}
           peutEcrire={peutEcrire}
           onAnnulerTri={liste.annulerTri}
           onModifier={p.onModifier}
@@ -227,6 +238,7 @@ export function CorpsListe(p: ProprietesCorpsListe) {
           preferences={a.preferences}
           cible={apercu ? null : a.cible}
           onCibler={a.cibler}
+          {...(apercu && { ...INERTE, fiches: apercu.fiches, premierEcran: { nombre: apercu.total } })}
         />
       )}
     </>
