@@ -341,13 +341,15 @@ describe('la marque de la table : des listes exactes d’un démarrage à l’au
     await remplir(150);
     const m0 = await marque();
     expect(m0).not.toBeNull();
-    expect(source.marqueTable(T)).toBe(m0);
+    expect(jetonTable(ctx.base.name, T)).toBe(m0);
+    // Kept lists come at once: nothing to show while they are read.
+    expect(source.marqueAvantLecture(T)).toBeNull();
     const ancienne = fiches(await source.lire(T, false));
 
     await source.ecrire(T, { designation: 'Nouvelle' }, { utilisateur: 'awa', formation: false });
     const m1 = await marque();
     expect(m1).not.toBe(m0);
-    expect(m1).toBe(source.marqueTable(T));
+    expect(m1).toBe(jetonTable(ctx.base.name, T));
     // The list handed out before the write holds no mark.
     expect(source.marqueListe(T, ancienne)).toBeNull();
 
@@ -355,11 +357,12 @@ describe('la marque de la table : des listes exactes d’un démarrage à l’au
     await source.ecrire(T, { designation: 'Exercice' }, { utilisateur: 'awa', formation: true });
     const m2 = await marque();
     expect(m2).not.toBe(m1);
-    expect(m2).toBe(source.marqueTable(T));
+    expect(m2).toBe(jetonTable(ctx.base.name, T));
 
-    // The next start-up reads the table and finds the same mark.
+    // The next start-up finds the same mark before its read, and reads the table at it.
     const autre = new SourceLocale(ctx.base, 100);
     try {
+      expect(autre.marqueAvantLecture(T)).toBe(m2);
       expect(await marque(autre)).toBe(m2);
     } finally {
       autre.fermer();

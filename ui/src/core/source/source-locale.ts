@@ -224,8 +224,10 @@ export class SourceLocale implements SourceFiches {
     return jetonTable(this.base.name, table) === e.jeton ? e.jeton : null;
   }
 
-  marqueTable(table: string): string | null {
-    return estTableModule(table) ? jetonTable(this.base.name, table) : null;
+  marqueAvantLecture(table: string): string | null {
+    const e = this.tables.get(table);
+    if (!estTableModule(table) || (e?.listes && !e.travail)) return null;
+    return jetonTable(this.base.name, table);
   }
 
   suivreLecture(table: string, suivi: (tranche: readonly Fiche[]) => void): () => void {

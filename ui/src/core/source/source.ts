@@ -62,13 +62,17 @@ export interface SourceFiches {
   /**
    * The mark of the table's content that `liste` (a list `lire` handed out)
    * holds exactly, or null: not the kept list any more, changed elsewhere
-   * since, or unknown. The same mark found again by `marqueTable`, even
-   * after a restart, means the same records. Sources that keep no such
+   * since, or unknown. The same mark found again by `marqueAvantLecture`,
+   * even after a restart, means the same records. Sources that keep no such
    * mark leave both out.
    */
   marqueListe?(table: string, liste: readonly Fiche[]): string | null;
-  /** The table's mark as it stands in the store now; null when it has none. */
-  marqueTable?(table: string): string | null;
+  /**
+   * The table's mark as it stands in the store now, while its lists are
+   * still to be read (what a screen kept at that mark may show meanwhile);
+   * null once they are kept (they come at once) or when it has none.
+   */
+  marqueAvantLecture?(table: string): string | null;
   /**
    * Hears every slice of the table's whole read, the one under way (the
    * slices already in are handed over at once) or the next one: both kinds

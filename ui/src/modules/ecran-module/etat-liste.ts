@@ -46,8 +46,8 @@ function apercuPour(
   devise: string,
   vue: EtatVue,
 ): PremierEcran | null {
-  if (!source.marqueTable || !estVueOuverture(module, vue)) return null;
-  return premierEcran(module, formation, devise, source.marqueTable(module.table));
+  if (!source.marqueAvantLecture || !estVueOuverture(module, vue)) return null;
+  return premierEcran(module, formation, devise, source.marqueAvantLecture(module.table));
 }
 
 function defilementActuel(): number {

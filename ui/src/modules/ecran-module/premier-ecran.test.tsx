@@ -44,7 +44,7 @@ class SourceMarquee extends SourceMemoire {
     await this.attente;
     return super.lire(table, formation);
   }
-  marqueTable(): string | null {
+  marqueAvantLecture(): string | null {
     return this.jeton;
   }
   marqueListe(): string | null {
