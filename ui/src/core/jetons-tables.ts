@@ -41,7 +41,7 @@ export function assurerJeton(base: string, table: string): string | null {
 }
 
 /** Draws a new mark for a table about to be written. */
-export function marquerEcriture(base: string, table: string): MutationMarquee {
+function marquerEcriture(base: string, table: string): MutationMarquee {
   const avant = jetonTable(base, table);
   const jeton = nouvelUuid();
   let apres: string | null = jeton;

@@ -7,7 +7,8 @@ import { MODULES } from '../../core/modules/liste-modules';
 import type { Fiche } from '../../core/types-base';
 import { SourceMemoire } from '../../core/source/source-memoire';
 import { compterLecturesIdb, type CompteurLectures } from '../../core/source/compteur-lectures';
-import { EcranModule, oublierEtatsVues } from './ecran-module';
+import { EcranModule } from './ecran-module';
+import { pageDeTest } from './test-outils';
 
 const module2 = MODULES[1];
 const T = module2.table;
@@ -23,11 +24,8 @@ function cliente(id: string, nom: string, formation = false): Fiche {
 
 let idb: CompteurLectures;
 let ouvertures: ReturnType<typeof vi.spyOn>;
+pageDeTest();
 beforeEach(() => {
-  localStorage.clear();
-  oublierEtatsVues();
-  window.innerWidth = 1280;
-  window.scrollTo = vi.fn() as unknown as typeof window.scrollTo;
   idb = compterLecturesIdb();
   ouvertures = vi.spyOn(indexedDB, 'open');
 });

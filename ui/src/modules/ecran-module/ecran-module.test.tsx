@@ -1,10 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { baseDeTest } from '../../core/test-outils';
 import { STRUCTURE_DEFAUT } from '../../core/structure';
 import type { Role } from '../../core/roles';
 import { MODULES, evaluerCalcules } from '../../core/modules/liste-modules';
-import { EcranModule, oublierEtatsVues, type ProprietesEcranModule } from './ecran-module';
+import { pageDeTest } from './test-outils';
+import { EcranModule, type ProprietesEcranModule } from './ecran-module';
 import { cleBrouillon } from './formulaire-logique';
 import { sourceLocale } from '../../core/source/source-locale';
 import { compterLecturesIdb } from '../../core/source/compteur-lectures';
@@ -43,12 +44,7 @@ async function commandes(n: number, extra: (i: number) => Record<string, unknown
   }
 }
 
-beforeEach(() => {
-  localStorage.clear();
-  oublierEtatsVues();
-  window.innerWidth = 1280;
-  window.scrollTo = vi.fn() as unknown as typeof window.scrollTo;
-});
+pageDeTest();
 afterEach(cleanup);
 
 describe('module screen', () => {

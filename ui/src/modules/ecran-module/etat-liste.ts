@@ -6,7 +6,7 @@ import type { DefinitionModule } from '../../core/modules/types';
 import type { SourceFiches } from '../../core/source/source';
 import type { Fiche } from '../../core/types-base';
 import { indexDe, indicateursAffiches, type Sens } from './liste';
-import { mesuresListe, retenirMesures } from './mesures-liste';
+import { mesuresConnues, retenirMesures } from './mesures-liste';
 import { PreparationListe } from './preparation-liste';
 import { estVueOuverture, premierEcran, retenirPremierEcran, type PremierEcran } from './premier-ecran';
 
@@ -171,25 +171,28 @@ export function useListeModule(e: EntreeListe) {
     if (p) retenirMesures(a, p.mesures());
     return a;
   }, [index, preparationDe, vue.recherche, vue.filtreStatut, vue.triColonne, vue.triSens]);
+  const ouverture = estVueOuverture(module, vue);
+  // Typing a search or choosing a status while the list is read: the kept screen shows neither.
+  const premier = chargement && ouverture ? apercu : null;
   // The indicators totalled during the read hold for the same reason.
   const indicateurs = useMemo(
     () =>
-      chargement && apercu
-        ? apercu.indicateurs
+      premier
+        ? premier.indicateurs
         : indicateursAffiches(module, affichees, devise, preparationDe(affichees)?.indicateurs() ?? undefined),
-    [module, affichees, devise, preparationDe, chargement, apercu],
+    [module, affichees, devise, preparationDe, premier],
   );
 
-  // The opening view on show, whole and as the store holds it: kept as the
-  // first screen of the next start-up, once this paint is done.
-  const ouverture = estVueOuverture(module, vue);
+  // The opening view on show in the wide table, whole and as the store holds
+  // it: kept as the first screen of the next start-up, once this paint is
+  // done. The wide table has measured it; a layout that has not is not kept.
   useEffect(() => {
     if (chargement || !ouverture || !source.marqueListe) return;
     const minuteur = setTimeout(() => {
       // Only the list the source keeps now, at the mark it holds.
       const jeton = source.marqueListe?.(module.table, fiches);
-      if (jeton)
-        retenirPremierEcran(module, formation, devise, jeton, affichees, indicateurs, mesuresListe(module, affichees, devise));
+      const mesures = mesuresConnues(module, affichees, devise);
+      if (jeton && mesures) retenirPremierEcran(module, formation, devise, jeton, affichees, indicateurs, mesures);
     }, 0);
     return () => clearTimeout(minuteur);
   }, [chargement, ouverture, source, module, formation, devise, fiches, affichees, indicateurs]);
@@ -240,8 +243,7 @@ export function useListeModule(e: EntreeListe) {
   return {
     fiches,
     chargement,
-    // Typing a search or choosing a status while the list is read: the kept screen shows neither.
-    apercu: chargement && ouverture ? apercu : null,
+    apercu: premier,
     vue,
     selection,
     affichees,

@@ -46,10 +46,16 @@ export class MesureProgressive {
 
 const mesuresParListe = new WeakMap<readonly Fiche[], MesuresListe>();
 
+/** The measures of a list already measured (or handed over), if any. */
+export function mesuresConnues(module: DefinitionModule, fiches: readonly Fiche[], devise: string): MesuresListe | undefined {
+  const connues = mesuresParListe.get(fiches);
+  return connues && connues.module === module && connues.devise === devise ? connues : undefined;
+}
+
 /** The measures of a displayed list: kept ones, else measured now. */
 export function mesuresListe(module: DefinitionModule, fiches: readonly Fiche[], devise: string): MesuresListe {
-  const connues = mesuresParListe.get(fiches);
-  if (connues && connues.module === module && connues.devise === devise) return connues;
+  const connues = mesuresConnues(module, fiches, devise);
+  if (connues) return connues;
   const m = new MesureProgressive(module, devise);
   m.ajouter(fiches);
   const r = m.resultat();

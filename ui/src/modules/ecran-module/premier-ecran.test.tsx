@@ -1,7 +1,7 @@
 // The first screen kept from one start-up to the next: shown at once while
 // the table is read when the table's mark has not moved, inert, then the
 // list takes its place; never shown when anything it was drawn from differs.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { STRUCTURE_DEFAUT } from '../../core/structure';
 import { ficheDeTest } from '../../core/test-outils';
@@ -9,6 +9,7 @@ import { MODULES } from '../../core/modules/liste-modules';
 import type { Fiche } from '../../core/types-base';
 import { SourceMemoire } from '../../core/source/source-memoire';
 import type { ResultatLecture } from '../../core/source/source';
+import { pageDeTest } from './test-outils';
 import { EcranModule, oublierEtatsVues } from './ecran-module';
 import { CLE_PREMIER_ECRAN, LIGNES_PREMIER_ECRAN, premierEcran, retenirPremierEcran } from './premier-ecran';
 import { mesuresListe } from './mesures-liste';
@@ -52,12 +53,7 @@ class SourceMarquee extends SourceMemoire {
   }
 }
 
-beforeEach(() => {
-  localStorage.clear();
-  oublierEtatsVues();
-  window.innerWidth = 1280;
-  window.scrollTo = vi.fn() as unknown as typeof window.scrollTo;
-});
+pageDeTest();
 afterEach(cleanup);
 
 function rendre(source: SourceMemoire, { devise = 'FCFA', formation = false } = {}) {

@@ -65,8 +65,10 @@ export function EnteteListe({
 
 const AUCUNE: ReadonlySet<string> = new Set();
 const RIEN = () => undefined;
-/** The kept first screen answers nothing, even where `inert` is not known. */
+/** The kept first screen answers nothing, even where `inert` is not known, and takes no alignment. */
 const INERTE = {
+  modeAlignement: false,
+  cible: null,
   selection: AUCUNE,
   onSelection: RIEN,
   onToutSelectionner: RIEN,
@@ -101,7 +103,7 @@ export function CorpsListe(p: ProprietesCorpsListe) {
   const { affichees, vue, selection } = liste;
   const champStatut = module.champs.find((c) => c.cle === 'statut' && c.type === 'statut');
   // The wide table only: the phone's measures its rows itself.
-  const apercu = liste.chargement && !(p.telephone && !a.actif) ? liste.apercu : null;
+  const apercu = p.telephone && !a.actif ? null : liste.apercu;
 
   // What both tables take; each adds its own actions.
   const tableCommune = {
@@ -234,9 +236,9 @@ export function CorpsListe(p: ProprietesCorpsListe) {
           peutEcrire={peutEcrire}
           onAnnulerTri={liste.annulerTri}
           onModifier={p.onModifier}
-          modeAlignement={a.actif && !apercu}
+          modeAlignement={a.actif}
           preferences={a.preferences}
-          cible={apercu ? null : a.cible}
+          cible={a.cible}
           onCibler={a.cibler}
           {...(apercu && { ...INERTE, fiches: apercu.fiches, premierEcran: { nombre: apercu.total } })}
         />
