@@ -33,11 +33,17 @@ export class BaseLocale extends Dexie {
     this.on('populate', () => effacerJetons(nom));
   }
 
-  enregistrerFiche(table: string, fiche: FicheEntree, utilisateur: string, formation = false): Promise<Fiche> {
-    return enregistrerFiche(this, table, fiche, utilisateur, formation);
+  enregistrerFiche(
+    table: string,
+    fiche: FicheEntree,
+    utilisateur: string,
+    formation = false,
+    operationDistante?: string,
+  ): Promise<Fiche> {
+    return enregistrerFiche(this, table, fiche, utilisateur, formation, operationDistante);
   }
-  supprimerFiches(table: string, ids: readonly unknown[], utilisateur: string): Promise<number> {
-    return supprimerFiches(this, table, ids, utilisateur);
+  supprimerFiches(table: string, ids: readonly unknown[], utilisateur: string, operationDistante?: string): Promise<number> {
+    return supprimerFiches(this, table, ids, utilisateur, operationDistante);
   }
   lireFiches(table: string, options?: { formation?: boolean }): Promise<Fiche[]> {
     return lireFiches(this, table, options);

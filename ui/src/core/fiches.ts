@@ -1,7 +1,7 @@
 import type { Table } from 'dexie';
 import type { BaseLocale } from './base-locale';
 import type { Fiche, FicheEntree, Tombstone } from './types-base';
-import { ajouterApres, dernierJournal, journaliser } from './journal';
+import { ajouterApres, dernierJournal, journaliser, type ActionJournal } from './journal';
 import { ecrireTombstones, fusionnerListes, lireTombstones } from './tombstones';
 import { estTableModule } from './modules/liste-modules';
 import { nouvelUuid } from '../platform/aleatoire';
@@ -27,11 +27,44 @@ function versionDe(fiche: Fiche | undefined): number {
   return Number.isInteger(v) && v > 0 ? v : 0;
 }
 
+/** Prefix of the `meta` entries that remember a change pulled from another device as written. */
+export const PREFIXE_OPERATION_DISTANTE = 'op_distante:';
+const cleOperation = (op: string) => `${PREFIXE_OPERATION_DISTANTE}${op}`;
+
+/**
+ * Whether a pulled change is written already; read inside the caller's
+ * transaction, so the answer and the write that follows cannot part.
+ */
+async function operationFaite(base: BaseLocale, op: string | undefined): Promise<boolean> {
+  return op ? (await base.meta.get(cleOperation(op))) !== undefined : false;
+}
+
+/** Marks a pulled change as written, in the transaction that writes it. */
+function retenirOperation(base: BaseLocale, op: string | undefined): Promise<unknown> {
+  return op ? base.meta.put({ cle: cleOperation(op), valeur: Date.now() }) : Promise.resolve();
+}
+
+/**
+ * Forgets the marks of pulled changes older than `avantMs`: by then the server
+ * that handed them over has long been told they are stored.
+ */
+export async function oublierOperationsDistantes(base: BaseLocale, avantMs: number): Promise<number> {
+  const fin = `${PREFIXE_OPERATION_DISTANTE}\uffff`;
+  return base.meta
+    .where('cle')
+    .between(PREFIXE_OPERATION_DISTANTE, fin)
+    .filter((e) => typeof e.valeur !== 'number' || e.valeur < avantMs)
+    .delete();
+}
+
 /**
  * Creates or updates one record. Stamps the metadata (the caller's version and
  * creation time are ignored), keeps stored fields the caller does not carry,
  * and treats a write whose op_uuid equals the stored one as a replay.
  * Training writes are flagged and neither journalled nor untombstoned.
+ * `operationDistante` names a change pulled from another device: it is
+ * written at most once, however often it is handed over (a crash between
+ * this commit and the server being told would hand it over again).
  */
 export async function enregistrerFiche(
   base: BaseLocale,
@@ -39,6 +72,7 @@ export async function enregistrerFiche(
   fiche: FicheEntree,
   utilisateur: string,
   formation = false,
+  operationDistante?: string,
 ): Promise<Fiche> {
   const t = tableModule(base, table);
   if (typeof fiche !== 'object' || fiche === null || Array.isArray(fiche)) throw new Error('Fiche invalide.');
@@ -49,11 +83,13 @@ export async function enregistrerFiche(
   return base.transaction('rw', [t, base.journal, base.meta], async () => {
     // Requests of one transaction run in order, so they are issued together
     // rather than awaited one by one: fewer round trips to the storage.
-    const [stockee, tombes, dernier] = await Promise.all([
+    const [stockee, tombes, dernier, faite] = await Promise.all([
       t.get(id),
       formation ? undefined : lireTombstones(base),
       formation ? undefined : dernierJournal(base),
+      operationFaite(base, operationDistante),
     ]);
+    if (faite) return stockee ?? { ...(fiche as Fiche), id, op_uuid: op };
     if (stockee && stockee.op_uuid === op) return stockee;
 
     const version = versionDe(stockee) + 1;
@@ -70,7 +106,7 @@ export async function enregistrerFiche(
       est_exemple: exemple,
       est_formation: formation,
     };
-    const ecritures: Promise<unknown>[] = [t.put(nouvelle)];
+    const ecritures: Promise<unknown>[] = [t.put(nouvelle), retenirOperation(base, operationDistante)];
     if (tombes) {
       const reste = tombes.filter((x) => !(x.table === table && x.id === id));
       if (reste.length !== tombes.length) ecritures.push(ecrireTombstones(base, reste));
@@ -84,13 +120,15 @@ export async function enregistrerFiche(
 
 /**
  * Deletes records by id and writes a tombstone for every id given, existing or
- * not, training mode included. Returns the number of ids given.
+ * not, training mode included. Returns the number of ids given. A pulled
+ * deletion (`operationDistante`) is applied and journalled at most once.
  */
 export async function supprimerFiches(
   base: BaseLocale,
   table: string,
   ids: readonly unknown[],
   utilisateur: string,
+  operationDistante?: string,
 ): Promise<number> {
   const t = tableModule(base, table);
   if (!Array.isArray(ids)) throw new Error('Liste de fiches à supprimer invalide.');
@@ -99,7 +137,8 @@ export async function supprimerFiches(
   const maintenant = horodatageIso();
 
   return base.transaction('rw', [t, base.journal, base.meta], async () => {
-    const [, stockees] = await Promise.all([t.bulkDelete(cles), lireTombstones(base)]);
+    if (await operationFaite(base, operationDistante)) return ids.length;
+    const [, stockees] = await Promise.all([t.bulkDelete(cles), lireTombstones(base), retenirOperation(base, operationDistante)]);
     const nouvelles: Tombstone[] = cles.map((id) => ({
       table,
       id,
@@ -156,7 +195,7 @@ export async function placerFicheArbitree(
   table: string,
   fiche: Fiche,
   utilisateur: string,
-  action: 'CONFLIT_RESOLU_LOCAL' | 'CONFLIT_RESOLU_DISTANT',
+  action: Extract<ActionJournal, `CONFLIT_RESOLU_${string}`>,
 ): Promise<void> {
   const t = tableModule(base, table);
   await base.transaction('rw', [t, base.journal], async () => {

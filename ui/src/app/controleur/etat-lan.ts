@@ -16,6 +16,7 @@ import {
   envoyerSnapshot,
   lireEtatPartage,
   revoquerAppareil,
+  acquitterMutations,
   statutParDefaut,
   tirerMutations,
   type StatutServeur,
@@ -25,6 +26,7 @@ import { CacheSnapshot } from '../../lan/principal/snapshot';
 import { ApplicateurMutations } from '../../lan/principal/mutations-tirees';
 import { CyclePartage } from '../../lan/principal/cycle-partage';
 import { APPLICATION } from '../../core/application';
+import { oublierOperationsDistantes } from '../../core/fiches';
 import type { Controleur } from './controleur';
 import type { Structure } from '../../core/structure';
 
@@ -75,17 +77,18 @@ class PartageLan {
     // Written through the record source so its kept lists (and the next
     // snapshot) follow at once; open lists and counts hear of each run.
     this.applicateur = new ApplicateurMutations({
-      enregistrer: async (table, fiche, utilisateur, annoncer) => {
-        const r = await source.ecrire(table, fiche, { utilisateur, formation: false, annoncer });
+      enregistrer: async (table, fiche, utilisateur, annoncer, op) => {
+        const r = await source.ecrire(table, fiche, { utilisateur, formation: false, annoncer, operationDistante: op });
         if (!r.ok) throw new Error(r.message);
       },
-      supprimer: async (table, ids, utilisateur, annoncer) => {
-        const r = await source.supprimer(table, ids, { utilisateur, annoncer });
+      supprimer: async (table, ids, utilisateur, annoncer, op) => {
+        const r = await source.supprimer(table, ids, { utilisateur, annoncer, operationDistante: op });
         if (!r.ok) throw new Error(r.message);
       },
     });
     this.cycle = new CyclePartage({
       tirer: tirerMutations,
+      acquitter: acquitterMutations,
       applicateur: this.applicateur,
       enregistrerComptes: (comptes) => this.enregistrerComptes(comptes),
       enregistrerInvitations: (invitations) => this.enregistrerInvitations(invitations),
@@ -281,8 +284,13 @@ export async function basculerPartage(c: Controleur): Promise<void> {
   }
 }
 
+/** How long the store remembers a pulled change as written: the host is told within seconds. */
+const MEMOIRE_OPERATIONS_MS = 30 * 24 * 3600 * 1000;
+
 async function demarrer(c: Controleur, p: PartageLan): Promise<void> {
   p.perime();
+  p.cycle.oublierEnvoi();
+  await oublierOperationsDistantes(c.base, Date.now() - MEMOIRE_OPERATIONS_MS).catch(() => 0);
   const statut = await demarrerPartage(await p.texte(), PORT_LAN);
   p.majStatut(statut);
   if (statut.actif) p.lancerMinuterie();

@@ -162,7 +162,13 @@ export class SourceLocale implements SourceFiches {
     const id = texteOuRien(fiche.id) ?? nouvelUuid();
     this.marquer(table, [id], 1);
     try {
-      const stockee = await this.base.enregistrerFiche(table, { ...fiche, id }, options.utilisateur, options.formation);
+      const stockee = await this.base.enregistrerFiche(
+        table,
+        { ...fiche, id },
+        options.utilisateur,
+        options.formation,
+        options.operationDistante,
+      );
       this.changer(table, { fiches: [stockee] });
       this.suivreJeton(table);
       if (options.annoncer) this.signaler(table);
@@ -178,7 +184,7 @@ export class SourceLocale implements SourceFiches {
     const cles = ids.map(String);
     this.marquer(table, cles, 1);
     try {
-      const nombre = await this.base.supprimerFiches(table, cles, options.utilisateur);
+      const nombre = await this.base.supprimerFiches(table, cles, options.utilisateur, options.operationDistante);
       this.changer(table, { retires: cles });
       this.suivreJeton(table);
       if (options.annoncer) this.signaler(table);

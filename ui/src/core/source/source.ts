@@ -27,12 +27,19 @@ export interface OptionsEcriture {
   versionBase?: number;
   /** Listeners hear of this write too: it was made for another device (a change pulled from a phone). */
   annoncer?: boolean;
+  /**
+   * The op_uuid of a change pulled from another device: the store writes it
+   * at most once, even when it is handed over again.
+   */
+  operationDistante?: string;
 }
 
 export interface OptionsSuppression {
   utilisateur: string;
   /** As for a write: listeners hear of it. */
   annoncer?: boolean;
+  /** As for a write: a pulled deletion is applied once. */
+  operationDistante?: string;
 }
 
 export interface SourceFiches {

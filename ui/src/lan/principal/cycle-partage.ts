@@ -1,13 +1,14 @@
 // One pull-and-publish cycle of the principal while sharing is on: pull what
-// the phones changed, write it into the store, take the accounts and
-// invitations the server changed, then push the snapshot. Never two cycles at
-// once. What was pulled but could not be stored is kept for the next cycle:
-// the host has already forgotten it.
+// the phones changed, write it into the store, tell the host what is stored
+// (it forgets only that), take the accounts and invitations the server
+// changed, then push the snapshot when it changed. Never two cycles at once.
 import type { ApplicateurMutations } from './mutations-tirees';
 import type { ResultatTirage, StatutServeur } from './hote-lan';
 
 export interface DependancesCycle {
   tirer: () => Promise<ResultatTirage>;
+  /** Tells the host these mutations are stored; it forgets them. */
+  acquitter: (ops: string[]) => Promise<unknown>;
   applicateur: ApplicateurMutations;
   /** Puts each account into `comptes` as received, then reloads the controller's list. */
   enregistrerComptes: (comptes: unknown[]) => Promise<void>;
@@ -17,15 +18,22 @@ export interface DependancesCycle {
   recompter: () => void;
   /** The snapshot text (kept while nothing changed). */
   texteSnapshot: () => string | Promise<string>;
-  envoyerSnapshot: (texte: string) => Promise<unknown>;
+  envoyerSnapshot: (texte: string) => Promise<{ ok: boolean }>;
   statut: () => StatutServeur;
   majStatut: (statut: StatutServeur) => void;
 }
 
 export class CyclePartage {
+  /** The server was started or restarted with a snapshot of its own: the next one goes in any case. */
+  oublierEnvoi(): void {
+    this.dernierEnvoi = null;
+  }
+
   private enCours = false;
   private comptes: unknown[] | null = null;
   private invitations: unknown[] | null = null;
+  /** The last snapshot text the host took: the same text is not sent again. */
+  private dernierEnvoi: string | null = null;
 
   constructor(private readonly deps: DependancesCycle) {}
 
@@ -46,7 +54,18 @@ export class CyclePartage {
       const statut = d.statut();
       d.majStatut({ ...statut, sessions: tirage.sessions ?? statut.sessions, revision: tirage.revision ?? statut.revision });
 
-      const appliquees = await d.applicateur.appliquer();
+      let echec: unknown = null;
+      const appliquees = await d.applicateur.appliquer().catch((e: unknown) => {
+        echec = e ?? new Error('Écriture impossible');
+        return 0;
+      });
+      // What is stored is acknowledged even when a later write failed.
+      const ops = d.applicateur.aAcquitterListe;
+      if (ops.length > 0) {
+        await d.acquitter(ops);
+        d.applicateur.acquittees(ops);
+      }
+      if (echec) throw echec;
       if (this.comptes) {
         await d.enregistrerComptes(this.comptes);
         this.comptes = null;
@@ -56,7 +75,12 @@ export class CyclePartage {
         this.invitations = null;
       }
       if (appliquees > 0) d.recompter();
-      await d.envoyerSnapshot(await d.texteSnapshot());
+      const texte = await d.texteSnapshot();
+      if (texte !== this.dernierEnvoi) {
+        this.dernierEnvoi = null;
+        const r = await d.envoyerSnapshot(texte);
+        if (r.ok) this.dernierEnvoi = texte;
+      }
       return true;
     } catch {
       // The next cycle, two seconds later, tries again with what is kept.

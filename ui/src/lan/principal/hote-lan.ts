@@ -118,6 +118,16 @@ export async function tirerMutations(): Promise<ResultatTirage> {
   return lireTirage(await invoquerHote('tirer_mutations_wifi', {}));
 }
 
+/**
+ * Tells the host these pulled mutations are stored: it forgets them (and only
+ * them). Fails when the host did not take it: they come back with the next pull.
+ */
+export async function acquitterMutations(opUuids: readonly string[]): Promise<void> {
+  if (!hotePresent() || opUuids.length === 0) return;
+  const r = lire(await invoquerHote('acquitter_mutations_wifi', { opUuids: [...opUuids] }));
+  if (!estObjet(r) || r.ok !== true) throw new Error('Acquittement refusé par le serveur Wi-Fi local.');
+}
+
 export async function revoquerAppareil(token: string): Promise<{ ok: true }> {
   if (hotePresent()) await invoquerHote('revoquer_session_wifi', { token });
   return { ok: true };

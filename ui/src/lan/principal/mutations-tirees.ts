@@ -2,9 +2,11 @@
 // Whatever the server let through, only the five module tables are touched,
 // and a pulled record never sets what the store stamps itself (version,
 // times, training flag): the store keeps those as for a local change.
-// The host forgets mutations once pulled, so the page keeps them until each
-// is written, in order, and remembers their op_uuid: a cycle that fails
-// half-way resumes where it stopped, applying nothing twice and skipping none.
+// The host keeps each mutation until the page says it is stored: a pull hands
+// back every one not yet acknowledged. The store writes each op_uuid at most
+// once (it remembers them in the same transaction), so one handed over again
+// after a crash between the commit and the acknowledgement is not written
+// twice; in memory the page also skips those it wrote in this life.
 import { estTableModule } from '../../core/modules/liste-modules';
 import type { FicheEntree } from '../../core/types-base';
 
@@ -46,8 +48,8 @@ export function filtrerMutation(m: unknown): MutationTiree | null {
  * table: screens showing that table hear of the run once, not once per record.
  */
 export interface EcrituresStore {
-  enregistrer(table: string, record: FicheEntree, utilisateur: string, annoncer: boolean): Promise<unknown>;
-  supprimer(table: string, ids: string[], utilisateur: string, annoncer: boolean): Promise<unknown>;
+  enregistrer(table: string, record: FicheEntree, utilisateur: string, annoncer: boolean, op: string): Promise<unknown>;
+  supprimer(table: string, ids: string[], utilisateur: string, annoncer: boolean, op: string): Promise<unknown>;
 }
 
 /** How many applied op_uuids are remembered: far more than a cycle ever pulls. */
@@ -56,6 +58,8 @@ const MEMOIRE_OPS = 5000;
 export class ApplicateurMutations {
   private file: MutationTiree[] = [];
   private readonly faites = new Set<string>();
+  /** Stored (or unusable) and not yet acknowledged to the host, in order. */
+  private readonly aAcquitter = new Set<string>();
 
   constructor(private readonly store: EcrituresStore) {}
 
@@ -64,13 +68,35 @@ export class ApplicateurMutations {
     return this.file.length;
   }
 
-  /** Keeps the usable mutations after those still waiting; one already applied or waiting is dropped. */
+  /** op_uuids to tell the host it may forget. */
+  get aAcquitterListe(): string[] {
+    return [...this.aAcquitter];
+  }
+
+  /** The host has forgotten them. */
+  acquittees(ops: readonly string[]): void {
+    for (const op of ops) this.aAcquitter.delete(op);
+  }
+
+  /**
+   * Keeps the usable mutations after those still waiting; one already applied
+   * or waiting is dropped. One applied already, or that the store can never
+   * take, is acknowledged again: the host still holds it.
+   */
   recevoir(mutations: readonly unknown[]): void {
     const attendues = new Set(this.file.map((m) => m.op_uuid).filter(Boolean));
     for (const brute of mutations) {
       const m = filtrerMutation(brute);
-      if (!m) continue;
-      if (m.op_uuid && (this.faites.has(m.op_uuid) || attendues.has(m.op_uuid))) continue;
+      if (!m) {
+        const op = texte((brute as { op_uuid?: unknown } | null)?.op_uuid);
+        if (op) this.aAcquitter.add(op);
+        continue;
+      }
+      if (m.op_uuid && this.faites.has(m.op_uuid)) {
+        this.aAcquitter.add(m.op_uuid);
+        continue;
+      }
+      if (m.op_uuid && attendues.has(m.op_uuid)) continue;
       if (m.op_uuid) attendues.add(m.op_uuid);
       this.file.push(m);
     }
@@ -89,8 +115,8 @@ export class ApplicateurMutations {
       const m = this.file[0];
       const reste = (restantes.get(m.table) ?? 1) - 1;
       restantes.set(m.table, reste);
-      if (m.type === 'upsert') await this.store.enregistrer(m.table, m.record, m.utilisateur, reste === 0);
-      else await this.store.supprimer(m.table, [m.id], m.utilisateur, reste === 0);
+      if (m.type === 'upsert') await this.store.enregistrer(m.table, m.record, m.utilisateur, reste === 0, m.op_uuid);
+      else await this.store.supprimer(m.table, [m.id], m.utilisateur, reste === 0, m.op_uuid);
       this.file.shift();
       this.retenir(m.op_uuid);
       n++;
@@ -101,6 +127,7 @@ export class ApplicateurMutations {
   private retenir(op: string): void {
     if (!op) return;
     this.faites.add(op);
+    this.aAcquitter.add(op);
     if (this.faites.size > MEMOIRE_OPS) this.faites.delete(this.faites.values().next().value as string);
   }
 }

@@ -197,6 +197,37 @@ describe('pulled mutations', () => {
       `awa CREATION ${T}:c`,
     ]);
   });
+
+  it('a crash between the commit and the acknowledgement writes and journals nothing twice', async () => {
+    const { base } = ctx;
+    await base.enregistrerFiche(T, { id: 'a', client: 'Awa' }, 'proprietaire');
+    const magasin = {
+      enregistrer: (t: string, r: Fiche, u: string, _: boolean, op: string) => base.enregistrerFiche(t, r, u, false, op),
+      supprimer: (t: string, ids: string[], u: string, _: boolean, op: string) => base.supprimerFiches(t, ids, u, op),
+    };
+    const tirees = [
+      { op_uuid: 'p1', type: 'upsert', table: T, record: { id: 'b', client: 'Bintou' }, utilisateur: 'awa' },
+      { op_uuid: 'p2', type: 'upsert', table: T, record: { id: 'b', client: 'Bintou Keita' }, utilisateur: 'awa' },
+      { op_uuid: 'p3', type: 'delete', table: T, id: 'a', utilisateur: 'awa' },
+      { op_uuid: 'p4', type: 'upsert', table: T, record: { id: 'a', client: 'Awa Diop' }, utilisateur: 'fatou' },
+    ];
+    const avant = new ApplicateurMutations(magasin as never);
+    avant.recevoir(tirees);
+    expect(await avant.appliquer()).toBe(4);
+    expect(avant.aAcquitterListe).toEqual(['p1', 'p2', 'p3', 'p4']);
+    const journal = async () => (await base.lireJournalRecent()).map((e) => `${e.action} ${e.cible}`);
+    const ecrit = await journal();
+
+    // The page died before telling the host: a new page life is handed all of it again.
+    const apres = new ApplicateurMutations(magasin as never);
+    apres.recevoir(tirees);
+    await apres.appliquer();
+    expect(await journal()).toEqual(ecrit);
+    expect(await base.table(T).get('b')).toMatchObject({ client: 'Bintou Keita', version_enregistrement: 2 });
+    expect(await base.table(T).get('a')).toMatchObject({ client: 'Awa Diop' });
+    // Still acknowledged, or the host would keep them for ever.
+    expect(apres.aAcquitterListe).toEqual(['p1', 'p2', 'p3', 'p4']);
+  });
 });
 
 describe('pull cycle', () => {
@@ -204,20 +235,93 @@ describe('pull cycle', () => {
     let statut: StatutServeur = { ...statutParDefaut(), actif: true };
     const envoyes: string[] = [];
     const comptes: unknown[][] = [];
+    const acquittes: string[][] = [];
     const c = new CyclePartage({
       tirer: async () => ({ mutations: [], comptes_maj: null, invitations_maj: null, sessions: [], revision: 3 }),
+      acquitter: async (ops) => void acquittes.push(ops),
       applicateur: new ApplicateurMutations({ enregistrer: async () => {}, supprimer: async () => {} }),
       enregistrerComptes: async (l) => void comptes.push(l),
       enregistrerInvitations: async () => {},
       recompter: () => {},
       texteSnapshot: async () => '{"tables":{}}',
-      envoyerSnapshot: async (t) => void envoyes.push(t),
+      envoyerSnapshot: async (t) => {
+        envoyes.push(t);
+        return { ok: true };
+      },
       statut: () => statut,
       majStatut: (s) => (statut = s),
       ...surcharges,
     });
-    return { c, envoyes, comptes, statut: () => statut, arreter: () => (statut = statutParDefaut()) };
+    return { c, envoyes, comptes, acquittes, statut: () => statut, arreter: () => (statut = statutParDefaut()) };
   }
+
+  it('acknowledges what is stored, even when a later write fails, and again until the host takes it', async () => {
+    const mutation = (op: string, id: string) => ({ op_uuid: op, type: 'upsert', table: T, record: { id }, utilisateur: 'awa' });
+    const ecrits: string[] = [];
+    let panneDisque = true;
+    let panneAcquit = false;
+    const acquittes: string[][] = [];
+    const { c } = cycle({
+      // The host hands back whatever is not acknowledged yet.
+      tirer: async () => ({
+        mutations: [mutation('o1', 'a'), mutation('o2', 'b'), { op_uuid: 'o3', type: 'vider', table: T }].filter(
+          (m) => !acquittes.flat().includes(m.op_uuid),
+        ),
+        comptes_maj: null,
+        invitations_maj: null,
+      }),
+      applicateur: new ApplicateurMutations({
+        enregistrer: async (_, r) => {
+          if (r.id === 'b' && panneDisque) {
+            panneDisque = false;
+            throw new Error('disque plein');
+          }
+          ecrits.push(String(r.id));
+        },
+        supprimer: async () => {},
+      }),
+      acquitter: async (ops) => {
+        if (panneAcquit) throw new Error('hôte occupé');
+        acquittes.push(ops);
+      },
+    });
+    expect(await c.tirerEtAppliquer()).toBe(false);
+    // The unusable one goes too: the store can never take it.
+    expect(acquittes.map((l) => [...l].sort())).toEqual([['o1', 'o3']]);
+    panneAcquit = true;
+    expect(await c.tirerEtAppliquer()).toBe(false);
+    panneAcquit = false;
+    expect(await c.tirerEtAppliquer()).toBe(true);
+    expect(ecrits).toEqual(['a', 'b']);
+    expect(acquittes.slice(1)).toEqual([['o2']]);
+    // Taken: nothing is acknowledged twice.
+    expect(await c.tirerEtAppliquer()).toBe(true);
+    expect(acquittes).toHaveLength(2);
+  });
+
+  it('sends a snapshot only when its text changed or the last push failed', async () => {
+    let texte = 'A';
+    let panne = false;
+    const envoyes: string[] = [];
+    const { c } = cycle({
+      texteSnapshot: async () => texte,
+      envoyerSnapshot: async (t) => {
+        envoyes.push(t);
+        return { ok: !panne };
+      },
+    });
+    await c.tirerEtAppliquer();
+    await c.tirerEtAppliquer();
+    texte = 'B';
+    panne = true;
+    await c.tirerEtAppliquer();
+    panne = false;
+    await c.tirerEtAppliquer();
+    await c.tirerEtAppliquer();
+    c.oublierEnvoi();
+    await c.tirerEtAppliquer();
+    expect(envoyes).toEqual(['A', 'B', 'B', 'B']);
+  });
 
   it('never runs two at once, and not while sharing is off', async () => {
     let liberer = () => {};
