@@ -4,6 +4,7 @@
 import type { HashesPremierAcces } from '../../access/identifiants';
 import { erreurDe, requeteJson, type Fetch, type Reponse } from './http';
 import { garderJeton, oublierJeton } from './jeton';
+import { identifiantAppareil } from './appareil';
 import type { RequeteMutation } from './file-attente';
 
 export type Json = Record<string, unknown>;
@@ -23,7 +24,9 @@ export const MESSAGES_CLIENT = {
 } as const;
 
 export type ResultatSnapshot =
-  | (Json & { ok: true })
+  /** Nothing changed since the revision the device holds (HTTP 304). */
+  | { ok: true; inchange: true }
+  | (Json & { ok: true; inchange?: undefined })
   | { ok: false; revoque: true; erreur: string }
   | { ok: false; erreur: string; revoque?: undefined };
 
@@ -57,7 +60,11 @@ export interface ClientLan {
   rejoindreEquipe(code: string, libelle: string): Promise<Json | HorsLigne>;
   lireSel(identifiant: string): Promise<Json | HorsLigne>;
   connexionCollaborateur(donnees: DonneesConnexion): Promise<Json | HorsLigne>;
-  lireSnapshot(jeton: string): Promise<ResultatSnapshot>;
+  /**
+   * The principal's records; with the revision the device holds, only what
+   * changed since (an answer with `depuis`), or `inchange`.
+   */
+  lireSnapshot(jeton: string, revision?: number): Promise<ResultatSnapshot>;
   posterMutation(jeton: string, mutation: RequeteMutation, force: boolean): Promise<ResultatMutation>;
   deconnecterEquipe(jeton: string): Promise<void>;
 }
@@ -83,21 +90,27 @@ export function creerClientLan(fetch: Fetch): ClientLan {
       const r = await requeteJson(fetch, '/api/wifi/login', {
         method: 'POST',
         headers: JSON_ENVOYE,
-        body: JSON.stringify({ ...donnees, identifiant: donnees.identifiant.trim().toLowerCase() }),
+        body: JSON.stringify({
+          ...donnees,
+          identifiant: donnees.identifiant.trim().toLowerCase(),
+          appareil_id: identifiantAppareil(),
+        }),
       });
       const json = jsonOuHorsLigne(r, MESSAGES_CLIENT.reseau);
       if (json.ok === true && typeof json.token === 'string' && json.token) garderJeton(json.token);
       return json;
     },
 
-    async lireSnapshot(jeton) {
-      const r = await requeteJson(fetch, '/api/wifi/snapshot', {
+    async lireSnapshot(jeton, revision) {
+      const connue = revision !== undefined && Number.isSafeInteger(revision) && revision >= 0;
+      const r = await requeteJson(fetch, connue ? `/api/wifi/snapshot?depuis=${revision}` : '/api/wifi/snapshot', {
         method: 'GET',
-        headers: { ...bearer(jeton), Accept: 'application/json' },
+        headers: { ...bearer(jeton), Accept: 'application/json', ...(connue ? { 'If-None-Match': `"${revision}"` } : {}) },
       });
       if (r.type === 'reponse' && (r.statut === 401 || r.statut === 403)) {
         return { ok: false, revoque: true, erreur: erreurDe(r.json, MESSAGES_CLIENT.sessionSnapshot) };
       }
+      if (r.type === 'reponse' && r.statut === 304 && connue) return { ok: true, inchange: true };
       const json = jsonOuHorsLigne(r, MESSAGES_CLIENT.reseauSnapshot);
       if (json.ok === true) return json as Json & { ok: true };
       return { ok: false, erreur: erreurDe(json, MESSAGES_CLIENT.reseauSnapshot) };

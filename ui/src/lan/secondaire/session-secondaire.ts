@@ -14,6 +14,7 @@ import {
 } from './file-attente';
 import { lireJeton, oublierJeton } from './jeton';
 import { conflitDe, rejouer, type ConflitWifi } from './rejeu';
+import { aucuneTable, recevoirSnapshot, type TablesRecues } from './tables-recues';
 
 export const MESSAGES_SECONDAIRE = {
   sessionInactive: 'Session Wi-Fi non active.',
@@ -76,6 +77,10 @@ export class SessionSecondaire {
   private readonly ecouteurs = new Set<(etat: Readonly<EtatSecondaire>) => void>();
   private rafraichissementEnCours: Promise<void> | null = null;
   private rafraichirEncore = false;
+  /** The principal's tables as last received, and their revision: the next refresh asks for what changed since. */
+  private recues: TablesRecues = aucuneTable();
+  /** The queue the shown tables were laid over. */
+  private fileSuperposee: readonly RequeteMutation[] | null = null;
   private readonly maintenant: () => string;
   private readonly uuid: () => string;
 
@@ -115,13 +120,14 @@ export class SessionSecondaire {
     const jeton = lireJeton();
     if (!jeton) return;
     const r = await this.deps.client.lireSnapshot(jeton);
-    if (r.ok && estFiche(r.compte)) {
+    if (r.ok && !r.inchange && estFiche(r.compte)) {
+      this.recues = recevoirSnapshot(aucuneTable(), r) ?? aucuneTable();
       this.modifier({
         jeton,
         compte: r.compte,
         structure: fusionnerStructure(r.structure),
         enLigne: true,
-        tables: superposerFile(r.tables, this.e.file),
+        tables: this.superposer(),
       });
       return;
     }
@@ -166,15 +172,37 @@ export class SessionSecondaire {
   private async rafraichirUneFois(): Promise<void> {
     const jeton = this.e.jeton;
     if (!jeton) return;
-    const r = await this.deps.client.lireSnapshot(jeton);
+    const r = await this.deps.client.lireSnapshot(jeton, this.recues.revision ?? undefined);
     if (jeton !== this.e.jeton) return; // signed out meanwhile
     if (!r.ok && r.revoque) return this.oublierSession(r.erreur || M.revoqueRafraichir);
     if (!r.ok) return this.modifier({ enLigne: false });
-    const partiel: Partial<EtatSecondaire> = { enLigne: true };
+    const partiel: Partial<EtatSecondaire> = {};
+    if (!this.e.enLigne) partiel.enLigne = true;
+    if (r.inchange) {
+      // Nothing new on the principal; the queue may have moved meanwhile.
+      if (this.e.file !== this.fileSuperposee) partiel.tables = this.superposer();
+      if (Object.keys(partiel).length > 0) this.modifier(partiel);
+      return;
+    }
+    partiel.enLigne = true;
     if (r.structure !== undefined) partiel.structure = fusionnerStructure(r.structure);
     if (estFiche(r.compte)) partiel.compte = r.compte;
-    if (r.tables !== undefined) partiel.tables = superposerFile(r.tables, this.e.file);
+    const recues = recevoirSnapshot(this.recues, r);
+    if (recues === null) {
+      // A difference from a revision these tables are not at: ask for the whole.
+      this.recues = { ...this.recues, revision: null };
+      this.rafraichirEncore = true;
+    } else if (recues !== this.recues || this.e.file !== this.fileSuperposee) {
+      this.recues = recues;
+      partiel.tables = this.superposer();
+    }
     this.modifier(partiel);
+  }
+
+  /** The received tables with the queue laid over them. */
+  private superposer(): TablesSnapshot {
+    this.fileSuperposee = this.e.file;
+    return superposerFile(this.recues.tables, this.e.file);
   }
 
   async envoyerMutation(change: Changement): Promise<ResultatEnvoi> {
@@ -245,6 +273,7 @@ export class SessionSecondaire {
   /** The principal refused the session already: forget it here only. The queue stays for the next sign-in. */
   oublierSession(message: string): void {
     oublierJeton();
+    this.recues = aucuneTable();
     this.modifier({ jeton: '', compte: null, tables: superposerFile({}, []), messageDepart: message });
   }
 

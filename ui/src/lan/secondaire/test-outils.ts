@@ -28,7 +28,7 @@ export function principalFactice(repondre: (appel: Appel) => Reponse): { fetch: 
     const r = repondre(appel);
     if (r === 'reseau') throw new TypeError('Failed to fetch');
     const texte = typeof r.corps === 'string' ? r.corps : JSON.stringify(r.corps ?? {});
-    return new Response(r.statut === 204 ? null : texte, {
+    return new Response(r.statut === 204 || r.statut === 304 ? null : texte, {
       status: r.statut,
       headers: { 'content-type': r.type ?? 'application/json; charset=utf-8' },
     });
