@@ -4,7 +4,10 @@ import { baseDeTest } from '../../core/test-outils';
 import { module1 } from '../../core/modules/module1-commandes';
 import type { Valeurs } from '../../core/modules/types';
 import { exporterCsv, importerCsv, messageEnteteInconnue, MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, MESSAGE_IMPORT_REFUSE } from './actions-csv';
-import { contenuCsv, correspondanceColonnes, ficheDepuisLigne, lireCsv, nombreCsv, nomFichierCsv } from './csv';
+import { contenuCsv, correspondanceColonnes, ficheDepuisLigne, lireCsv, nombreCsv, nomFichierCsv, texteCsv } from './csv';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 const commande = (modif: Valeurs = {}): Valeurs => ({
   id: 'x1', op_uuid: 'o1', version_enregistrement: 3, est_exemple: false,
@@ -49,6 +52,47 @@ describe('CSV export', () => {
     expect(enregistrer).toHaveBeenCalledWith('module1-01-12-2026.csv', 'text/csv;charset=utf-8', expect.any(String), false);
     enregistrer.mockResolvedValueOnce({ ok: false, message: "Échec d'enregistrement Windows : disque plein" });
     expect((await exporterCsv(module1, [commande()], new Date(), enregistrer))?.message).toBe("Échec d'enregistrement Windows : disque plein");
+  });
+});
+
+describe('CSV cells a spreadsheet could run', () => {
+  it.each([
+    ['a formula', '=1+1', "'=1+1"],
+    ['a plus', '+33 6 12', "'+33 6 12"],
+    ['a minus in a text', '-2 tenues', "'-2 tenues"],
+    ['an at sign', '@SOMME(A1)', "'@SOMME(A1)"],
+    ['a leading tab', '\tx', "'\tx"],
+    ['a leading carriage return', '\rx', "'\rx"],
+    ['a negative number stays a number', -500, '-500'],
+    ['a sign further in', 'Awa = reine', 'Awa = reine'],
+    ['an apostrophe already there', "'Tis", "'Tis"],
+  ])('%s', (_, valeur, attendu) => {
+    expect(texteCsv(valeur)).toBe(attendu);
+    // Read back, the value comes out as it went in.
+    const relu = lireCsv(contenuCsv(module1, [commande({ nom_cliente: valeur })]))[1][3];
+    expect(relu).toBe(String(valeur));
+  });
+
+  it.skipIf(!existsSync('/usr/bin/ssconvert'))('a spreadsheet shows them as text and computes nothing', () => {
+    const dossier = mkdtempSync(join(tmpdir(), 'korvel-csv-'));
+    try {
+      const valeurs = ['=1+1', '+2+3', '-4+5', '@SOMME(1;2)', '=HYPERLINK("http://x";"clic")'];
+      // A line as a file without the apostrophe would hold it: it shows that the reader does compute.
+      const temoin = commande({ nom_cliente: 'x' });
+      const texte = contenuCsv(module1, [...valeurs.map((v) => commande({ nom_cliente: v })), temoin]).replace(';x;', ';=40+2;');
+      writeFileSync(join(dossier, 'export.csv'), texte);
+      // This reader only guesses "," or tab: the cells go over as written, apostrophes included.
+      execFileSync('python3', [
+        '-c',
+        "import csv; r = csv.reader(open('export.csv', encoding='utf-8-sig', newline=''), delimiter=';'); " +
+          "w = csv.writer(open('virgules.csv', 'w', newline=''), quoting=csv.QUOTE_ALL); [w.writerow(l) for l in r]",
+      ], { cwd: dossier });
+      execFileSync('ssconvert', ['virgules.csv', 'lu.csv'], { cwd: dossier, stdio: 'ignore' });
+      const lu = lireCsv(readFileSync(join(dossier, 'lu.csv'), 'utf8')).slice(1).map((l) => l[3]);
+      expect(lu).toEqual([...valeurs, '42']);
+    } finally {
+      rmSync(dossier, { recursive: true, force: true });
+    }
   });
 });
 

@@ -13,11 +13,25 @@ export function nombreSimple(n: number): string {
   return n.toLocaleString('en-US', { useGrouping: false, maximumFractionDigits: 20 });
 }
 
+/** What makes a spreadsheet take a cell for a formula (or, for a tab or a carriage return, shift it). */
+const DEBUT_FORMULE = /^[=+\-@\t\r]/;
+/** The apostrophe written before such a text, as spreadsheets themselves mark a text cell. */
+const TEXTE_PROTEGE = /^'[=+\-@\t\r]/;
+
+/**
+ * A value as the cell's text. A text that a spreadsheet would run as a
+ * formula (a client named "=HYPERLINK(…)") gets a leading apostrophe, so it
+ * shows as the text it is; numbers are numbers, a negative one included.
+ */
 export function texteCsv(v: unknown): string {
   if (v === undefined || v === null) return '';
   if (typeof v === 'number') return nombreSimple(v);
-  return String(v);
+  const t = String(v);
+  return DEBUT_FORMULE.test(t) ? `'${t}` : t;
 }
+
+/** A cell read back: the apostrophe our export put before a formula-like text goes again. */
+export const texteLu = (cellule: string): string => (TEXTE_PROTEGE.test(cellule) ? cellule.slice(1) : cellule);
 
 export function celluleCsv(v: unknown): string {
   const t = texteCsv(v);
@@ -75,13 +89,13 @@ export function cellulesCsv(ligne: string, separateur: string): string[] {
     } else if (c === '"') {
       dansGuillemets = true;
     } else if (c === separateur) {
-      cellules.push(courante.trim());
+      cellules.push(texteLu(courante.trim()));
       courante = '';
     } else {
       courante += c;
     }
   }
-  cellules.push(courante.trim());
+  cellules.push(texteLu(courante.trim()));
   return cellules;
 }
 
