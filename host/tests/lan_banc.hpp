@@ -147,6 +147,17 @@ class ServeurLan : public ::testing::Test {
     };
   }
 
+  // The application starts again over the same folder: a new runtime, the
+  // same snapshot, the same port.
+  void relancer() {
+    arreter_serveur(rt_);
+    rt_ = WifiRuntime();
+    preparer(rt_);
+    auto statut = demarrer_serveur(rt_, port_, boost::json::serialize(snapshot_type()));
+    ASSERT_TRUE(statut.ok()) << statut.erreur();
+    port_ = static_cast<std::uint16_t>(statut.valeur().at("port").to_number<int>());
+  }
+
   Reponse brut(std::string_view requete) {
     Client c(port_);
     EXPECT_TRUE(c.connecte());

@@ -165,7 +165,45 @@ TEST_F(LanMutations, IdempotenceSuppressionEtTirage) {
             R"({"op_uuid":"s1","type":"delete","table":"commandes_couture","id":"cmd-2","utilisateur":"gina"})");
   EXPECT_EQ(pull.at("revision"), 4);
   EXPECT_EQ(pull.at("sessions").as_array().size(), 1u);
-  EXPECT_TRUE(commande("tirer_mutations_wifi").as_object().at("mutations").as_array().empty());
+}
+
+TEST_F(LanMutations, GardeesJusquALAcquittement) {
+  for (const char* op : {"a1", "a2", "a3"}) ASSERT_EQ(muter(upsert(op, std::string("n-") + op)).statut, 200);
+  using Ops = std::vector<std::string>;
+  const auto tirees = [&] {
+    Ops ops;
+    const auto tirage = commande("tirer_mutations_wifi");
+    for (const auto& m : tirage.at("mutations").as_array())
+      ops.emplace_back(m.at("op_uuid").as_string());
+    return ops;
+  };
+  const auto acquitter = [&](boost::json::array uuids) {
+    return commande("acquitter_mutations_wifi", {{"opUuids", std::move(uuids)}});
+  };
+  // A page closed before its own write got them: the next pull hands them over again.
+  EXPECT_EQ(tirees(), (Ops{"a1", "a2", "a3"}));
+  EXPECT_EQ(tirees(), (Ops{"a1", "a2", "a3"}));
+
+  EXPECT_EQ(acquitter({"a2", "inconnu"}), (boost::json::object{{"ok", true}, {"restantes", 2}}));
+  EXPECT_EQ(tirees(), (Ops{"a1", "a3"}));
+  EXPECT_EQ(acquitter({"inconnu", "a2"}).at("restantes"), 2);  // unknown or already gone: nothing changes
+  EXPECT_EQ(acquitter({}).at("restantes"), 2);
+  TableCommandes table;
+  enregistrer_commandes_wifi(table, rt_);
+  for (const auto& args : {boost::json::object{}, boost::json::object{{"opUuids", "a1"}},
+                           boost::json::object{{"opUuids", {"a1", 3}}}})
+    EXPECT_EQ(table.executer("acquitter_mutations_wifi", args).erreur(), "Argument manquant ou invalide : opUuids");
+  EXPECT_EQ(tirees(), (Ops{"a1", "a3"}));
+
+  // The acknowledged change has left the file: after a restart only the
+  // others come back, once each, and devices still see them.
+  relancer();
+  EXPECT_EQ(tirees(), (Ops{"a1", "a3"}));
+  EXPECT_TRUE(enregistrement("n-a2").is_null());
+  EXPECT_FALSE(enregistrement("n-a3").is_null());
+  EXPECT_EQ(acquitter({"a1", "a3"}).at("restantes"), 0);
+  relancer();
+  EXPECT_EQ(tirees(), Ops{});
 }
 
 TEST_F(LanMutations, SnapshotSuitChaqueChangement) {
@@ -223,6 +261,7 @@ TEST_F(LanMutations, TrenteDeuxClientsMemeVersion) {
   ASSERT_EQ(pull.at("mutations").as_array().size(), 1u);
   EXPECT_EQ(pull.at("mutations").as_array()[0].at("record"), stocke);
   EXPECT_EQ(pull.at("revision"), 2);
+  commande("acquitter_mutations_wifi", {{"opUuids", {stocke.at("op_uuid")}}});
 
   // 32 different records from 32 clients: none is lost.
   clients.clear();

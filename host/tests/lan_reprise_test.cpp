@@ -68,7 +68,7 @@ boost::json::object tirer(WifiRuntime& rt) {
   return boost::json::parse(r.valeur().as_string()).as_object();
 }
 
-TEST(LanReprise, ChangementsAcquittesTiresUneSeuleFoisApresUnKill) {
+TEST(LanReprise, ChangementsAcquittesGardesJusquAuTirageAcquitteApresUnKill) {
   const auto dossier = std::filesystem::temp_directory_path() / ("korvel-reprise-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dossier);
   const auto snapshot = boost::json::serialize(banc::snapshot_type());
@@ -110,12 +110,19 @@ TEST(LanReprise, ChangementsAcquittesTiresUneSeuleFoisApresUnKill) {
     const auto premier = tirer(rt);
     const auto& mutations = premier.at("mutations").as_array();
     ASSERT_EQ(mutations.size(), static_cast<std::size_t>(changements));
-    for (int i = 0; i < changements; ++i) EXPECT_EQ(mutations[i].at("op_uuid").as_string(), "op-" + std::to_string(i));
+    boost::json::array acquittees;
+    for (int i = 0; i < changements; ++i) {
+      EXPECT_EQ(mutations[i].at("op_uuid").as_string(), "op-" + std::to_string(i));
+      acquittees.push_back(mutations[i].at("op_uuid"));
+    }
+    TableCommandes table;
+    enregistrer_commandes_wifi(table, rt);
+    EXPECT_TRUE(table.executer("acquitter_mutations_wifi", {{"opUuids", acquittees}}).ok());
     EXPECT_TRUE(tirer(rt).at("mutations").as_array().empty());
     arreter_serveur(rt);
   }
   {
-    // Pulled means gone for good, restart or not.
+    // Acknowledged means gone for good, restart or not.
     WifiRuntime rt;
     rt.reglages->adresse_ecoute = "127.0.0.1";
     rt.reglages->sondes = {};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 #include "app/reserve_blocs.hpp"
 #include "lan/ecriture_etat.hpp"
@@ -80,11 +82,13 @@ ResultatCommande maj_snapshot(const boost::json::object& args, WifiRuntime& runt
 constexpr std::chrono::seconds attente_fichier{10};
 
 ResultatCommande tirer_mutations(const boost::json::object&, WifiRuntime& runtime) {
-  std::unique_lock garde(*runtime.verrou);
+  std::lock_guard garde(*runtime.verrou);
   auto& e = *runtime.etat;
   boost::json::object resultat;
-  resultat["mutations"] = std::move(e.mutations);
-  e.mutations = boost::json::array();
+  // Handed over and kept: they leave only once the principal says it has
+  // committed them (acquitter_mutations_wifi), so a page closed between the
+  // pull and its own write gets them again from the next pull.
+  resultat["mutations"] = e.mutations;
   resultat["comptes_maj"] = e.comptes_modifies ? boost::json::value(e.comptes) : boost::json::value(nullptr);
   resultat["invitations_maj"] =
       e.invitations_modifiees ? boost::json::value(e.invitations) : boost::json::value(nullptr);
@@ -94,14 +98,34 @@ ResultatCommande tirer_mutations(const boost::json::object&, WifiRuntime& runtim
   elaguer_sessions(e, runtime.reglages->maintenant());
   resultat["sessions"] = sessions_actives(e, runtime.reglages->maintenant());
   resultat["revision"] = e.revision;
-  // Taken out of the file before they are handed over, so a restart never
-  // hands them over twice.
-  if (!resultat["mutations"].as_array().empty()) {
-    const auto numero = runtime.ecriture->demander();
-    garde.unlock();
-    (void)runtime.ecriture->attendre(numero, attente_fichier);
-  }
   return en_texte(resultat);
+}
+
+ResultatCommande acquitter_mutations(const boost::json::object& args, WifiRuntime& runtime) {
+  const auto* liste = args.if_contains("opUuids");
+  const auto texte = [](const boost::json::value& v) { return v.is_string(); };
+  if (!liste || !liste->is_array() || !std::all_of(liste->get_array().begin(), liste->get_array().end(), texte))
+    return ResultatCommande::echec("Argument manquant ou invalide : opUuids");
+  std::unordered_set<std::string_view> acquittees;
+  for (const auto& u : liste->get_array()) acquittees.insert(u.get_string());
+
+  std::uint64_t numero = 0;
+  std::size_t restantes = 0;
+  {
+    std::lock_guard garde(*runtime.verrou);
+    auto& m = runtime.etat->mutations;
+    const auto avant = m.size();
+    m.erase(std::remove_if(m.begin(), m.end(),
+                           [&](const boost::json::value& v) {
+                             return v.is_object() && acquittees.contains(texte_de(v.get_object(), "op_uuid"));
+                           }),
+            m.end());
+    restantes = m.size();
+    // Out of the file too, so it never grows with changes already committed.
+    if (restantes != avant) numero = runtime.ecriture->demander();
+  }
+  if (numero != 0) (void)runtime.ecriture->attendre(numero, attente_fichier);
+  return en_texte(boost::json::object{{"ok", true}, {"restantes", restantes}});
 }
 
 ResultatCommande revoquer(const boost::json::object& args, WifiRuntime& runtime) {
@@ -132,6 +156,7 @@ void enregistrer_commandes_wifi(TableCommandes& table, const WifiRuntime& runtim
   table.ajouter("etat_serveur_wifi", lier(etat));
   table.ajouter("maj_snapshot_wifi", lier(maj_snapshot));
   table.ajouter("tirer_mutations_wifi", lier(tirer_mutations));
+  table.ajouter("acquitter_mutations_wifi", lier(acquitter_mutations));
   table.ajouter("revoquer_session_wifi", lier(revoquer));
 }
 

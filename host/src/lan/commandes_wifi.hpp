@@ -6,7 +6,8 @@
 namespace korvel {
 
 // demarrer_serveur_wifi, arreter_serveur_wifi, etat_serveur_wifi,
-// maj_snapshot_wifi, tirer_mutations_wifi, revoquer_session_wifi.
+// maj_snapshot_wifi, tirer_mutations_wifi, acquitter_mutations_wifi,
+// revoquer_session_wifi.
 void enregistrer_commandes_wifi(TableCommandes& table, const WifiRuntime& runtime);
 
 }  // namespace korvel

@@ -29,7 +29,7 @@ struct WifiState {
   boost::json::array invitations;
   boost::json::array tombstones;
   boost::json::array sessions;
-  boost::json::array mutations;               // accepted from secondary devices, not yet pulled
+  boost::json::array mutations;               // accepted from secondary devices, not yet acknowledged
   std::vector<std::string> applied_op_uuids;  // oldest first, at most op_uuids_max
   std::string ip = "127.0.0.1";
   boost::json::value structure = boost::json::object();

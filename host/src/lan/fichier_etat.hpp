@@ -1,6 +1,6 @@
 #pragma once
 // wifi_state.json: the sessions, the applied operation identifiers, the
-// revision counter and the changes not yet pulled by the principal, the only
+// revision counter and the changes the principal has not acknowledged, the only
 // part of the LAN state that survives a restart. A change is acknowledged to
 // its device only once it is in this file, so a crash cannot lose it.
 // Reading and building the text: caller holds the mutex; the writing itself

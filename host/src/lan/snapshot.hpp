@@ -7,8 +7,8 @@
 namespace korvel {
 
 // Members that are missing or of another type are left as they were. The
-// changes secondary devices made since the last pull are replayed over the
-// new tables so they stay visible until the principal has taken them.
+// changes secondary devices made that the principal has not acknowledged are
+// replayed over the new tables, so they stay visible until it has them.
 // When `remplacees` is given, the tables replaced are moved there, for the
 // caller to free once it has let go of the lock.
 void appliquer_snapshot(WifiState& etat, boost::json::object snapshot, boost::json::object* remplacees = nullptr);
