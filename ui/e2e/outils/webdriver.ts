@@ -96,6 +96,16 @@ export class SessionApp {
     throw new Error(`Condition non atteinte, dernière valeur : ${JSON.stringify(derniere)}`);
   }
 
+  /** Types into the element the selector finds, key by key, as WebDriver sends a person's keystrokes. */
+  async taper(selecteur: string, texte: string): Promise<void> {
+    const element = (await this.pilote.requete('POST', `/session/${this.id}/element`, {
+      using: 'css selector',
+      value: selecteur,
+    })) as Record<string, string>;
+    const id = Object.values(element)[0];
+    await this.pilote.requete('POST', `/session/${this.id}/element/${id}/value`, { text: texte });
+  }
+
   async captureEcran(): Promise<Buffer> {
     const b64 = (await this.pilote.requete('GET', `/session/${this.id}/screenshot`)) as string;
     return Buffer.from(b64, 'base64');

@@ -3,6 +3,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { CompteStocke } from '../core/types-base';
 import { EcranVerrouillage, MESSAGES_DEVERROUILLAGE as M } from './ecran-verrouillage';
 import { hacherSecret } from './identifiants';
+import { attenteApres, attenteRestante, CLE_TENTATIVES_PIN, ATTENTE_MAX_MS } from './tentatives-pin';
 
 const SEL = '0123456789abcdef0123456789abcdef';
 let proprietaire: CompteStocke;
@@ -24,7 +25,10 @@ beforeAll(async () => {
   awa = await compte('a', 'awa', '222222', true, 'Awa Diallo');
   revoque = await compte('r', 'bintou', '333333', false);
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  localStorage.clear();
+});
 // A 600 000-iteration check can take seconds on a loaded machine.
 const waitFor = (f: () => void) => attendreRtl(f, { timeout: 20_000 });
 
@@ -97,7 +101,7 @@ describe('EcranVerrouillage', () => {
     await waitFor(() => expect(onConnecte).toHaveBeenCalledExactlyOnceWith(proprietaire));
   });
 
-  it('empties the PIN after a wrong one, keeps the account and allows retrying without limit', async () => {
+  it('empties the PIN after a wrong one, keeps the account and allows retrying within the free tries', async () => {
     const onConnecte = vi.fn();
     render(<EcranVerrouillage comptes={[proprietaire, awa]} raison="" onConnecte={onConnecte} />);
     taper(champCompte(), 'awa');
@@ -120,5 +124,51 @@ describe('EcranVerrouillage', () => {
     taper(champPin(), '011111');
     fireEvent.click(bouton());
     await waitFor(() => expect(erreur()).toBe(M.verificationImpossible));
+  });
+
+  it('after five wrong PINs in a row, waits, counts down, keeps the wait across a restart and journals each one', async () => {
+    localStorage.setItem(CLE_TENTATIVES_PIN, JSON.stringify({ echecs: 4, bloqueJusqua: 0 }));
+    let t = Date.UTC(2026, 11, 14, 9, 0, 0);
+    const onEchec = vi.fn();
+    const onConnecte = vi.fn();
+    const props = { comptes: [awa], raison: '', onConnecte, onEchec, horloge: () => t };
+    const { unmount } = render(<EcranVerrouillage {...props} />);
+    taper(champPin(), '999999');
+    fireEvent.submit(champPin().form!);
+    await waitFor(() => expect(erreur()).toBe('Trop de codes PIN incorrects. Réessayez dans 30 s.'));
+    expect(onEchec).toHaveBeenCalledExactlyOnceWith(awa, 5);
+    expect(champPin().disabled).toBe(true);
+    expect((bouton() as HTMLButtonElement).disabled).toBe(true);
+
+    // The window closed and opened again 10 s later: still waiting, the time goes on from where it was.
+    unmount();
+    t += 10_000;
+    render(<EcranVerrouillage {...props} />);
+    expect(erreur()).toBe('Trop de codes PIN incorrects. Réessayez dans 20 s.');
+    // A submit forced through (Enter in a field) checks nothing.
+    fireEvent.submit(champPin().form!);
+    expect(onEchec).toHaveBeenCalledTimes(1);
+
+    t += 20_000;
+    await waitFor(() => expect(champPin().disabled).toBe(false));
+    taper(champPin(), '222222');
+    fireEvent.submit(champPin().form!);
+    await waitFor(() => expect(onConnecte).toHaveBeenCalledExactlyOnceWith(awa));
+    expect(localStorage.getItem(CLE_TENTATIVES_PIN)).toBeNull();
+  });
+
+  it.each([
+    [4, 0],
+    [5, 30_000],
+    [6, 60_000],
+    [9, 480_000],
+    [10, ATTENTE_MAX_MS],
+    [80, ATTENTE_MAX_MS],
+  ])('after %i wrong PINs the wait is %i ms', (echecs, attente) => {
+    expect(attenteApres(echecs)).toBe(attente);
+  });
+
+  it('a clock set back never makes the wait longer than the longest', () => {
+    expect(attenteRestante({ echecs: 9, bloqueJusqua: Date.UTC(2030, 0, 1) }, Date.UTC(2026, 0, 1))).toBe(ATTENTE_MAX_MS);
   });
 });

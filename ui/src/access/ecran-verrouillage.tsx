@@ -1,5 +1,6 @@
 // PIN lock screen of the principal device; it is also the login. Any active
-// account unlocks with its own PIN; no attempt limit, nothing journalled.
+// account unlocks with its own PIN. Wrong PINs in a row make the screen wait
+// (see tentatives-pin.ts), each one is told to the shell, which journals it.
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import type { CompteStocke } from '../core/types-base';
 import { Icone } from '../ui/icone';
@@ -7,6 +8,7 @@ import { estPinValide, filtrerPin, verifierPin } from './identifiants';
 import { SOUS_TITRE_VERROUILLAGE } from './session';
 import { NOM_APPLICATION } from './marque';
 import { ChampAcces, SaisieIdentifiant, SaisiePin } from '../ui/champ-acces';
+import { attenteRestante, lireTentatives, noterEchec, oublierTentatives, texteAttente } from './tentatives-pin';
 import './acces.css';
 
 export const MESSAGES_DEVERROUILLAGE = Object.freeze({
@@ -34,9 +36,12 @@ export interface ProprietesEcranVerrouillage {
   comptes: CompteStocke[];
   raison: string;
   onConnecte: (compte: CompteStocke) => void;
+  /** A wrong PIN for that account: the n-th in a row on this device. */
+  onEchec?: (compte: CompteStocke, echecs: number) => void;
+  horloge?: () => number;
 }
 
-export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcranVerrouillage) {
+export function EcranVerrouillage({ comptes, raison, onConnecte, onEchec, horloge = Date.now }: ProprietesEcranVerrouillage) {
   const actifs = comptes.filter((c) => c.actif === true);
   const [identifiant, setIdentifiant] = useState(() => (actifs[0] ?? comptes[0])?.identifiant ?? '');
   const [pin, setPin] = useState('');
@@ -45,6 +50,22 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
   const champPin = useRef<HTMLInputElement>(null);
   const monte = useRef(true);
   const ids = useId();
+  const [tentatives, setTentatives] = useState(lireTentatives);
+  const [maintenant, setMaintenant] = useState(horloge);
+  const attente = attenteRestante(tentatives, maintenant);
+  const bloque = attente > 0;
+
+  // The remaining wait counts down on screen; the field comes back when it ends.
+  useEffect(() => {
+    if (!bloque) return;
+    const minuterie = setInterval(() => setMaintenant(horloge()), 1000);
+    return () => clearInterval(minuterie);
+  }, [bloque, horloge]);
+  const etaitBloque = useRef(bloque);
+  useEffect(() => {
+    if (etaitBloque.current && !bloque) champPin.current?.focus();
+    etaitBloque.current = bloque;
+  }, [bloque]);
 
   useEffect(() => {
     monte.current = true;
@@ -57,6 +78,8 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
   const deverrouiller = async (e: FormEvent) => {
     e.preventDefault();
     if (occupe) return;
+    const instant = horloge();
+    if (attenteRestante(lireTentatives(), instant) > 0) return setMaintenant(instant);
     const saisi = identifiant.trim().toLowerCase();
     if (!saisi) return setErreur(MESSAGES_DEVERROUILLAGE.identifiantVide);
     if (!estPinValide(pin)) return setErreur(MESSAGES_DEVERROUILLAGE.pinIncomplet);
@@ -76,11 +99,19 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
     if (!monte.current) return;
     setOccupe(false);
     if (!bon) {
+      if (message === MESSAGES_DEVERROUILLAGE.pinIncorrect) {
+        // Read again: another window of the same profile may have counted too.
+        const apres = noterEchec(lireTentatives(), horloge());
+        setTentatives(apres);
+        setMaintenant(horloge());
+        onEchec?.(compte, apres.echecs);
+      }
       setErreur(message);
       setPin('');
       champPin.current?.focus();
       return;
     }
+    oublierTentatives();
     setErreur('');
     onConnecte(compte);
   };
@@ -136,7 +167,7 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
             id={`${ids}-pin`}
             placeholder="••••••"
             value={pin}
-            disabled={occupe}
+            disabled={occupe || bloque}
             aria-describedby={`${ids}-etat`}
             aria-invalid={erreur ? true : undefined}
             onSaisie={(v) => {
@@ -157,10 +188,10 @@ export function EcranVerrouillage({ comptes, raison, onConnecte }: ProprietesEcr
         </ChampAcces>
 
         <p className="acces-erreur" role="alert">
-          {erreur}
+          {bloque ? texteAttente(attente) : erreur}
         </p>
 
-        <button type="submit" className="bouton bouton-principal acces-bouton-large" disabled={occupe}>
+        <button type="submit" className="bouton bouton-principal acces-bouton-large" disabled={occupe || bloque}>
           <Icone nom="cadenas" />
           {occupe ? 'Vérification...' : "Déverrouiller l'application"}
         </button>

@@ -91,7 +91,12 @@ function Racine() {
       return (
         <>
           <EnTete disposition={disposition} minimal />
-          <EcranVerrouillage comptes={e.comptes} raison={e.raisonVerrou} onConnecte={(compte) => c.ouvrirSession(compte)} />
+          <EcranVerrouillage
+            comptes={e.comptes}
+            raison={e.raisonVerrou}
+            onConnecte={(compte) => c.ouvrirSession(compte)}
+            onEchec={(compte, echecs) => void c.echecConnexion(compte, echecs)}
+          />
         </>
       );
     default:

@@ -26,6 +26,7 @@ export const ACTIONS_JOURNAL = [
   'REACTIVATION_COLLAB',
   'REVOCATION_APPAREIL_WIFI',
   'INVITATION_VALIDEE',
+  'ECHEC_CONNEXION',
 ] as const;
 
 export type ActionJournal = (typeof ACTIONS_JOURNAL)[number];

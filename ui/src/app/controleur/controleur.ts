@@ -158,6 +158,15 @@ export class Controleur {
     this.ouvrirEcranSansGarde('accueil', true);
   }
 
+  /** A wrong PIN on the lock screen, journalled under the account tried (never the PIN). */
+  async echecConnexion(compte: CompteStocke, echecs: number): Promise<void> {
+    try {
+      await this.base.journaliser(compte.identifiant, 'ECHEC_CONNEXION', `compte:${compte.id}`, `echecs=${echecs}`);
+    } catch {
+      /* the wait is kept in any case; the journal screen shows what was written */
+    }
+  }
+
   /** After the owner account was created by the first-run assistant. */
   async apresInitialisation(compte: CompteStocke, structure: Structure): Promise<void> {
     const comptes = await this.base.comptes.toArray();
