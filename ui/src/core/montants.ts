@@ -49,3 +49,16 @@ export function estMontantListeCompacte(cle: string, type: string): boolean {
     (type === 'calcule' && contient(cle, COMPACTE) && !contient(cle, COMPACTE_EXCLUS))
   );
 }
+
+const FORMAT_QUANTITE = new Intl.NumberFormat('fr-FR', { maximumFractionDigits: 3, useGrouping: true });
+
+/**
+ * A measured quantity as people write it: "2,5", "1 250,75" (ordinary
+ * spaces, as amounts have them); anything that is no number shows as it is.
+ */
+export function formaterQuantite(valeur: unknown): string {
+  if (valeur === undefined || valeur === null || valeur === '') return '';
+  const n = typeof valeur === 'number' ? valeur : Number(String(valeur).replace(',', '.'));
+  if (!Number.isFinite(n) || (typeof valeur === 'string' && valeur.trim() === '')) return String(valeur);
+  return FORMAT_QUANTITE.format(n).replace(/[\u00a0\u202f]/g, ' ');
+}

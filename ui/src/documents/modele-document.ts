@@ -4,7 +4,7 @@ import type { Structure } from '../core/structure';
 import type { DefinitionChamp, DefinitionModule, Valeurs } from '../core/modules/types';
 import { dateDuJour } from '../platform/horloge';
 import type { DocumentAssemble, GenreDocument } from './document';
-import { estMontantAffiche, formaterMontant } from '../core/montants';
+import { estMontantAffiche, formaterMontant, formaterQuantite } from '../core/montants';
 import { profilPage, type Orientation } from './preferences-documents';
 import {
   LIGNE_ENTETE,
@@ -35,7 +35,8 @@ function texteValeur(v: unknown): string {
 }
 
 function texteCellule(champ: DefinitionChamp, v: unknown, devise: string): string {
-  return estMontantAffiche(champ.cle, champ.type) ? formaterMontant(v, devise) : texteValeur(v);
+  if (estMontantAffiche(champ.cle, champ.type)) return formaterMontant(v, devise);
+  return champ.type === 'decimal' ? formaterQuantite(v) : texteValeur(v);
 }
 
 /** First column's value, else the first 8 characters of the id. */
@@ -61,7 +62,7 @@ function modeleFiche(e: EntreeModele, fiche: Valeurs, base: DocumentAssemble): D
   const devise = e.structure.devise;
   const paires = e.module.champs.map((champ) => {
     const v = fiche[champ.cle];
-    const texte = estMontantAffiche(champ.cle, champ.type) ? formaterMontant(v, devise) : texteValeur(v).trim();
+    const texte = texteCellule(champ, v, devise).trim();
     return [champ.libelle, texte === '' ? '—' : texte];
   });
   const reference = referenceFiche(e.module, fiche);

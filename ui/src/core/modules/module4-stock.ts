@@ -21,9 +21,9 @@ export const module4: DefinitionModule = {
         'Thermocollant & Élastiques',
       ],
     },
-    { cle: 'stock_actuel', libelle: 'Quantité / Mètres', type: 'entier', obligatoire: true, court: true },
+    { cle: 'stock_actuel', libelle: 'Quantité / Mètres', type: 'decimal', obligatoire: true, court: true },
     // Stored and shown only; nothing compares it with the stock.
-    { cle: 'seuil_alerte', libelle: 'Seuil alerte', type: 'entier', obligatoire: true, court: true },
+    { cle: 'seuil_alerte', libelle: 'Seuil alerte', type: 'decimal', obligatoire: true, court: true },
     { cle: 'prix_unitaire', libelle: 'Prix achat unitaire', type: 'montant', obligatoire: true, court: true },
     {
       // Quantity in stock at its purchase price, so the stock value card adds up.

@@ -28,6 +28,9 @@ export interface ProprietesChampSaisie {
 
 export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, placement, colonneTelephone, onChange, suggestions }: ProprietesChampSaisie) {
   const [focus, setFocus] = useState(false);
+  // While a number box has the focus it shows what was typed, as typed ("2,"
+  // on the way to "2,5"); the value stored is what that text reads as.
+  const [saisi, setSaisi] = useState<{ texte: string; valeur: unknown } | null>(null);
   const boiteNombre = useRef<HTMLInputElement>(null);
   const parPointeur = useRef(false);
   const aSelectionner = useRef(false);
@@ -66,7 +69,9 @@ export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, p
           inputMode={decimal ? 'decimal' : 'numeric'}
           autoComplete="off"
           placeholder={presentation.placeholder}
-          value={afficherNombreSaisi(valeur, champ.type, focus)}
+          value={
+            focus && saisi && Object.is(saisi.valeur, valeur) ? saisi.texte : afficherNombreSaisi(valeur, champ.type, focus)
+          }
           onPointerDown={() => {
             parPointeur.current = true;
           }}
@@ -80,8 +85,13 @@ export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, p
           onBlur={() => {
             parPointeur.current = false;
             setFocus(false);
+            setSaisi(null);
           }}
-          onChange={(e) => onChange(lireNombreSaisi(e.target.value, decimal))}
+          onChange={(e) => {
+            const lue = lireNombreSaisi(e.target.value, decimal);
+            setSaisi({ texte: e.target.value, valeur: lue });
+            onChange(lue);
+          }}
         />
       );
       break;
@@ -116,11 +126,13 @@ export function ChampSaisie({ champ, id, presentation, valeur, erreur, devise, p
       );
       break;
     case 'calcule':
+      // Worked out from the other fields: read, never typed into, so Tab goes past it.
       boite = (
         <input
           {...communs}
           className="champ-boite champ-calcule"
           readOnly
+          tabIndex={-1}
           value={typeof valeur === 'number' && Number.isFinite(valeur) ? formaterMontantEcran(valeur, devise) : texte}
         />
       );

@@ -87,15 +87,22 @@ describe('number entry', () => {
   it.each([
     ['12 500', false, 12500],
     ['12\u202f500', false, 12500],
-    ['12,5', false, 125],
     ['12,5', true, 12.5],
-    ['1.5', false, 15],
-    ['-', false, ''],
-    ['-.', true, ''],
-    ['', false, ''],
-    ['abc', false, ''],
+    ['2.5', true, 2.5],
+    [' 1 250,75 ', true, 1250.75],
+    [',5', true, 0.5],
+    ['2,', true, 2],
     ['-300', false, -300],
-    ['1-2', false, ''],
+    ['', false, ''],
+    // Whatever is no number of the kind stays as typed, for the form to refuse by name.
+    ['12,5', false, '12,5'],
+    ['1.5', false, '1.5'],
+    ['2,5,1', true, '2,5,1'],
+    ['-', false, '-'],
+    ['-.', true, '-.'],
+    ['abc', false, 'abc'],
+    ['12 m', true, '12 m'],
+    ['1-2', false, '1-2'],
   ])('lireNombreSaisi(%j, decimal=%s) → %j', (texte, decimal, attendu) => {
     expect(lireNombreSaisi(texte, decimal)).toBe(attendu);
   });
@@ -105,6 +112,8 @@ describe('number entry', () => {
     [12500, 'montant', false, '12 500'],
     [-1234567, 'entier', false, '-1 234 567'],
     [1234.56789, 'decimal', false, '1 234,5679'],
+    [2.5, 'decimal', true, '2,5'],
+    ['2,5', 'entier', true, '2,5'],
     ['', 'montant', false, ''],
     ['n/a', 'montant', false, 'n/a'],
   ])('afficherNombreSaisi(%j, %s, focus=%s) → %j', (valeur, type, focus, attendu) => {

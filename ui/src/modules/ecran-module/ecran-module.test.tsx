@@ -9,6 +9,7 @@ import { EcranModule, type ProprietesEcranModule } from './ecran-module';
 import { cleBrouillon } from './formulaire-logique';
 import { sourceLocale } from '../../core/source/source-locale';
 import { compterLecturesIdb } from '../../core/source/compteur-lectures';
+import userEvent from '@testing-library/user-event';
 
 const ctx = baseDeTest();
 const [module1, module2] = MODULES;
@@ -64,7 +65,8 @@ describe('module screen', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
     expect(await screen.findByText('Le champ « Cliente / Enfant » est obligatoire.')).toBeTruthy();
-    expect(screen.getByText('Le champ « Acompte versé » est obligatoire.')).toBeTruthy();
+    // A sign alone is kept as typed, and refused with the field's name.
+    expect(screen.getByText('Le champ « Acompte versé » attend un montant en chiffres, sans virgule ni lettre.')).toBeTruthy();
     expect(await ctx.base.table(module1.table).count()).toBe(0);
 
     saisir(/^Cliente \/ Enfant/, 'Mme Awa');
@@ -81,6 +83,52 @@ describe('module screen', () => {
     expect(onDonneesChangees).toHaveBeenCalledTimes(1);
     expect(onSale).toHaveBeenLastCalledWith(false);
     expect(screen.getByText('1 élément')).toBeTruthy();
+  });
+
+  it('takes numbers as typed at the keyboard: a decimal comma for metres, Tab past the worked-out value', async () => {
+    const clavier = userEvent.setup();
+    const module4 = MODULES.find((m) => m.id === 'module4')!;
+    rendre({ module: module4 });
+    await clavier.click(await screen.findByRole('button', { name: /^Ajouter/ }));
+    await clavier.type(screen.getByLabelText(/^Tissu \/ Fourniture/), 'Bazin riche');
+    // Tab into a filled field selects it: typing replaces it.
+    await clavier.click(screen.getByLabelText(/^Tissu \/ Fourniture/));
+    await clavier.tab();
+    await clavier.tab();
+    expect(document.activeElement).toBe(screen.getByLabelText(/^Quantité \/ Mètres/));
+    await clavier.keyboard('2,5');
+    expect((screen.getByLabelText(/^Quantité \/ Mètres/) as HTMLInputElement).value).toBe('2,5');
+    await clavier.tab();
+    await clavier.keyboard('1.5');
+    await clavier.tab();
+    await clavier.keyboard('4 000');
+    // The stock value is worked out, never a stop of Tab.
+    await clavier.tab();
+    expect(document.activeElement).not.toBe(screen.getByLabelText(/^Valeur stock/));
+    expect((screen.getByLabelText(/^Valeur stock/) as HTMLInputElement).value).toBe('10\u202f000\u00a0FCFA');
+    await clavier.click(screen.getByRole('button', { name: 'Enregistrer' }));
+    expect(await screen.findByText('1 élément')).toBeTruthy();
+    const [article] = await ctx.base.table(module4.table).toArray();
+    expect(article).toMatchObject({ stock_actuel: 2.5, seuil_alerte: 1.5, prix_unitaire: 4000, valeur_stock: 10000 });
+    expect(screen.getAllByText('2,5').length).toBeGreaterThan(0);
+  });
+
+  it('refuses a separator in a whole number by the field’s name, keeps what was typed, and Tab goes price → deposit', async () => {
+    const clavier = userEvent.setup();
+    rendre();
+    await clavier.click(await screen.findByRole('button', { name: 'Ajouter Commande couture' }));
+    await clavier.type(screen.getByLabelText(/^Cliente \/ Enfant/), 'Mme Awa');
+    await clavier.click(screen.getByLabelText(/^Nb tenues/));
+    await clavier.keyboard('{Control>}a{/Control}2,5');
+    await clavier.click(screen.getByLabelText(/^Prix façon/));
+    await clavier.keyboard('15000');
+    await clavier.tab();
+    expect(document.activeElement).toBe(screen.getByLabelText(/^Acompte versé/));
+    await clavier.keyboard('5000');
+    await clavier.click(screen.getByRole('button', { name: 'Enregistrer' }));
+    expect(await screen.findByText('Le champ « Nb tenues » attend un nombre entier : des chiffres, sans virgule ni lettre.')).toBeTruthy();
+    expect((screen.getByLabelText(/^Nb tenues/) as HTMLInputElement).value).toBe('2,5');
+    expect(await ctx.base.table(module1.table).count()).toBe(0);
   });
 
   it('keeps the form from saving again, or being edited, while the save runs, and closes it without reading the table again', async () => {

@@ -6,6 +6,9 @@ import { evaluerCalcules } from '../../core/modules/liste-modules';
 import { dateDuJour, validerDate } from '../champs/dates';
 import { estVide } from './presentation-liste';
 import { ecrireJson, effacerCle, lireJson } from '../../platform/stockage-local';
+import { estNombreValide, messageNombreInvalide } from '../champs/nombres';
+
+const NUMERIQUES = new Set(['entier', 'montant', 'decimal']);
 
 /** Raised when the user leaves a changed form without saving: its draft goes. */
 export const EVENEMENT_ABANDON_FORMULAIRE = 'korvel-abandon-formulaire';
@@ -68,7 +71,9 @@ export function validerFormulaire(module: DefinitionModule, valeurs: Valeurs): R
     } else if (champ.type === 'date' && !estVide(v)) {
       const r = validerDate(v);
       if (!r.valide) erreurs[champ.cle] = r.erreur!;
-    } else if ((champ.type === 'entier' || champ.type === 'montant') && !estVide(v) && Number(v) < 0) {
+    } else if (NUMERIQUES.has(champ.type) && !estNombreValide(v, champ.type)) {
+      erreurs[champ.cle] = messageNombreInvalide(champ.libelle, champ.type);
+    } else if (NUMERIQUES.has(champ.type) && !estVide(v) && Number(String(v).replace(',', '.')) < 0) {
       erreurs[champ.cle] = `Le champ « ${champ.libelle} » ne peut pas être négatif.`;
     }
   }

@@ -2,7 +2,7 @@
 // short labels, record labels, status badge colours, amounts, WhatsApp text.
 import type { DefinitionChamp, DefinitionModule, Valeurs } from '../../core/modules/types';
 import type { Structure } from '../../core/structure';
-import { estMontantAffiche, estMontantListeCompacte, formaterMontant, formaterMontantEcran } from '../../core/montants';
+import { estMontantAffiche, estMontantListeCompacte, formaterMontant, formaterMontantEcran, formaterQuantite, typographieMontant } from '../../core/montants';
 import { nombre } from '../../core/modules/formules';
 
 export function champDe(module: DefinitionModule, cle: string): DefinitionChamp | undefined {
@@ -117,6 +117,7 @@ export function texteCellule(champ: DefinitionChamp | undefined, v: unknown, dev
   if (champ) {
     const montant = compacte ? estMontantListeCompacte(champ.cle, champ.type) : estMontantAffiche(champ.cle, champ.type);
     if (montant) return estVide(v) ? '' : formaterMontantEcran(v, devise);
+    if (champ.type === 'decimal') return typographieMontant(formaterQuantite(v));
   }
   return v === undefined || v === null ? '' : String(v);
 }
@@ -133,7 +134,11 @@ export function texteWhatsAppFiche(module: DefinitionModule, fiche: Valeurs, str
   for (const champ of module.champs) {
     const v = fiche[champ.cle];
     if (estVide(v)) continue;
-    const texte = estMontantAffiche(champ.cle, champ.type) ? formaterMontant(v, devise) : String(v);
+    const texte = estMontantAffiche(champ.cle, champ.type)
+      ? formaterMontant(v, devise)
+      : champ.type === 'decimal'
+        ? formaterQuantite(v)
+        : String(v);
     lignes.push(`- ${champ.libelle} : ${texte}`);
   }
   return lignes.join('\n');

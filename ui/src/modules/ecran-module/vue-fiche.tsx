@@ -2,7 +2,7 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import type { DefinitionModule } from '../../core/modules/types';
 import type { Fiche } from '../../core/types-base';
-import { estMontantAffiche, formaterMontantEcran } from '../../core/montants';
+import { estMontantAffiche, formaterMontantEcran, formaterQuantite, typographieMontant } from '../../core/montants';
 import { libelleCourtChamp } from '../champs/presentation';
 import { BadgeStatut } from './badge-statut';
 import { estVide, referenceFiche } from './presentation-liste';
@@ -49,6 +49,7 @@ export function VueFiche({ module, fiche, devise, telephone, peutEcrire, peutSup
           if (v === undefined || v === null || v === '') contenu = '—';
           else if (champ.type === 'statut') contenu = <BadgeStatut valeur={v} />;
           else if (estMontantAffiche(champ.cle, champ.type)) contenu = formaterMontantEcran(v, devise);
+          else if (champ.type === 'decimal') contenu = typographieMontant(formaterQuantite(v));
           else contenu = String(v);
           const large = champ.type === 'textarea' || String(v ?? '').length > 26;
           return (
