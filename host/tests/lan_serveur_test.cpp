@@ -113,6 +113,7 @@ TEST_F(LanServeur, PortParDefautEtSuivant) {
 
   // Starting again refreshes: same address, the snapshot applied, the file reread.
   const auto revision = r.valeur().at("revision").to_number<int>();
+  rt_.ecriture->attendre(rt_.ecriture->derniere_demande(), 5s);  // not written over
   std::filesystem::create_directories(dossier_);
   std::ofstream(dossier_ / "wifi_state.json")
       << R"({"revision":0,"sessions":[{"token":"t","compte_id":"c-oscar","expire_le_ms":)" << banc::debut_ms + 5000

@@ -130,9 +130,10 @@ TEST_F(LanSessions, FichierEtatEtRedemarrage) {
   auto statut = demarrer_serveur(rt_, port_, boost::json::serialize(banc::snapshot_type()));
   ASSERT_TRUE(statut.ok()) << statut.erreur();
   port_ = static_cast<std::uint16_t>(statut.valeur().at("port").to_number<int>());
-  // Revoked sessions are dropped; the revision never goes back.
+  // Revoked sessions are dropped; the revision goes past any the last run
+  // handed out, so no device takes its copy for this run's.
   EXPECT_EQ(statut.valeur().at("sessions").as_array().size(), 2u);
-  EXPECT_EQ(statut.valeur().at("revision"), 2);
+  EXPECT_EQ(statut.valeur().at("revision"), 3);
   EXPECT_EQ(lire(revoque).erreur(), "Session inconnue ou expirée.");
   EXPECT_EQ(lire(jeton).statut, 200);
   EXPECT_EQ(post("/api/wifi/mutate", {{"op_uuid", "op-1"}, {"type", "delete"}, {"table", "clientes_mesures"}, {"id", "x"}},
@@ -160,10 +161,11 @@ TEST_F(LanSessions, RestaurationFiltree) {
       {"revision", 40},
       {"sessions", {session("bon", false, t + 1000, t), session("revoque", true, t + 1000, t),
                     session("expire", false, t, t), session("endormi", false, t + 1000, t - 300'001), 7}}};
+  rt_.ecriture->attendre(rt_.ecriture->derniere_demande(), std::chrono::seconds(5));  // not written over
   std::filesystem::create_directories(dossier_);
   std::ofstream(dossier_ / "wifi_state.json") << boost::json::serialize(contenu);
   auto statut = commande("demarrer_serveur_wifi", {{"port", 0}, {"snapshotJson", "{}"}}).as_object();
-  EXPECT_EQ(statut.at("revision"), 40);
+  EXPECT_EQ(statut.at("revision"), 41);
   sous_verrou([](WifiState& e) {
     EXPECT_EQ(e.sessions.size(), 2u);  // "bon" and "endormi"
     ASSERT_EQ(e.applied_op_uuids.size(), op_uuids_max);
@@ -174,7 +176,7 @@ TEST_F(LanSessions, RestaurationFiltree) {
 
   // Unreadable file: ignored.
   { std::ofstream(dossier_ / "wifi_state.json") << "{pas du json"; }
-  EXPECT_EQ(commande("demarrer_serveur_wifi", {{"snapshotJson", "{}"}}).at("revision"), 41);
+  EXPECT_EQ(commande("demarrer_serveur_wifi", {{"snapshotJson", "{}"}}).at("revision"), 41);  // nothing new
 }
 
 TEST(LanSessionsElagage, MortesOublieesEtNombreBorne) {

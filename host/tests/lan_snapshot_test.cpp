@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/commandes.hpp"
 #include "lan/commandes_wifi.hpp"
 #include "lan/etat.hpp"
@@ -23,9 +28,88 @@ TEST(LanSnapshot, MembresRemplacesOuIgnores) {
   EXPECT_EQ(e.tombstones.size(), 1u);
   EXPECT_TRUE(e.tables.empty());
   EXPECT_EQ(e.revision, 1u);
-  appliquer_snapshot(e, {});
-  EXPECT_EQ(e.revision, 2u);
+  EXPECT_FALSE(appliquer_snapshot(e, {}));
+  EXPECT_EQ(e.revision, 1u);
   EXPECT_EQ(e.comptes.size(), 1u);
+}
+
+// Each case changes one thing in a snapshot already applied: the revision
+// rises only when a device would see it, and the history names the records.
+TEST(LanSnapshot, RevisionSeulementQuandUnAppareilVoitUnChangement) {
+  const auto base = lire(R"({"app_nom":"K","structure":{"devise":"FCFA"},"comptes":[{"id":"c1"}],"invitations":[],
+    "tables":{"t":[{"id":"a","v":1},{"id":"b","v":1}],"u":[{"id":"x"}]},"tombstones":[]})");
+  using Touches = std::vector<std::string>;
+  const auto tables = [](boost::json::object& s) -> boost::json::object& { return s["tables"].as_object(); };
+  const struct {
+    const char* nom;
+    std::function<void(boost::json::object&)> changer;
+    bool monte;
+    Touches touches;
+    bool structure = false, tombstones = false, repart = false;
+  } cas[] = {
+      {"identique", [](auto&) {}, false, {}},
+      {"ordre seul", [&](auto& s) { std::swap(tables(s)["t"].as_array()[0], tables(s)["t"].as_array()[1]); }, false, {}},
+      {"nombre de meme valeur", [&](auto& s) { tables(s)["t"].as_array()[0].as_object()["v"] = 1u; }, false, {}},
+      {"nom", [](auto& s) { s["app_nom"] = "L"; }, true, {}},
+      {"version", [](auto& s) { s["app_version"] = "2"; }, true, {}},
+      {"paquet", [](auto& s) { s["identifiant_paquet"] = "p"; }, true, {}},
+      {"structure", [](auto& s) { s["structure"].as_object()["devise"] = "EUR"; }, true, {}, true},
+      {"comptes", [](auto& s) { s["comptes"].as_array()[0].as_object()["actif"] = true; }, true, {}},
+      {"invitations", [](auto& s) { s["invitations"].as_array().push_back(boost::json::object{{"code", "1"}}); }, true, {}},
+      {"tombstones", [](auto& s) { s["tombstones"].as_array().push_back(boost::json::object{{"id", "z"}}); }, true, {}, false, true},
+      {"fiche modifiee", [&](auto& s) { tables(s)["t"].as_array()[1].as_object()["v"] = 2; }, true, {"t/b"}},
+      {"fiche ajoutee", [&](auto& s) { tables(s)["u"].as_array().push_back(boost::json::object{{"id", "y"}}); }, true, {"u/y"}},
+      {"fiche retiree", [&](auto& s) { tables(s)["t"].as_array().erase(tables(s)["t"].as_array().begin()); }, true, {"t/a"}},
+      {"table retiree", [&](auto& s) { tables(s).erase("t"); }, true, {"t/a", "t/b"}},
+      {"table nouvelle", [&](auto& s) { tables(s)["v"] = boost::json::array{boost::json::object{{"id", "n"}}}; }, true, {"v/n"}},
+      {"table vide nouvelle", [&](auto& s) { tables(s)["v"] = boost::json::array(); }, true, {}},
+      // What no id names can only go out whole: deltas start again.
+      {"fiche sans id", [&](auto& s) { tables(s)["u"].as_array().push_back(boost::json::object{{"v", 1}}); }, true, {}, false, false, true},
+      {"id en double", [&](auto& s) { tables(s)["u"].as_array().push_back(boost::json::object{{"id", "x"}, {"v", 2}}); }, true, {}, false, false, true},
+      {"plus une liste", [&](auto& s) { tables(s)["u"] = "abime"; }, true, {}, false, false, true},
+  };
+  for (const auto& c : cas) {
+    WifiState e;
+    ASSERT_TRUE(appliquer_snapshot(e, base));
+    const auto avant = e.revision;
+    auto snapshot = base;
+    c.changer(snapshot);
+    EXPECT_EQ(appliquer_snapshot(e, snapshot), c.monte) << c.nom;
+    EXPECT_EQ(e.revision, avant + (c.monte ? 1 : 0)) << c.nom;
+    auto& h = e.historique;
+    EXPECT_EQ(h.couvre(avant, e.revision), !c.repart) << c.nom;
+    EXPECT_TRUE(h.couvre(e.revision, e.revision)) << c.nom;
+    Touches touches;
+    for (const auto& t : h.touches_depuis(avant)) touches.push_back(std::string(t.table) + "/" + std::string(t.id));
+    std::sort(touches.begin(), touches.end());
+    EXPECT_EQ(touches, c.touches) << c.nom;
+    EXPECT_EQ(h.revision_structure() > avant, c.structure || c.repart) << c.nom;
+    EXPECT_EQ(h.revision_tombstones() > avant, c.tombstones || c.repart) << c.nom;
+  }
+
+  // A change the principal has not acknowledged is replayed over its older
+  // copy: that copy again is no change.
+  WifiState e;
+  e.mutations = boost::json::parse(R"([{"op_uuid":"1","type":"upsert","table":"t","record":{"id":"a","v":9}}])").as_array();
+  appliquer_snapshot(e, base);
+  EXPECT_FALSE(appliquer_snapshot(e, base));
+}
+
+TEST(LanSnapshot, HistoriqueBorne) {
+  HistoriqueRevisions h;
+  EXPECT_FALSE(h.couvre(0, 0));  // nothing applied yet in this process
+  h.noter(1, "t", "avant");      // nor noted
+  h.repartir(5);
+  for (std::size_t i = 0; i <= journal_max; ++i) h.noter(6 + i, "t", "id-" + std::to_string(i));
+  const std::uint64_t derniere = 6 + journal_max;
+  // The oldest change went: only from its revision on is a delta complete.
+  EXPECT_FALSE(h.couvre(5, derniere));
+  EXPECT_TRUE(h.couvre(6, derniere));
+  EXPECT_FALSE(h.couvre(derniere + 1, derniere));
+  const auto touches = h.touches_depuis(6);
+  ASSERT_EQ(touches.size(), journal_max);
+  EXPECT_EQ(touches.front().id, "id-1");
+  EXPECT_EQ(h.touches_depuis(derniere - 1).size(), 1u);
 }
 
 TEST(LanSnapshot, ChangementsEnAttenteRejoues) {

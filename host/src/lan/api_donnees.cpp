@@ -16,21 +16,28 @@ bool table_module(std::string_view table) {
   return std::find(tables_modules.begin(), tables_modules.end(), table) != tables_modules.end();
 }
 
-void retirer_tombstones(WifiState& etat, std::string_view table, std::string_view id) {
+// True when there was one.
+bool retirer_tombstones(WifiState& etat, std::string_view table, std::string_view id) {
   auto& t = etat.tombstones;
+  const auto avant = t.size();
   t.erase(std::remove_if(t.begin(), t.end(),
                          [&](const boost::json::value& v) {
                            return v.is_object() && texte_de(v.get_object(), "table") == table &&
                                   texte_de(v.get_object(), "id") == id;
                          }),
           t.end());
+  return t.size() != avant;
 }
 
-// Accepted change: remembered for idempotence, queued for the principal, saved.
-ReponseHttp accepter(ContexteApi& c, std::string op_uuid, boost::json::object mutation, boost::json::object reponse) {
+// Accepted change: remembered for idempotence, queued for the principal,
+// noted for the other devices' deltas, saved.
+ReponseHttp accepter(ContexteApi& c, std::string op_uuid, boost::json::object mutation, boost::json::object reponse,
+                     std::string_view table, std::string_view id, bool tombstones) {
   noter_op_uuid(c.etat, std::move(op_uuid));
-  c.etat.mutations.emplace_back(std::move(mutation));
   c.etat.revision += 1;
+  c.etat.historique.noter(c.etat.revision, table, id);
+  if (tombstones) c.etat.historique.noter_tombstones(c.etat.revision);
+  c.etat.mutations.emplace_back(std::move(mutation));
   demander_ecriture(c);
   reponse["revision"] = c.etat.revision;
   return reponse_json(200, reponse);
@@ -52,7 +59,7 @@ ReponseHttp supprimer(ContexteApi& c, std::string_view table, std::string_view o
       boost::json::object{{"table", table}, {"id", id}, {"deleted_at", horodatage}, {"deleted_by", auteur}});
   return accepter(c, std::string(op_uuid),
                   {{"op_uuid", op_uuid}, {"type", "delete"}, {"table", table}, {"id", id}, {"utilisateur", auteur}},
-                  {{"ok", true}});
+                  {{"ok", true}}, table, id, true);
 }
 
 ReponseHttp enregistrer(ContexteApi& c, std::string_view table, std::string_view op_uuid, std::string_view auteur,
@@ -96,11 +103,12 @@ ReponseHttp enregistrer(ContexteApi& c, std::string_view table, std::string_view
     *stocke = record;
   else
     liste.push_back(record);
-  retirer_tombstones(c.etat, table, id);
+  const bool tombstones = retirer_tombstones(c.etat, table, id);
 
   boost::json::object mutation{
       {"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record}, {"utilisateur", auteur}};
-  return accepter(c, std::string(op_uuid), std::move(mutation), {{"ok", true}, {"record", std::move(record)}});
+  return accepter(c, std::string(op_uuid), std::move(mutation), {{"ok", true}, {"record", std::move(record)}}, table,
+                  id, tombstones);
 }
 
 }  // namespace

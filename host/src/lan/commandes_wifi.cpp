@@ -70,8 +70,12 @@ ResultatCommande maj_snapshot(const boost::json::object& args, WifiRuntime& runt
   std::uint64_t revision = 0;
   {
     std::lock_guard garde(*runtime.verrou);
-    appliquer_snapshot(*runtime.etat, snapshot.is_object() ? std::move(snapshot.get_object()) : boost::json::object(),
-                       &remplacees);
+    // A new revision is saved (not waited for), so a later run starts past
+    // every revision devices were handed.
+    if (appliquer_snapshot(*runtime.etat,
+                           snapshot.is_object() ? std::move(snapshot.get_object()) : boost::json::object(),
+                           &remplacees))
+      (void)runtime.ecriture->demander();
     revision = runtime.etat->revision;
   }
   return en_texte(boost::json::object{{"ok", true}, {"revision", revision}});

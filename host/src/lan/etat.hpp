@@ -16,6 +16,7 @@
 #include <boost/json.hpp>
 
 #include "assets/ressources.hpp"
+#include "lan/historique.hpp"
 #include "lan/tentatives.hpp"
 
 namespace korvel {
@@ -40,6 +41,8 @@ struct WifiState {
   bool invitations_modifiees = false;
   // Failed sign-ins and joins; memory only, a restart forgets them.
   LimiteurTentatives tentatives;
+  // What changed at which revision, for the devices' deltas; memory only.
+  HistoriqueRevisions historique;
 };
 
 // How the server runs. The defaults are the product's; tests shorten the

@@ -45,7 +45,8 @@ bool enregistrer_etat_wifi(const WifiState& etat, const ReglagesServeur& reglage
   }
 }
 
-void restaurer_etat_wifi(WifiState& etat, const ReglagesServeur& reglages, std::uint64_t maintenant) {
+void restaurer_etat_wifi(WifiState& etat, const ReglagesServeur& reglages, std::uint64_t maintenant,
+                         bool fichier_precedent) {
   try {
     const auto chemin = reglages.fichier_etat();
     if (chemin.empty()) return;
@@ -72,12 +73,20 @@ void restaurer_etat_wifi(WifiState& etat, const ReglagesServeur& reglages, std::
       for (const auto& e : u->get_array())
         if (e.is_string()) noter_op_uuid(etat, std::string(e.get_string()));
     }
-    if (const auto r = entier_non_signe_de(contenu, "revision")) etat.revision = std::max(etat.revision, *r);
-    // In memory they are the newer copy; after a restart memory has none.
-    if (auto* m = contenu.if_contains("mutations"); m && m->is_array() && etat.mutations.empty()) {
+    // This run's own file: memory is the newer copy of the rest (a revision
+    // past memory's can only come from elsewhere, and is treated so).
+    const auto sauvee = entier_non_signe_de(contenu, "revision");
+    if (!fichier_precedent && (!sauvee || *sauvee <= etat.revision)) return;
+    bool rejouees = false;
+    if (auto* m = contenu.if_contains("mutations"); fichier_precedent && m && m->is_array() && etat.mutations.empty()) {
       for (auto& mutation : m->get_array())
         if (mutation.is_object()) etat.mutations.push_back(std::move(mutation));
       rejouer_mutations(etat.tables, etat.mutations);
+      rejouees = !etat.mutations.empty();
+    }
+    if ((sauvee && *sauvee >= etat.revision) || rejouees) {
+      etat.revision = std::max(etat.revision, sauvee.value_or(0)) + 1;
+      etat.historique.repartir(etat.revision);
     }
   } catch (...) {
     // Whatever the file holds, the server starts with what it has.

@@ -30,10 +30,13 @@ bool ecrire_fichier_etat(const std::filesystem::path& chemin, std::string_view t
 // Both at once, for a caller without a writer thread. Caller holds the mutex.
 bool enregistrer_etat_wifi(const WifiState& etat, const ReglagesServeur& reglages);
 
-// Brings back the unexpired, unrevoked sessions, the operation identifiers,
-// a revision at least as high as the saved one, and the pending changes
-// (replayed over the tables) when memory holds none. A missing or unreadable
-// file changes nothing.
-void restaurer_etat_wifi(WifiState& etat, const ReglagesServeur& reglages, std::uint64_t maintenant);
+// Brings back the unexpired, unrevoked sessions, the operation identifiers
+// and a revision at least as high as the saved one. From a file an earlier
+// run wrote (`fichier_precedent`), also the pending changes (replayed over
+// the tables) when memory holds none, and the revision goes past the saved
+// one, with the history starting there: that run may have handed out those
+// revisions with other contents. A missing or unreadable file changes nothing.
+void restaurer_etat_wifi(WifiState& etat, const ReglagesServeur& reglages, std::uint64_t maintenant,
+                         bool fichier_precedent = true);
 
 }  // namespace korvel

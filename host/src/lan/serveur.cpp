@@ -211,10 +211,14 @@ Resultat<boost::json::object> demarrer_serveur(WifiRuntime& runtime, std::uint16
     auto& ecriture = *runtime.ecriture;
     (void)ecriture.attendre(ecriture.derniere_demande(), 5s);
     std::lock_guard garde(*runtime.verrou);
+    // Until this run has asked for a write, the file is an earlier run's.
+    const bool fichier_precedent = ecriture.derniere_demande() == 0;
+    const auto revision = runtime.etat->revision;
     appliquer_snapshot(*runtime.etat, snapshot.is_object() ? std::move(snapshot.get_object()) : boost::json::object());
     // A change that came in meanwhile makes memory the newer copy.
     if (ecriture.ecrite(ecriture.derniere_demande()))
-      restaurer_etat_wifi(*runtime.etat, reglages, reglages.maintenant());
+      restaurer_etat_wifi(*runtime.etat, reglages, reglages.maintenant(), fichier_precedent);
+    if (runtime.etat->revision != revision) (void)ecriture.demander();
   }
 
   if (runtime.en_marche->load()) {
