@@ -1,10 +1,11 @@
 // The application as a phone runs it against a fake principal behind `fetch`:
 // the join screen with its first access, the banner's offline state and
 // counter, the module screen writing through the principal with its refusals,
-// a revoked session, and a Wi-Fi conflict kept through a network failure.
+// a revoked session, and a Wi-Fi conflict kept through a reload and a network failure.
 import { pbkdf2Sync } from 'node:crypto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { App } from './app';
 import { baseLocale } from '../core/base-locale';
 import { creerClientLan } from '../lan/secondaire/client';
@@ -225,31 +226,69 @@ describe('secondary device', () => {
     expect(JSON.parse(localStorage.getItem('korvel-wifi-offline-queue')!)).toHaveLength(1);
   });
 
-  it('keeps a Wi-Fi conflict when "Garder ma version locale" finds no network, and settles it once the principal answers', async () => {
-    const { p, c } = await telephone({ connecte: true });
+  it('a conflict met while editing closes the form, outlives a reload, and is settled field by field once the principal answers', async () => {
+    const user = userEvent.setup();
+    const premier = await telephone({ connecte: true });
     await screen.findByRole('heading', { level: 1, name: /^Tableau de bord — / }, ATTENTE);
-    p.refus = (m) => (m.force ? null : { statut: 409, erreur: 'Conflit de version : cette fiche a été modifiée ailleurs.' });
-    const r = await c.source.ecrire(
-      T,
-      { id: 'k1', nom_cliente: 'Awa (ma version)' },
-      { utilisateur: 'fatou.d', formation: false, versionBase: 2 },
-    );
-    expect(r).toEqual({ ok: false, message: 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.' });
-    const dialogue = await screen.findByRole('dialog', {}, ATTENTE);
+    act(() => premier.c.ouvrirModule('module2'));
+    await user.click(await screen.findByRole('button', { name: 'Actions pour Awa' }, ATTENTE));
+    await user.click(screen.getByRole('button', { name: "Modifier l'enregistrement" }));
+    saisir(/^Code fiche/, 'CLI-001');
+    saisir(/^Nom cliente/, 'Awa (ma version)');
+    saisir(/^Téléphone/, '+242 06 222 22 22');
+    saisir(/^Poitrine/, '88 / 68 / 96');
+    saisir(/^Épaules/, '38 / 58 / 105');
+    saisir(/^Profil/, 'Dame — Sur mesure');
+    saisir(/^Fidélité/, 'Active');
+    // Meanwhile the principal's record changed too.
+    premier.p.fiches[0] = {
+      ...premier.p.fiches[0],
+      nom_cliente: 'Awa D.',
+      observations: 'Col officier',
+      version_enregistrement: 4,
+    };
+    premier.p.refus = (m) =>
+      m.force ? null : { statut: 409, erreur: 'Conflit de version : cette fiche a été modifiée ailleurs.' };
+    await user.click(screen.getByRole('button', { name: 'Mettre à jour' }));
 
-    p.enLigne = false;
-    fireEvent.click(within(dialogue).getByRole('button', { name: 'Garder ma version locale' }));
+    const dialogue = await screen.findByRole('dialog', { name: 'Résolution de conflit de synchronisation' }, ATTENTE);
+    expect(screen.queryByLabelText(/^Nom cliente/)).toBeNull();
+    expect(within(dialogue).getByText('Fiche cliente & mesures CLI-001 · Awa (ma version)')).toBeTruthy();
+    expect(within(dialogue).getByText(/^Fusionné automatiquement : Coupes préférées/).textContent).toContain(
+      '(modifié sur l’appareil principal) — Col officier',
+    );
     expect(
-      await within(dialogue).findByText(
-        'Hors ligne : votre version n’a pas pu être envoyée à l’appareil maître. Le conflit reste à résoudre au retour du Wi-Fi.',
+      within(dialogue)
+        .getAllByRole('group')
+        .map((g) => g.querySelector('legend')?.textContent),
+    ).toEqual(['Nom cliente / Enfant']);
+    await user.click(within(dialogue).getByRole('button', { name: 'Reporter' }));
+    expect(screen.queryByRole('dialog', { name: 'Résolution de conflit de synchronisation' })).toBeNull();
+    expect(screen.getByRole('button', { name: '1 conflit à arbitrer' })).toBeTruthy();
+
+    // The tab is closed and opened again: the conflict waits in the browser.
+    arreter();
+    cleanup();
+    const { p } = await telephone({ connecte: true });
+    await user.click(await screen.findByRole('button', { name: '1 conflit à arbitrer' }, ATTENTE));
+    const rouvert = screen.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
+    await user.click(within(rouvert).getAllByRole('radio')[0]);
+    p.enLigne = false;
+    await user.click(within(rouvert).getByRole('button', { name: 'Enregistrer le résultat' }));
+    await waitFor(() =>
+      expect(within(rouvert).getByRole('alert').textContent).toBe(
+        'Hors ligne\u00a0: votre version n’a pas pu être envoyée à l’appareil maître. Le conflit reste à résoudre au retour du Wi-Fi.',
       ),
-    ).toBeTruthy();
-    expect(c.etat.conflits).toHaveLength(1);
+    );
 
     p.enLigne = true;
-    fireEvent.click(within(dialogue).getByRole('button', { name: 'Garder ma version locale' }));
-    await waitFor(() => expect(c.etat.conflits).toHaveLength(0));
-    expect(p.recus.at(-1)).toMatchObject({ force: true, record: { id: 'k1', nom_cliente: 'Awa (ma version)' } });
-    expect(p.fiches[0]).toMatchObject({ id: 'k1', nom_cliente: 'Awa (ma version)' });
-  });
+    await user.click(within(rouvert).getByRole('button', { name: 'Enregistrer le résultat' }));
+    await waitFor(() => expect(screen.queryByRole('button', { name: '1 conflit à arbitrer' })).toBeNull());
+    expect(p.recus.at(-1)).toMatchObject({
+      force: true,
+      base_version: 4,
+      record: { id: 'k1', nom_cliente: 'Awa (ma version)', telephone: '+242 06 222 22 22', observations: 'Col officier' },
+    });
+    expect(localStorage.getItem('korvel-wifi-pending-conflicts')).toBe('[]');
+  }, 60_000);
 });

@@ -1,5 +1,6 @@
 import type { BaseLocale } from '../core/base-locale';
 import type { Fiche, Tombstone } from '../core/types-base';
+import type { ActionJournal } from '../core/journal';
 import { lireFiches, placerFicheArbitree, placerFichesRecues } from '../core/fiches';
 import { appliquerTombstones, lireTombstones } from '../core/tombstones';
 import { restaurerDonnees, type OptionsRestauration, type ResultatRestauration } from '../core/restauration';
@@ -18,7 +19,7 @@ export interface AccesEchanges {
     table: string,
     fiche: Fiche,
     utilisateur: string,
-    action: 'CONFLIT_RESOLU_LOCAL' | 'CONFLIT_RESOLU_DISTANT',
+    action: Extract<ActionJournal, `CONFLIT_RESOLU_${string}`>,
   ): Promise<void>;
   restaurerDonnees(donnees: unknown, utilisateur: string, options?: OptionsRestauration): Promise<ResultatRestauration>;
 }

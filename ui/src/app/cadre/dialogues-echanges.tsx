@@ -13,7 +13,7 @@ import {
 
 export function DialoguesEchanges() {
   const c = useControleur();
-  const { dialogueSauvegarde, conflits } = useEtat();
+  const { dialogueSauvegarde, conflits, dialogueConflits, structure } = useEtat();
   return (
     <>
       {dialogueSauvegarde && (
@@ -25,10 +25,11 @@ export function DialoguesEchanges() {
           onOccupation={(occupee) => sauvegardeOccupee(c, occupee)}
         />
       )}
-      {conflits.length > 0 && (
+      {dialogueConflits && conflits.length > 0 && (
         <DialogueConflit
           conflits={conflits}
-          onResoudre={(conflit, choix) => resoudre(c, conflit, choix)}
+          devise={structure.devise}
+          onResoudre={(conflit, arbitrage) => resoudre(c, conflit, arbitrage)}
           onFermer={() => reporterConflits(c)}
         />
       )}

@@ -5,6 +5,7 @@ import { ECRANS, ecranAutorise } from '../ecrans';
 import { GardeNavigation } from '../controleur/garde-navigation';
 import { DialoguesEchanges } from './dialogues-echanges';
 import { BandeauFormation, BandeauSecondaire } from './bandeaux';
+import { BadgeConflits } from './badge-conflits';
 import { BarreContextuelle, BarreInferieure, BarreLaterale } from './barres';
 import type { Disposition } from '../../ui/disposition';
 import { EnTete } from './en-tete';
@@ -44,6 +45,7 @@ export function EspaceTravail({ disposition, bandeauSecondaire }: { disposition:
     >
       {e.secondaire && (bandeauSecondaire ?? <BandeauSecondaire enAttente={0} onSynchroniser={() => undefined} />)}
       {e.formation && <BandeauFormation />}
+      <BadgeConflits />
       <EnTete disposition={disposition} />
       <div className="espace-corps">
         {!telephone && !(disposition === 'large' && e.barreLateraleRepliee) && <BarreLaterale large={disposition === 'large'} />}

@@ -24,6 +24,7 @@ import { RAISON_VERROU_MANUEL, deciderSession } from './demarrage';
 import { lireCleSession, ouvrirSession, verrouillerSession } from '../../access/session';
 import { rechargerEquipe } from './etat-equipe';
 import { changementLocalLan, demarrerLan } from './etat-lan';
+import { lireConflitsEnAttente } from './etat-echanges';
 import { EVENEMENT_ABANDON_FORMULAIRE } from '../../modules/ecran-module/formulaire-logique';
 
 export const EVENEMENT_RETOUR = 'korvel-back';
@@ -102,7 +103,10 @@ export class Controleur {
       const decision = deciderSession(comptes, uidSession);
       const structure = await this.base.lireStructure();
       const invitations = (await this.base.meta.get('invitations_equipe'))?.valeur;
+      // Conflicts left unsettled come back with the frame's badge; the dialog waits to be opened.
+      const conflits = await lireConflitsEnAttente(this);
       this.magasin.modifier({
+        conflits,
         comptes,
         compte: decision.compte,
         verrouille: decision.verrouille,
@@ -270,7 +274,7 @@ export class Controleur {
       if (!e.sauvegardeOccupee) this.magasin.modifier({ dialogueSauvegarde: null });
       return;
     }
-    if (e.conflits.length > 0) return this.magasin.modifier({ conflits: [] });
+    if (e.dialogueConflits && e.conflits.length > 0) return this.magasin.modifier({ dialogueConflits: false });
     if (e.tiroirModules || e.tiroirPlus) return this.fermerTiroirs();
     const module = new Event(EVENEMENT_RETOUR_MODULE, { cancelable: true });
     if (!window.dispatchEvent(module)) return;

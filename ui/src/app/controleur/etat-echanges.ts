@@ -6,10 +6,11 @@ import type { SignalProgression } from '../../exchange/cadence';
 import {
   ajouterConflits,
   retirerConflit,
-  type ChoixConflit,
+  type Arbitrage,
   type Conflit,
   type ResultatResolution,
 } from '../../exchange/conflits/conflit';
+import { depotConflitsBase, MESSAGE_CONFLITS_NON_GARDES, type DepotConflits } from '../../exchange/conflits/depot-conflits';
 import { resoudreConflit, type DependancesResolution } from '../../exchange/conflits/resolution';
 import type { EnregistreurFichier } from '../../exchange/resultat-fichier';
 import { exporterSauvegarde, restaurerSauvegarde, type IssueSauvegarde } from '../../exchange/sauvegarde/operations-sauvegarde';
@@ -31,6 +32,8 @@ export interface DependancesEchanges {
   enregistrerFichier: EnregistreurFichier;
   /** The secondary client's Wi-Fi conflict hand-off, once it exists. */
   resoudreWifi?: DependancesResolution['resoudreWifi'];
+  /** Where pending conflicts are kept: the store on the principal, the browser on a phone. */
+  conflits: DepotConflits;
 }
 
 const dependances = new WeakMap<Controleur, DependancesEchanges>();
@@ -41,7 +44,7 @@ export function definirDependancesEchanges(c: Controleur, deps: Partial<Dependan
 
 function dependancesEchanges(c: Controleur): DependancesEchanges {
   let d = dependances.get(c);
-  if (!d) dependances.set(c, (d = { acces: accesEchanges(c.base), enregistrerFichier }));
+  if (!d) dependances.set(c, (d = { acces: accesEchanges(c.base), enregistrerFichier, conflits: depotConflitsBase(c.base) }));
   return d;
 }
 
@@ -106,25 +109,67 @@ export function importerPaquet(
 
 export function paquetTermine(c: Controleur, r: ResultatBoutonPaquet): void {
   definirMessageEquipe(c, { texte: r.message, erreur: !r.ok });
-  if (r.conflits?.length) c.magasin.modifier((e) => ({ conflits: ajouterConflits(e.conflits, r.conflits ?? []) }));
+  if (r.conflits?.length) void ajouterConflitsEnAttente(c, r.conflits);
   void c.recompter();
 }
 
 // ---- conflicts -----------------------------------------------------------------
 
-/** Settles one conflict; on success it leaves the list and the team line says so. */
-export async function resoudre(c: Controleur, conflit: Conflit, choix: ChoixConflit): Promise<ResultatResolution> {
-  const { acces, resoudreWifi } = dependancesEchanges(c);
-  const r = await resoudreConflit(conflit, choix, { acces, utilisateur: c.utilisateur, resoudreWifi });
-  if (r.ok) {
-    c.magasin.modifier((e) => ({ conflits: retirerConflit(e.conflits, conflit) }));
-    definirMessageEquipe(c, { texte: r.message, erreur: false });
-    void c.recompter();
+/** The kept conflicts, read back at start-up (principal) or session start (phone); none on a failed read. */
+export async function lireConflitsEnAttente(c: Controleur): Promise<Conflit[]> {
+  try {
+    return await dependancesEchanges(c).conflits.lire();
+  } catch {
+    return [];
   }
+}
+
+export async function chargerConflits(c: Controleur): Promise<void> {
+  const conflits = await lireConflitsEnAttente(c);
+  c.magasin.modifier({ conflits });
+}
+
+/**
+ * New conflicts show at once with the dialog open, and are kept. False when
+ * they could not be kept: the caller then holds on to what it would drop.
+ */
+export async function ajouterConflitsEnAttente(c: Controleur, nouveaux: readonly Conflit[]): Promise<boolean> {
+  if (nouveaux.length === 0) return true;
+  c.magasin.modifier((e) => ({ conflits: ajouterConflits(e.conflits, nouveaux), dialogueConflits: true }));
+  try {
+    await dependancesEchanges(c).conflits.ajouter(nouveaux);
+    return true;
+  } catch {
+    definirMessageEquipe(c, { texte: MESSAGE_CONFLITS_NON_GARDES, erreur: true });
+    return false;
+  }
+}
+
+/** The frame's badge: the dialog opens on the first pending conflict. */
+export function ouvrirConflits(c: Controleur): void {
+  if (c.etat.conflits.length > 0) c.magasin.modifier({ dialogueConflits: true });
+}
+
+/** Settles one conflict; once its result is written it leaves the kept list and the team line says so. */
+export async function resoudre(c: Controleur, conflit: Conflit, arbitrage: Arbitrage): Promise<ResultatResolution> {
+  const { acces, resoudreWifi, conflits: depot } = dependancesEchanges(c);
+  const r = await resoudreConflit(conflit, arbitrage, { acces, utilisateur: c.utilisateur, resoudreWifi });
+  if (!r.ok) return r;
+  try {
+    await depot.retirer(conflit);
+  } catch {
+    // The result is written: a conflict left in the kept list comes back at the next start, and settling it again loses nothing.
+  }
+  c.magasin.modifier((e) => {
+    const conflits = retirerConflit(e.conflits, conflit);
+    return { conflits, dialogueConflits: e.dialogueConflits && conflits.length > 0 };
+  });
+  definirMessageEquipe(c, { texte: r.message, erreur: false });
+  void c.recompter();
   return r;
 }
 
-/** "Reporter", Escape or the back action: the pending list empties, nothing is written. */
+/** "Reporter", Escape or the back action: the dialog closes, the conflicts stay kept and the badge shows them. */
 export function reporterConflits(c: Controleur): void {
-  c.magasin.modifier({ conflits: [] });
+  c.magasin.modifier({ dialogueConflits: false });
 }

@@ -6,7 +6,7 @@
 import { RAISON_MANUELLE, RAISON_WIFI_DECONNEXION, marquerActivite } from '../../access/session';
 import type { BaseLocale } from '../../core/base-locale';
 import type { CompteStocke } from '../../core/types-base';
-import { ajouterConflits } from '../../exchange/conflits/conflit';
+import { depotConflitsNavigateur } from '../../exchange/conflits/depot-conflits';
 import { creerClientLan, type ClientLan } from '../../lan/secondaire/client';
 import { detecterSecondaire, marqueurPresent, type Detection } from '../../lan/secondaire/detection';
 import type { Fetch } from '../../lan/secondaire/http';
@@ -15,7 +15,7 @@ import { SessionSecondaire, type EtatSecondaire } from '../../lan/secondaire/ses
 import { SourceSecondaire } from '../../lan/secondaire/source-secondaire';
 import { hotePresent } from '../../platform/hote';
 import { Controleur } from './controleur';
-import { definirDependancesEchanges } from './etat-echanges';
+import { ajouterConflitsEnAttente, chargerConflits, definirDependancesEchanges } from './etat-echanges';
 
 /** Replay or refresh period of a secondary device. */
 export const INTERVALLE_SYNCHRO_MS = 4_000;
@@ -73,8 +73,7 @@ export function creerControleurSecondaire(base: BaseLocale, detection: Detection
   let controleur: Controleur | null = null;
   const session = new SessionSecondaire({
     client,
-    ajouterConflits: (conflits: ConflitWifi[]) =>
-      controleur?.magasin.modifier((e) => ({ conflits: ajouterConflits(e.conflits, conflits) })),
+    ajouterConflits: (conflits: ConflitWifi[]) => (controleur ? ajouterConflitsEnAttente(controleur, conflits) : false),
   });
   const c = new Controleur(
     base,
@@ -87,7 +86,11 @@ export function creerControleurSecondaire(base: BaseLocale, detection: Detection
   );
   controleur = c;
   secondaires.set(c, { session, client, detection });
-  definirDependancesEchanges(c, { resoudreWifi: (conflit, choix) => session.resoudreConflitWifi(conflit as ConflitWifi, choix) });
+  // A phone has no store: its conflicts wait in the browser beside its offline queue.
+  definirDependancesEchanges(c, {
+    resoudreWifi: (conflit, fiche) => session.resoudreConflitWifi(conflit as ConflitWifi, fiche),
+    conflits: depotConflitsNavigateur(),
+  });
   c.magasin.modifier({ secondaire: true });
   session.abonner((s) => suivreSession(c, s));
   return c;
@@ -103,6 +106,7 @@ function suivreSession(c: Controleur, s: Readonly<EtatSecondaire>): void {
   if (compte && !e.compte) {
     c.magasin.modifier(partiel);
     c.ouvrirSession(compte);
+    void chargerConflits(c);
     return;
   }
   if (!compte && e.compte) {
@@ -110,6 +114,7 @@ function suivreSession(c: Controleur, s: Readonly<EtatSecondaire>): void {
     Object.assign(partiel, {
       compte: null,
       conflits: [],
+      dialogueConflits: false,
       navigationEnAttente: null,
       formulaireModifie: false,
       tiroirModules: false,

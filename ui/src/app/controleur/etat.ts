@@ -60,8 +60,10 @@ export interface EtatApplication {
   tiroirPlus: boolean;
   barreLateraleRepliee: boolean;
   comptages: Record<string, number>;
-  /** Conflicts waiting for the user's choice; the conflict dialog shows while not empty. */
+  /** Conflicts waiting for the user's choices, as kept on this device until settled. */
   conflits: Conflit[];
+  /** The conflict dialog is open (it shows while there is a conflict); closing it keeps them. */
+  dialogueConflits: boolean;
   /** The backup dialog; a restore holds the chosen file's bytes until it closes. */
   dialogueSauvegarde: DialogueSauvegardeOuvert;
   /** The backup dialog's work is under way: the back action leaves it open. */
@@ -103,6 +105,7 @@ export function etatInitial(): EtatApplication {
     barreLateraleRepliee: false,
     comptages: {},
     conflits: [],
+    dialogueConflits: false,
     dialogueSauvegarde: null,
     sauvegardeOccupee: false,
     serveurLan: { actif: false, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0 },

@@ -110,13 +110,15 @@ export async function importerPaquetSync(
   const compte = { ajoutes: 0, remplaces: 0, supprimes: 0 };
   const cadence = new Cadence();
   try {
-    const { tables, tombstones } = lirePaquet(
-      await lireJsonParTranches(fichier, {
-        profondeur: 3,
-        cadence,
-        progression: (fraction) => progression?.({ etape: 'Lecture du paquet…', fraction }),
-      }),
-    );
+    const lu = await lireJsonParTranches(fichier, {
+      profondeur: 3,
+      cadence,
+      progression: (fraction) => progression?.({ etape: 'Lecture du paquet…', fraction }),
+    });
+    const { tables, tombstones } = lirePaquet(lu);
+    // The conflicts name the package by the day it was made.
+    const genere = (lu as { genere_le?: unknown }).genere_le;
+    const origine = typeof genere === 'string' ? { paquet_genere_le: genere } : {};
     if (tombstones.length > 0) {
       progression?.({ etape: 'Application des suppressions…' });
       compte.supprimes = await deps.acces.appliquerTombstones(tombstones, deps.utilisateur);
@@ -128,7 +130,7 @@ export async function importerPaquetSync(
       await deps.acces.placerFichesRecues(table, [...fusion.ajoutes, ...fusion.remplaces]);
       compte.ajoutes += fusion.ajoutes.length;
       compte.remplaces += fusion.remplaces.length;
-      conflits.push(...fusion.conflits);
+      conflits.push(...fusion.conflits.map((c) => ({ ...c, ...origine })));
       await cadence.siBesoin();
     }
     return {

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from '../../core/test-outils';
 import { accesEchanges } from '../acces-base';
 import { Cadence } from '../cadence';
-import { retirerConflit, ajouterConflits, type Conflit } from '../conflits/conflit';
+import type { Conflit } from '../conflits/conflit';
 import { resoudreConflit } from '../conflits/resolution';
 import { emettreJsonIndente } from '../json-indente';
 import { fiche, instantane, toutesLesTables } from '../test-donnees';
@@ -187,22 +187,32 @@ describe('package import', () => {
 });
 
 describe('resoudreConflit', () => {
-  const paquetConflit = paquet({ commandes_couture: [fiche('conflit-123456', { nom: 'distant', prix: 2 }, 4)] });
+  const paquetConflit = JSON.stringify({
+    version_format: 1,
+    genere_le: '2026-12-14T10:00:00.000Z',
+    tables: { commandes_couture: [fiche('conflit-123456', { nom: 'distant', prix: 2 }, 4)] },
+    tombstones: [],
+  });
+  const debut = 'Conflit réglé pour Commande couture sans référence\u00a0:';
 
   it.each([
-    ['local', 'local', 'CONFLIT_RESOLU_LOCAL', 'Conflit résolu sur conflit-12 (version locale conservée).'],
-    ['distant', 'distant', 'CONFLIT_RESOLU_DISTANT', 'Conflit résolu sur conflit-12 (version distante appliquée).'],
-  ] as const)('choice %s stores that version above both, journalled; re-importing leaves it alone', async (choix, nom, action, message) => {
+    ['all mine', { type: 'champs', choix: { nom: 'local', prix: 'local' } }, { nom: 'local' }, 'CONFLIT_RESOLU_LOCAL', 'votre version est conservée.'],
+    ['all theirs', { type: 'champs', choix: { nom: 'distant', prix: 'distant' } }, { nom: 'distant', prix: 2 }, 'CONFLIT_RESOLU_DISTANT', 'la version du paquet est appliquée.'],
+    ['a mix', { type: 'champs', choix: { nom: 'local', prix: 'distant' } }, { nom: 'local', prix: 2 }, 'CONFLIT_RESOLU_FUSION', 'les deux versions sont fusionnées.'],
+    ['mine dropped', { type: 'abandon' }, { nom: 'distant', prix: 2 }, 'CONFLIT_RESOLU_ABANDON', 'votre modification est abandonnée.'],
+  ] as const)('%s: the result is stored once above both versions, journalled; re-importing leaves it alone', async (_cas, arbitrage, champs, action, fin) => {
     const b = ctx.base;
     await b.table('commandes_couture').put(fiche('conflit-123456', { nom: 'local' }, 4));
     const [conflit] = (await importer(paquetConflit)).conflits;
-    expect(conflit).toBeTruthy();
-    const r = await resoudreConflit(conflit, choix, { acces: accesEchanges(b), utilisateur: 'nadege', maintenant: () => MS });
-    expect(r).toEqual({ ok: true, message });
+    expect(conflit).toMatchObject({ source: 'paquet', paquet_genere_le: '2026-12-14T10:00:00.000Z' });
+    const journal = await b.journal.count();
+    const r = await resoudreConflit(conflit, arbitrage, { acces: accesEchanges(b), utilisateur: 'nadege', maintenant: () => MS });
+    expect(r).toEqual({ ok: true, message: `${debut} ${fin}` });
     const stockee = await b.table('commandes_couture').get('conflit-123456');
-    expect(stockee).toMatchObject({ nom, version_enregistrement: 5, modifie_le: '2026-05-28T20:26:40.456Z' });
+    expect(stockee).toMatchObject({ ...champs, version_enregistrement: 5, modifie_le: '2026-05-28T20:26:40.456Z' });
+    if (!('prix' in champs)) expect('prix' in stockee).toBe(false);
     expect(stockee.op_uuid).toMatch(/^[0-9a-f-]{36}$/);
-    if (choix === 'distant') expect(stockee.prix).toBe(2);
+    expect(await b.journal.count()).toBe(journal + 1);
     const e = (await b.lireJournalRecent(1))[0];
     expect(`${e.action} ${e.cible} ${e.details} ${e.utilisateur}`).toBe(`${action} commandes_couture:conflit-123456 version=5 nadege`);
 
@@ -214,8 +224,9 @@ describe('resoudreConflit', () => {
   it('counts a missing version as 1, keeps the conflict on failure, and hands Wi-Fi conflicts to their hook', async () => {
     const b = ctx.base;
     const sansVersion = { ...fiche('z'), version_enregistrement: undefined } as unknown as Conflit['local'];
-    const conflit: Conflit = { table: 'caisse_couture', id: 'z', local: sansVersion, distant: sansVersion, source: 'paquet' };
-    await resoudreConflit(conflit, 'local', { acces: accesEchanges(b), utilisateur: 'nadege' });
+    const conflit: Conflit = { table: 'caisse_couture', id: 'z', local: { ...sansVersion, libelle_operation: 'A' }, distant: { ...sansVersion, libelle_operation: 'B' }, source: 'paquet' };
+    const tout = (cote: 'local' | 'distant') => ({ type: 'champs', choix: { libelle_operation: cote } }) as const;
+    await resoudreConflit(conflit, tout('local'), { acces: accesEchanges(b), utilisateur: 'nadege' });
     expect((await b.table('caisse_couture').get('z')).version_enregistrement).toBe(2);
 
     const acces = accesEchanges(b);
@@ -223,17 +234,24 @@ describe('resoudreConflit', () => {
       throw new Error('Stockage plein');
     };
     const journal = await b.journal.count();
-    expect(await resoudreConflit(conflit, 'distant', { acces, utilisateur: 'nadege' })).toEqual({
-      ok: false, message: 'La version choisie n’a pas pu être enregistrée\u00a0: Stockage plein',
+    expect(await resoudreConflit(conflit, tout('distant'), { acces, utilisateur: 'nadege' })).toEqual({
+      ok: false, message: 'Le résultat n’a pas pu être enregistré\u00a0: Stockage plein',
+    });
+    expect(await resoudreConflit(conflit, { type: 'champs', choix: {} }, { acces, utilisateur: 'nadege' })).toEqual({
+      ok: false, message: 'Choisissez une valeur pour chaque champ en conflit.',
     });
     expect(await b.journal.count()).toBe(journal);
-    const liste = ajouterConflits([conflit], [{ ...conflit, id: 'y' }]);
-    expect(retirerConflit(liste, conflit).map((c) => c.id)).toEqual(['y']);
-    expect(retirerConflit(liste, { ...conflit })).toHaveLength(2);
 
-    const resoudreWifi = vi.fn(async () => ({ ok: true, message: 'envoyé' }));
+    // On a phone: the merged record is sent, taking the principal's whole sends nothing; a refusal keeps its words.
+    const resoudreWifi = vi.fn(async () => ({ ok: true, message: '' }));
     const wifi: Conflit = { ...conflit, source: 'wifi' };
-    expect(await resoudreConflit(wifi, 'local', { acces, utilisateur: 'awa', resoudreWifi })).toEqual({ ok: true, message: 'envoyé' });
-    expect(resoudreWifi).toHaveBeenCalledWith(wifi, 'local');
+    expect(await resoudreConflit(wifi, tout('local'), { acces, utilisateur: 'awa', resoudreWifi })).toEqual({
+      ok: true, message: 'Conflit réglé pour Opération caisse A\u00a0: votre version est conservée.',
+    });
+    expect(await resoudreConflit(wifi, tout('distant'), { acces, utilisateur: 'awa', resoudreWifi })).toMatchObject({ ok: true });
+    expect(await resoudreConflit(wifi, { type: 'abandon' }, { acces, utilisateur: 'awa', resoudreWifi })).toMatchObject({ ok: true });
+    expect(resoudreWifi.mock.calls.map((c) => (c as unknown[])[1])).toEqual([wifi.local, null, null]);
+    resoudreWifi.mockResolvedValueOnce({ ok: true, message: 'Action refusée pour votre rôle.' });
+    expect(await resoudreConflit(wifi, tout('local'), { acces, utilisateur: 'awa', resoudreWifi })).toEqual({ ok: true, message: 'Action refusée pour votre rôle.' });
   });
 });

@@ -117,10 +117,12 @@ export function creerClientLan(fetch: Fetch): ClientLan {
     },
 
     async posterMutation(jeton, mutation, force) {
+      // The record the edit started from stays on this device: the principal has its own.
+      const { base: _base, ...envoyee } = mutation;
       const r = await requeteJson(fetch, '/api/wifi/mutate', {
         method: 'POST',
         headers: { ...JSON_ENVOYE, ...bearer(jeton) },
-        body: JSON.stringify({ ...mutation, force }),
+        body: JSON.stringify({ ...envoyee, force }),
       });
       if (r.type === 'reseau' || r.statut >= 500 || (r.json === null && r.statut !== 401 && r.statut !== 403)) {
         return { issue: 'horsLigne', ok: false, horsLigne: true, erreur: MESSAGES_CLIENT.horsLigneMutation };

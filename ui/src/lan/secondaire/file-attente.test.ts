@@ -94,7 +94,7 @@ describe('posterMutation: answers become results', () => {
 });
 
 describe('replay', () => {
-  const file = [upsert('1', fiche('a')), suppr('2', 'b'), upsert('3', fiche('c'))];
+  const file = [{ ...upsert('1', fiche('a')), base: fiche('a', { v: 'départ' }) }, suppr('2', 'b'), upsert('3', fiche('c'))];
   const accepte: ResultatMutation = { issue: 'accepte', ok: true, reponse: { ok: true } };
   const reseau: ResultatMutation = { issue: 'horsLigne', ok: false, horsLigne: true, erreur: '' };
 
@@ -117,7 +117,8 @@ describe('replay', () => {
       '3': { issue: 'revoque', ok: false, revoque: true, erreur: 'Session révoquée par le Propriétaire.', statut: 401 },
     };
     const bilan = await rejouer(file, async (r) => reponses[r.op_uuid]);
-    expect(bilan.conflits).toEqual([{ table: 'commandes_couture', id: 'a', local: fiche('a'), distant: fiche('a', { v: 'maître' }), source: 'wifi' }]);
+    expect(bilan.conflits).toEqual([{ table: 'commandes_couture', id: 'a', local: fiche('a'), distant: fiche('a', { v: 'maître' }), source: 'wifi', base: fiche('a', { v: 'départ' }) }]);
+    expect(bilan.enConflit.map((r) => r.op_uuid)).toEqual(['1']);
     expect(bilan.refus).toEqual([refus]);
     expect(bilan.reste.map((r) => r.op_uuid)).toEqual(['3']);
     expect(bilan.arret).toEqual({ cause: 'revoque', erreur: 'Session révoquée par le Propriétaire.' });

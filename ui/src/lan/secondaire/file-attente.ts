@@ -16,6 +16,8 @@ export interface RequeteMutation {
   id?: string;
   base_version?: number;
   cree_le?: string;
+  /** The record as the edit found it, kept here for a conflict's merge; never sent. */
+  base?: Fiche;
 }
 
 /** A change as the module screen hands it over. */
@@ -25,6 +27,8 @@ export interface Changement {
   record?: Fiche;
   id?: string;
   base_version?: number;
+  /** The record as the edit found it (at `base_version`). */
+  base?: Fiche;
 }
 
 export type TablesSnapshot = Record<string, Fiche[]>;
@@ -52,6 +56,7 @@ export function nouvelleRequete(change: Changement, maintenantIso: string, uuid:
   if (change.record !== undefined) r.record = change.record;
   if (change.id !== undefined) r.id = change.id;
   if (change.base_version !== undefined) r.base_version = change.base_version;
+  if (change.base !== undefined) r.base = change.base;
   return r;
 }
 

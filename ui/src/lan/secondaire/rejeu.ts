@@ -12,12 +12,16 @@ export interface ConflitWifi {
   local: Fiche;
   distant: Fiche;
   source: 'wifi';
+  /** The record as this device's edit found it, when known. */
+  base?: Fiche;
 }
 
 export interface BilanRejeu {
   /** What stays queued, in order. */
   reste: RequeteMutation[];
   conflits: ConflitWifi[];
+  /** The requests that met those conflicts, in the same order. */
+  enConflit: RequeteMutation[];
   /** Why the replay stopped early, if it did. */
   arret: null | { cause: 'horsLigne' } | { cause: 'revoque'; erreur: string };
   /** Requests the principal took (accepted or idempotent). */
@@ -31,14 +35,22 @@ const estFiche = (v: unknown): v is Fiche => typeof v === 'object' && v !== null
 /** The conflict a 409 answer makes, when it carries the principal's record. */
 export function conflitDe(requete: RequeteMutation, r: ResultatMutation): ConflitWifi | null {
   if (r.issue !== 'conflit' || !estFiche(r.current) || !requete.record) return null;
-  return { table: requete.table, id: requete.record.id, local: requete.record, distant: r.current, source: 'wifi' };
+  const conflit: ConflitWifi = {
+    table: requete.table,
+    id: requete.record.id,
+    local: requete.record,
+    distant: r.current,
+    source: 'wifi',
+  };
+  if (requete.base) conflit.base = requete.base;
+  return conflit;
 }
 
 export async function rejouer(
   file: readonly RequeteMutation[],
   poster: (requete: RequeteMutation) => Promise<ResultatMutation>,
 ): Promise<BilanRejeu> {
-  const bilan: BilanRejeu = { reste: [], conflits: [], arret: null, acceptees: 0, refus: [] };
+  const bilan: BilanRejeu = { reste: [], conflits: [], enConflit: [], arret: null, acceptees: 0, refus: [] };
   for (let i = 0; i < file.length; i++) {
     const requete = file[i];
     const r = await poster(requete);
@@ -51,8 +63,10 @@ export async function rejouer(
       return { ...bilan, reste: file.slice(i), arret: { cause: 'horsLigne' } };
     }
     const conflit = conflitDe(requete, r);
-    if (conflit) bilan.conflits.push(conflit);
-    else if (r.issue === 'accepte') bilan.acceptees++;
+    if (conflit) {
+      bilan.conflits.push(conflit);
+      bilan.enConflit.push(requete);
+    } else if (r.issue === 'accepte') bilan.acceptees++;
     else bilan.refus.push(r.erreur);
   }
   return bilan;

@@ -45,14 +45,16 @@ function monde() {
   };
   const { fetch, appels } = principalFactice(repondre);
   const conflits: ConflitWifi[] = [];
+  /** False: the controller could not keep them. */
+  const garde = { ok: true };
   let n = 0;
   const session = new SessionSecondaire({
     client: creerClientLan(fetch),
-    ajouterConflits: (c) => conflits.push(...c),
+    ajouterConflits: (c) => (garde.ok ? (conflits.push(...c), true) : false),
     uuid: () => `op-${++n}`,
     maintenantIso: () => '2026-12-13T10:00:00.000Z',
   });
-  return { etat, session, appels, conflits };
+  return { etat, session, appels, conflits, garde };
 }
 
 const nouvelle = (id: string, client: string) => ({ id, client }) as unknown as Fiche;
@@ -132,7 +134,7 @@ describe('secondary session', () => {
     expect(await session.envoyerMutation({ type: 'delete', table: T, id: 'c1' })).toEqual({ ok: false, message: M.sessionInactive });
   });
 
-  it('a 409 becomes a conflict; keeping the local version is not lost when the Wi-Fi drops meanwhile', async () => {
+  it('a 409 becomes a conflict; the settled record is not lost when the Wi-Fi drops meanwhile', async () => {
     const { etat, session, conflits, appels } = monde();
     await session.ouvrir({ token: 'jeton-1', compte: {}, structure: {} });
     const mienne = { id: 'c1', client: 'Awa Diallo', version_enregistrement: 1 } as unknown as Fiche;
@@ -140,16 +142,42 @@ describe('secondary session', () => {
     expect(r).toEqual({ ok: false, conflit: true, message: M.conflit });
     expect(conflits).toEqual([{ table: T, id: 'c1', local: mienne, distant: etat.commandes[0], source: 'wifi' }]);
 
+    const fusionnee = { ...mienne, client: 'Awa Diallo (fusion)' };
     etat.enLigne = false;
-    expect(await session.resoudreConflitWifi(conflits[0], 'local')).toEqual({ ok: false, message: M.horsLigneConflit });
+    expect(await session.resoudreConflitWifi(conflits[0], fusionnee)).toEqual({ ok: false, message: M.horsLigneConflit });
     expect(etat.commandes[0].client).toBe('Awa');
 
     etat.enLigne = true;
     const avant = appels.length;
-    expect(await session.resoudreConflitWifi(conflits[0], 'local')).toEqual({ ok: true, message: 'Conflit résolu sur c1 (version locale conservée).' });
-    expect(appels[avant].corps).toMatchObject({ type: 'upsert', force: true, base_version: 2, record: mienne });
-    expect(etat.commandes[0]).toMatchObject({ client: 'Awa Diallo', version_enregistrement: 3 });
-    expect(session.etat.tables[T][0]).toMatchObject({ client: 'Awa Diallo' });
+    expect(await session.resoudreConflitWifi(conflits[0], fusionnee)).toEqual({ ok: true, message: '' });
+    expect(appels[avant].corps).toMatchObject({ type: 'upsert', force: true, base_version: 2, record: fusionnee });
+    expect(etat.commandes[0]).toMatchObject({ client: 'Awa Diallo (fusion)', version_enregistrement: 3 });
+    expect(session.etat.tables[T][0]).toMatchObject({ client: 'Awa Diallo (fusion)' });
+  });
+
+  it("a replayed change that meets a conflict leaves the queue only once the conflict is kept; keeping the principal's version sends nothing", async () => {
+    const { etat, session, conflits, appels, garde } = monde();
+    await session.ouvrir({ token: 'jeton-1', compte: {}, structure: {} });
+    const depart = etat.commandes[0] as unknown as Fiche;
+    etat.enLigne = false;
+    await session.envoyerMutation({ type: 'upsert', table: T, record: nouvelle('c1', 'Awa hors ligne'), base_version: 2, base: depart });
+    etat.commandes[0] = { ...etat.commandes[0], client: 'Awa (maître)', version_enregistrement: 3 };
+    etat.enLigne = true;
+
+    garde.ok = false;
+    await session.synchroniser();
+    expect(conflits).toEqual([]);
+    expect(session.etat.file.map((r) => r.record?.client)).toEqual(['Awa hors ligne']);
+
+    garde.ok = true;
+    await session.synchroniser();
+    expect(conflits).toMatchObject([{ id: 'c1', local: { client: 'Awa hors ligne' }, base: depart }]);
+    expect(session.etat.file).toEqual([]);
+
+    const avant = appels.length;
+    expect(await session.resoudreConflitWifi(conflits[0], null)).toEqual({ ok: true, message: '' });
+    expect(appels.slice(avant).map((a) => a.chemin)).toEqual(['/api/wifi/snapshot']);
+    expect(etat.commandes[0].client).toBe('Awa (maître)');
   });
 
   it('a refusal is reported and the change dropped', async () => {
@@ -158,7 +186,7 @@ describe('secondary session', () => {
         ? { statut: 403, corps: { ok: false, erreur: 'Rôle Lecteur : accès strictement en lecture seule.' } }
         : { statut: 200, corps: { ok: true, tables: {} } },
     );
-    const s = new SessionSecondaire({ client: creerClientLan(lecteur.fetch), ajouterConflits: () => {} });
+    const s = new SessionSecondaire({ client: creerClientLan(lecteur.fetch), ajouterConflits: () => true });
     await s.ouvrir({ token: 'jeton-1', compte: {}, structure: {} });
     expect(await s.envoyerMutation({ type: 'upsert', table: T, record: nouvelle('n1', 'x') })).toEqual({
       ok: false,

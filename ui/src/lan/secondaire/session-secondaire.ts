@@ -22,7 +22,8 @@ export const MESSAGES_SECONDAIRE = {
   revoqueEnvoi: 'Session révoquée ou expirée par le Propriétaire.',
   revoqueRejeu: 'Session révoquée ou expirée.',
   horsLigne: 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.',
-  conflit: 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.',
+  conflit:
+    'Cette fiche a été modifiée sur l’appareil principal pendant votre saisie\u00a0: choisissez les valeurs à garder.',
   refus: "Action refusée par l'appareil maître.",
   horsLigneConflit:
     "Hors ligne\u00a0: votre version n’a pas pu être envoyée à l’appareil maître. Le conflit reste à résoudre au retour du Wi-Fi.",
@@ -57,8 +58,8 @@ export interface ResultatEnvoi {
 
 export interface DependancesSecondaire {
   client: ClientLan;
-  /** Appends to the controller's pending conflicts (the dialog opens). */
-  ajouterConflits: (conflits: ConflitWifi[]) => void;
+  /** Appends to the controller's pending conflicts (the dialog opens); false when they could not be kept. */
+  ajouterConflits: (conflits: ConflitWifi[]) => Promise<boolean> | boolean | void;
   /** Hears every change of `etat`. */
   notifier?: (etat: Readonly<EtatSecondaire>) => void;
   maintenantIso?: () => string;
@@ -223,7 +224,7 @@ export class SessionSecondaire {
     }
     const conflit = conflitDe(requete, r);
     if (conflit) {
-      this.deps.ajouterConflits([conflit]);
+      await this.deps.ajouterConflits([conflit]);
       return { ok: false, conflit: true, message: M.conflit };
     }
     if (r.issue === 'accepte') {
@@ -253,11 +254,12 @@ export class SessionSecondaire {
     const file = this.e.file;
     if (!jeton || file.length === 0) return;
     const bilan = await rejouer(file, (req) => this.deps.client.posterMutation(jeton, req, false));
+    // A change that met a conflict leaves the queue only once the conflict is kept.
+    const gardes = bilan.conflits.length === 0 || (await this.deps.ajouterConflits(bilan.conflits)) !== false;
     // Changes queued while the replay ran stay after what it left.
     const envoyees = new Set(file.map((r) => r.op_uuid));
-    const reste = [...bilan.reste, ...this.e.file.filter((r) => !envoyees.has(r.op_uuid))];
+    const reste = [...(gardes ? [] : bilan.enConflit), ...bilan.reste, ...this.e.file.filter((r) => !envoyees.has(r.op_uuid))];
     this.garderFile(reste);
-    if (bilan.conflits.length) this.deps.ajouterConflits(bilan.conflits);
     if (bilan.arret?.cause === 'revoque') return this.oublierSession(bilan.arret.erreur || M.revoqueRejeu);
     if (bilan.arret?.cause === 'horsLigne') return this.modifier({ enLigne: false });
     await this.rafraichirSnapshot();
@@ -285,23 +287,24 @@ export class SessionSecondaire {
   }
 
   /**
-   * The "wifi" branch of the conflict dialog. Keeping the local version sends
-   * it forced and looks at the answer: without one (network) the conflict and
-   * the queued operations stay, so nothing of the user's is lost; a success
-   * or a refusal for good settles it. `ok` tells the dialog to drop the
-   * conflict.
+   * The "wifi" branch of the conflict dialog. A settled record (`fiche`) is
+   * sent forced above the principal's version and the answer looked at:
+   * without one (network) the conflict and the queued operations stay, so
+   * nothing of the user's is lost; a success or a refusal for good settles
+   * it. Null keeps the principal's version and sends nothing. `ok` tells the
+   * dialog to drop the conflict; a success carries no message (the dialog's
+   * side words it), a refusal its own.
    */
-  async resoudreConflitWifi(conflit: ConflitWifi, choix: 'local' | 'distant'): Promise<{ ok: boolean; message: string }> {
+  async resoudreConflitWifi(conflit: ConflitWifi, fiche: Fiche | null): Promise<{ ok: boolean; message: string }> {
     const jeton = this.e.jeton;
-    const debut = conflit.id.slice(0, 10);
-    let message = `Conflit résolu sur ${debut} (version distante appliquée).`;
-    if (choix === 'local') {
+    let message = '';
+    if (fiche) {
       if (!jeton) return { ok: false, message: M.sessionInactive };
       const requete: RequeteMutation = {
         op_uuid: this.uuid(),
         type: 'upsert',
         table: conflit.table,
-        record: conflit.local,
+        record: fiche,
         base_version: versionDe(conflit.distant),
         cree_le: this.maintenant(),
       };
@@ -314,7 +317,7 @@ export class SessionSecondaire {
         this.oublierSession(r.erreur);
         return { ok: false, message: r.erreur };
       }
-      message = r.issue === 'accepte' ? `Conflit résolu sur ${debut} (version locale conservée).` : r.erreur;
+      if (r.issue !== 'accepte') message = r.erreur;
     }
     this.garderFile(retirerOperationsFiche(this.e.file, conflit.table, conflit.id));
     await this.rafraichirSnapshot();

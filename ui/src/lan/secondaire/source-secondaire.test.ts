@@ -71,7 +71,7 @@ function monde() {
   const { fetch } = principalFactice(repondre);
   const conflits: ConflitWifi[] = [];
   let n = 0;
-  const session = new SessionSecondaire({ client: creerClientLan(fetch), ajouterConflits: (c) => conflits.push(...c) });
+  const session = new SessionSecondaire({ client: creerClientLan(fetch), ajouterConflits: (c) => void conflits.push(...c) });
   const source = new SourceSecondaire(
     session,
     () => '2026-12-13T09:00:00.000Z',
@@ -163,18 +163,30 @@ describe('secondary record source', () => {
   it.each([
     [403, 'Rôle Lecteur : accès strictement en lecture seule.', { refus: true }],
     [400, 'Enregistrement manquant.', { refus: true }],
-    [409, 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.', {}],
+    [
+      409,
+      'Cette fiche a été modifiée sur l’appareil principal pendant votre saisie\u00a0: choisissez les valeurs à garder.',
+      { conflit: true },
+    ],
     [401, 'Session révoquée par le Propriétaire.', {}],
   ])('an answer %i reaches the caller as a failure with its message', async (statut, message, extra) => {
     const { p, session, source, conflits } = await connecte();
     p.refus = () => ({ statut, erreur: statut === 409 ? 'Conflit de version : cette fiche a été modifiée ailleurs.' : message });
     const awa = (await lire(source))[0];
-    const r = await source.ecrire(T, { ...awa, client: 'Awa M.' }, { utilisateur: 'fatou', formation: false, versionBase: 1 });
+    const r = await source.ecrire(T, { ...awa, client: 'Awa M.' }, { utilisateur: 'fatou', formation: false, versionBase: 2 });
     expect(r).toEqual({ ok: false, message, ...extra });
     expect(session.etat.file).toEqual([]);
     expect(conflits).toHaveLength(statut === 409 ? 1 : 0);
+    // The record as the edit found it goes with the conflict, never over the wire.
     if (statut === 409)
-      expect(conflits[0]).toMatchObject({ id: 'c1', source: 'wifi', local: { client: 'Awa M.' }, distant: { client: 'Awa' } });
+      expect(conflits[0]).toMatchObject({
+        id: 'c1',
+        source: 'wifi',
+        local: { client: 'Awa M.' },
+        distant: { client: 'Awa' },
+        base: awa,
+      });
+    expect(Object.keys(p.recus[0])).not.toContain('base');
     // A 401 ends the session: the join screen takes over with the server's message.
     expect(session.etat.jeton === '').toBe(statut === 401);
     if (statut === 401) expect(session.etat.messageDepart).toBe(message);

@@ -23,6 +23,9 @@ export const MESSAGE_FORMATION_SECONDAIRE =
 
 const inconnue = (table: string) => `Table de module inconnue\u00a0: ${table}`;
 
+/** A write's answer; `conflit`: the principal's record changed meanwhile and the change waits in the conflict dialog. */
+export type ResultatEcritureSecondaire = ResultatEcriture & { conflit?: true };
+
 /** What the session of a secondary device offers the source; tests hand a fake. */
 export type SessionPourSource = Pick<SessionSecondaire, 'etat' | 'envoyerMutation'> & {
   abonner(ecouteur: (etat: Readonly<EtatSecondaire>) => void): () => void;
@@ -98,6 +101,11 @@ export class SourceSecondaire implements SourceFiches {
     if (r.ok) {
       return { ok: true, fiche: r.record ?? envoyee, ...(r.message ? { message: r.message } : {}) };
     }
+    // A conflict is kept for the dialog: the form that made it gives way.
+    if (r.conflit) {
+      const conflit: ResultatEcritureSecondaire = { ok: false, message: r.message || '', conflit: true };
+      return conflit;
+    }
     // 403 and 400: this record is declined and dropped (an import goes on); the rest stops the caller.
     const refus = r.statut !== undefined && r.statut >= 400 && r.statut < 500 && r.statut !== 401 && r.statut !== 409;
     return { ok: false, message: r.message || "Action refusée par l'appareil maître.", ...(refus ? { refus: true } : {}) };
@@ -133,11 +141,15 @@ export class SourceSecondaire implements SourceFiches {
       est_formation: false,
     };
     const base = options.versionBase ?? (stockee ? Number(stockee.version_enregistrement) || undefined : undefined);
+    // The record as the edit found it, when the list still holds that version:
+    // should the principal answer with a conflict, what each side changed is known.
+    const depart = stockee && base !== undefined && Number(stockee.version_enregistrement) === base ? stockee : undefined;
     const r = await this.envoyer(table, {
       type: 'upsert',
       table,
       record,
       ...(base !== undefined ? { base_version: base } : {}),
+      ...(depart ? { base: depart } : {}),
     });
     return this.suite(r, record);
   }

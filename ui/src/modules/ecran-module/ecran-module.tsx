@@ -189,6 +189,13 @@ export function EcranModule({
     if (!r.ok) {
       setEnCours(false);
       informer(r.message || 'Enregistrement non appliqué.', true);
+      // On a phone, a record changed on the principal meanwhile: the change now
+      // waits in the conflict dialog, so the form gives way to the list.
+      if ('conflit' in r && r.conflit === true) {
+        setDialogue(null);
+        formulaire.abandonnerBrouillon();
+        afficherListe();
+      }
       return false;
     }
     formulaire.enregistre();
