@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { baseDeTest } from '../../core/test-outils';
+import { baseDeTest, ficheDeTest } from '../../core/test-outils';
 import { ATTENTE, rendreurApplication } from '../test-application';
 import { ajusterTitre, type StyleTitre } from './ajuster-titre';
 import { dispositionDe } from '../../ui/disposition';
@@ -8,6 +8,9 @@ import { MODULES } from '../../core/modules/liste-modules';
 import { CLE_SESSION } from '../../access/session';
 import { enregistrerStructure } from '../parametres/operations-parametres';
 import { sourceLocale } from '../../core/source/source-locale';
+import userEvent from '@testing-library/user-event';
+import { CLE_CONFLITS } from '../../exchange/conflits/depot-conflits';
+import { normaliserConflits } from '../../exchange/conflits/conflit';
 
 const ctx = baseDeTest();
 const rendreApplication = rendreurApplication(ctx);
@@ -257,5 +260,35 @@ describe('écran du journal', () => {
     act(() => c.ouvrirEcran('accueil'));
     act(() => c.ouvrirEcran('journal'));
     screen.getByText('Chaîne SHA-256 intacte (1 entrées).');
+  });
+});
+
+describe('conflits en attente', () => {
+  it('un conflit gardé revient au démarrage sous un badge atteint au clavier ; fermer le dialogue le laisse en place', async () => {
+    const user = userEvent.setup();
+    const conflit = {
+      table: 'commandes_couture',
+      id: 'k1',
+      local: { ...ficheDeTest('k1', { numero_commande: 'CMD-VST-003', nom_cliente: 'Awa Diop', montant_verse: 5000 }), version_enregistrement: 2 },
+      distant: { ...ficheDeTest('k1', { numero_commande: 'CMD-VST-003', nom_cliente: 'Awa Diop', montant_verse: 15000 }), version_enregistrement: 2 },
+      source: 'paquet',
+    };
+    await ctx.base.meta.put({ cle: CLE_CONFLITS, valeur: [conflit, { ...conflit, id: 'k2' }] });
+    await rendreApplication('proprietaire', 360);
+    expect(screen.queryByRole('dialog', { name: 'Résolution de conflit de synchronisation' })).toBeNull();
+    const badge = screen.getByRole('button', { name: '2 conflits à arbitrer' });
+    await user.tab();
+    expect(document.activeElement).toBe(badge);
+    await user.keyboard('{Enter}');
+    const dialogue = screen.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
+    expect(within(dialogue).getByText('Commande couture CMD-VST-003 · Awa Diop')).toBeTruthy();
+    expect(within(dialogue).getAllByRole('radio').map((r) => (r as HTMLInputElement).labels?.[0].textContent)).toEqual([
+      'Ma version (cet appareil)5\u202f000\u00a0FCFA',
+      'Version dans le paquet reçu15\u202f000\u00a0FCFA',
+    ]);
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog', { name: 'Résolution de conflit de synchronisation' })).toBeNull();
+    expect(screen.getByRole('button', { name: '2 conflits à arbitrer' })).toBeTruthy();
+    expect(normaliserConflits((await ctx.base.meta.get(CLE_CONFLITS))?.valeur)).toHaveLength(2);
   });
 });
