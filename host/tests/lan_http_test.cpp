@@ -41,6 +41,8 @@ TEST(LanRequeteHttp, LigneDeRequeteEtChamps) {
       "  CONTENT-length :  +5 \r\n"
       "ligne sans deux-points\n"
       "AuThOrIzAtIoN: bearer   abc def  \r\n"
+      "If-None-Match: \"3\"\r\n"
+      "if-none-match:  W/\"4\" \r\n"
       "X-Autre: a:b");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->methode, "POST");
@@ -48,6 +50,8 @@ TEST(LanRequeteHttp, LigneDeRequeteEtChamps) {
   EXPECT_EQ(r->requete, "identifiant=a%20b&x=1");
   EXPECT_EQ(r->longueur, 5u);
   EXPECT_EQ(r->jeton, "abc def");
+  EXPECT_EQ(r->etiquettes, "\"3\",W/\"4\"");  // one list, however many fields
+  EXPECT_TRUE(etiquette_connue(r->etiquettes, "\"4\""));
 
   const struct {
     const char* autorisation;

@@ -1,10 +1,15 @@
 #include "lan/api_donnees.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/utilitaires.hpp"
 #include "lan/api_comptes.hpp"
 #include "lan/json_outils.hpp"
+#include "lan/parametres_url.hpp"
 #include "lan/sessions.hpp"
 #include "lan/snapshot.hpp"
 
@@ -111,11 +116,96 @@ ReponseHttp enregistrer(ContexteApi& c, std::string_view table, std::string_view
                   id, tombstones);
 }
 
+// The revision a device says it holds: decimal digits only.
+std::optional<std::uint64_t> revision_lue(std::string_view texte) {
+  if (texte.empty() || texte.size() > 20) return std::nullopt;
+  std::uint64_t n = 0;
+  for (const char chiffre : texte) {
+    if (chiffre < '0' || chiffre > '9') return std::nullopt;
+    const auto d = static_cast<std::uint64_t>(chiffre - '0');
+    if (n > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
+std::string texte_json(std::string_view texte) { return boost::json::serialize(boost::json::string(texte)); }
+
+// What changed since `depuis`, which the history covers: each record touched
+// since, as it is now, or its id when it is gone; the structure and the
+// tombstones only when they changed. Records are found through the
+// history's index, so the answer costs what changed, not the tables' size.
+ReponseHttp reponse_delta(ContexteApi& c, std::uint64_t depuis, const boost::json::object& compte) {
+  auto& e = c.etat;
+  auto& historique = e.historique;
+  struct Table {
+    std::string_view nom;
+    std::string fiches;     // records, comma-separated
+    std::string supprimes;  // ids, comma-separated
+  };
+  std::vector<Table> tables;
+  for (const auto& cle : historique.touches_depuis(depuis)) {
+    auto table = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.nom == cle.table; });
+    if (table == tables.end()) table = tables.insert(tables.end(), Table{cle.table, {}, {}});
+    const auto* fiche = historique.chercher(e.tables, e.revision, cle.table, cle.id);
+    auto& liste = fiche ? table->fiches : table->supprimes;
+    if (!liste.empty()) liste += ',';
+    liste += fiche ? serialiser(*fiche) : texte_json(cle.id);
+  }
+  const auto membre = [&](std::string& corps, std::string Table::*liste) {
+    bool premier = true;
+    for (const auto& t : tables) {
+      if ((t.*liste).empty()) continue;
+      if (!premier) corps += ',';
+      premier = false;
+      corps += texte_json(t.nom);
+      corps += ":[";
+      corps += t.*liste;
+      corps += ']';
+    }
+  };
+
+  std::string corps =
+      "{\"ok\":true,\"revision\":" + std::to_string(e.revision) + ",\"depuis\":" + std::to_string(depuis);
+  if (historique.revision_structure() > depuis) {
+    corps += ",\"structure\":";
+    corps += serialiser(e.structure);
+  }
+  corps += ",\"compte\":";
+  corps += serialiser(vue_compte(compte));
+  corps += ",\"tables\":{";
+  membre(corps, &Table::fiches);
+  corps += "},\"supprimes\":{";
+  membre(corps, &Table::supprimes);
+  corps += '}';
+  if (historique.revision_tombstones() > depuis) {
+    corps += ",\"tombstones\":";
+    corps += serialiser(e.tombstones);
+  }
+  corps += '}';
+  return {200, std::string(type_json), std::move(corps), {}, {}};
+}
+
 }  // namespace
 
 ReponseHttp route_snapshot(ContexteApi& c) {
   const auto session = valider_session(c.etat, c.requete.jeton, c.maintenant);
   if (!session) return reponse_erreur(401, session.erreur());
+  const auto& compte = session.valeur().compte;
+
+  // The revision names the contents: a device that holds it gets nothing.
+  std::string etiquette = "\"" + std::to_string(c.etat.revision) + "\"";
+  if (etiquette_connue(c.requete.etiquettes, etiquette)) {
+    ReponseHttp inchangee{304, std::string(type_json), {}, {}, {}};
+    inchangee.etiquette = std::move(etiquette);
+    return inchangee;
+  }
+  const auto depuis = revision_lue(parametre_requete(c.requete.requete, "depuis"));
+  if (depuis && c.etat.historique.couvre(*depuis, c.etat.revision)) {
+    auto reponse = reponse_delta(c, *depuis, compte);
+    reponse.etiquette = std::move(etiquette);
+    return reponse;
+  }
 
   std::shared_ptr<const std::string> donnees;
   if (c.cache && c.cache->donnees && c.cache->revision == c.etat.revision) donnees = c.cache->donnees;
@@ -131,10 +221,12 @@ ReponseHttp route_snapshot(ContexteApi& c) {
   std::string corps = "{\"ok\":true,\"revision\":" + std::to_string(c.etat.revision) + ",\"structure\":";
   corps += serialiser(c.etat.structure);
   corps += ",\"compte\":";
-  corps += serialiser(vue_compte(session.valeur().compte));
+  corps += serialiser(vue_compte(compte));
   corps += ',';
   // The tables go out from the shared buffer itself, outside the lock.
-  return {200, std::string(type_json), std::move(corps), std::move(donnees), "}"};
+  ReponseHttp reponse{200, std::string(type_json), std::move(corps), std::move(donnees), "}"};
+  reponse.etiquette = std::move(etiquette);
+  return reponse;
 }
 
 ReponseHttp route_mutation(ContexteApi& c) {

@@ -8,6 +8,7 @@ std::string_view raison(int statut) {
   switch (statut) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -46,7 +47,13 @@ std::string ecrire_entete(const ReponseHttp& reponse) {
   sortie += reponse.type;
   sortie += "\r\nContent-Length: ";
   sortie += std::to_string(reponse.taille_corps());
-  sortie += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  sortie += "\r\nCache-Control: no-store\r\n";
+  if (!reponse.etiquette.empty()) {
+    sortie += "ETag: ";
+    sortie += reponse.etiquette;
+    sortie += "\r\n";
+  }
+  sortie += "Connection: close\r\n\r\n";
   return sortie;
 }
 

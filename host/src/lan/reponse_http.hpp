@@ -1,5 +1,6 @@
 #pragma once
-// Answers of the LAN server: a status line and always the same four headers.
+// Answers of the LAN server: a status line and always the same four headers,
+// with an ETag between the last two when the answer has one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ struct ReponseHttp {
   // The state-file write this answer waits for (0: none): a change is only
   // acknowledged once it is on disk.
   std::uint64_t ecriture = 0;
+  std::string etiquette;  // the ETag, quotes included; none when empty
 
   std::size_t taille_corps() const { return corps.size() + (partage ? partage->size() : 0) + fin.size(); }
   std::string corps_complet() const;

@@ -35,6 +35,9 @@ void lire_champ(RequeteHttp& requete, std::string_view ligne) {
       requete.jeton = std::string(rogner(valeur.substr(7)));
   } else if (nom == "content-length") {
     requete.longueur = longueur_annoncee(valeur);
+  } else if (nom == "if-none-match") {
+    if (!requete.etiquettes.empty()) requete.etiquettes += ',';
+    requete.etiquettes += valeur;
   }
 }
 
@@ -51,6 +54,17 @@ std::uint64_t longueur_annoncee(std::string_view valeur) {
     n = n * 10 + chiffre;
   }
   return std::min(n, corps_max);
+}
+
+bool etiquette_connue(std::string_view etiquettes, std::string_view etiquette) {
+  while (!etiquettes.empty()) {
+    const auto virgule = etiquettes.find(',');
+    auto element = rogner(etiquettes.substr(0, virgule));
+    etiquettes = virgule == std::string_view::npos ? std::string_view{} : etiquettes.substr(virgule + 1);
+    if (element.starts_with("W/")) element.remove_prefix(2);
+    if (!etiquette.empty() && element == etiquette) return true;
+  }
+  return false;
 }
 
 std::uint64_t corps_max_pour(std::string_view chemin) {

@@ -26,6 +26,7 @@ struct RequeteHttp {
   std::string corps;
   bool corps_trop_grand = false;  // announced past the route's bound: not read
   std::string adresse;  // the peer's IP address, set by the connection
+  std::string etiquettes;  // If-None-Match as sent, several fields joined by commas
 };
 
 // The body bound of a path: corps_max_court for sign-in and joining, corps_max otherwise.
@@ -41,6 +42,10 @@ std::optional<RequeteHttp> lire_requete(const SourceOctets& lire);
 
 // The head is the text before CR LF CR LF.
 std::optional<RequeteHttp> analyser_entete(std::string_view entete);
+
+// True when the If-None-Match list names that ETag (quotes included), weak
+// (W/"…") or not.
+bool etiquette_connue(std::string_view etiquettes, std::string_view etiquette);
 
 // Optional '+' then decimal digits only; anything else, or a value that does
 // not fit in 64 bits, is 0. The result is capped at corps_max.
