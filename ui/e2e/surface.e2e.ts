@@ -261,14 +261,22 @@ describe('surface de travail (Chromium)', () => {
     await page.context().close();
   });
 
-  it('imports a Windows-1252 CSV with its accents, and refuses a header it does not know', async () => {
+  it('imports a Windows-1252 CSV with its accents after showing the line to fix, and refuses a header it does not know', async () => {
     const page = await ouvrir(env.navigateur, env.site.url, 1280);
     await ouvrirCommandes(page, 1280);
     const cp1252 = (t: string) => Buffer.from(t, 'latin1');
+    const entete = 'N° commande;Date dépôt tissu;Date essayage / livraison;Cliente / Enfant;Modèle / Tenue;Origine tissu;Nb tenues;Prix façon / tenue;Acompte versé;Paiement;Avancement atelier';
+    const ligne = (n: string, cliente: string, tenues: string) =>
+      `${n};01/12/2026;08/12/2026;${cliente};Kaba / Boubou cérémonie;Tissu apporté par cliente;${tenues};15000;5000;Espèces;En couture`;
     await page.getByLabel('Importer CSV').setInputFiles({
       name: 'commandes.csv', mimeType: 'text/csv',
-      buffer: cp1252('N° commande;Cliente / Enfant;Modèle / Tenue\r\nCMD-9;Hélène Kaboré;Boubou brodé\r\n'),
+      buffer: cp1252(`${entete}\r\n${ligne('CMD-9', 'Hélène Kaboré', '1')}\r\n${ligne('CMD-10', 'Aïcha Traoré', '1,5')}\r\n`),
     });
+    const apercu = page.getByRole('dialog', { name: 'Aperçu de l’import CSV' });
+    await apercu.getByText('Ligne 3').waitFor();
+    expect(await apercu.getByText(/Encodage lu/).textContent()).toBe('Encodage lu\u00a0: Windows-1252.');
+    await apercu.getByRole('button', { name: 'Importer la ligne valide' }).focus();
+    await page.keyboard.press('Enter');
     await page.getByText('1 ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: Windows-1252.').waitFor();
     await page.getByRole('table').getByText('Hélène Kaboré').waitFor();
 

@@ -25,7 +25,8 @@ export function lireNombreSaisi(texte: unknown, decimal = false): number | strin
 /** Whether a stored or typed value is a number of the field's kind ('' counts as one: empty). */
 export function estNombreValide(valeur: unknown, type: string): boolean {
   if (valeur === undefined || valeur === null || valeur === '') return true;
-  if (typeof valeur === 'number') return Number.isFinite(valeur) && (type === 'decimal' || Number.isInteger(valeur));
+  // A stored amount with cents (older data, another device) stays acceptable; a count never has a fraction.
+  if (typeof valeur === 'number') return Number.isFinite(valeur) && (type !== 'entier' || Number.isInteger(valeur));
   return typeof lireNombreSaisi(valeur, type === 'decimal') === 'number';
 }
 

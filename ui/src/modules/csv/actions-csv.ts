@@ -3,6 +3,8 @@
 import { enregistrerFichier, texteVersBase64, type ResultatFichier } from '../../platform/enregistrer-fichier';
 import type { DefinitionModule, Valeurs } from '../../core/modules/types';
 import { contenuCsv, correspondanceColonnes, ficheDepuisLigne, lireCsv, nomFichierCsv, TYPE_CSV } from './csv';
+import { champAffiche, validerFormulaire } from '../ecran-module/formulaire-logique';
+import { estVide } from '../ecran-module/presentation-liste';
 
 export const MESSAGE_IMPORT_REFUSE = 'Rôle Lecteur : import CSV refusé.';
 export const MESSAGE_CSV_VIDE = 'Le fichier CSV ne contient aucune donnée à importer.';
@@ -28,10 +30,32 @@ export async function exporterCsv(
 export interface ImportCsv {
   module: DefinitionModule;
   peutEcrire: boolean;
-  /** Writes one new record; not ok means refused (not counted), a throw stops the import. */
-  ecrire: (fiche: Valeurs) => Promise<{ ok: boolean }>;
   maintenant?: () => Date;
 }
+
+/** One line of the file that the form would accept, as the record it makes. */
+export interface LigneValide {
+  /** Line in the file, the header being line 1. */
+  ligne: number;
+  fiche: Valeurs;
+}
+
+/** One line the form would refuse, and why. */
+export interface LigneARevoir {
+  ligne: number;
+  raisons: string[];
+}
+
+/** What a chosen file would import, shown before anything is written. */
+export interface ApercuImport {
+  encodage: EncodageCsv;
+  lues: number;
+  valides: LigneValide[];
+  aRevoir: LigneARevoir[];
+}
+
+/** Writes one new record; not ok means refused (not counted), a throw stops the import. */
+export type EcritureCsv = (fiche: Valeurs) => Promise<{ ok: boolean; fiche?: { id: string } }>;
 
 export type EncodageCsv = 'UTF-8' | 'Windows-1252';
 
@@ -47,6 +71,9 @@ export function decoderCsv(octets: ArrayBuffer | Uint8Array): { texte: string; e
   }
 }
 
+export const messageImportInterrompu = (n: number, detail = ''): string =>
+  `L’import s’est arrêté sur une erreur d’enregistrement${detail}\u00a0: ${n} ligne(s) importée(s) avant elle.`;
+
 export function messageEnteteInconnue(module: DefinitionModule): string {
   // No-break spaces keep « », the colon and its words together across lines.
   return `Aucune colonne de ce fichier ne correspond à «\u00a0${module.nom}\u00a0»\u00a0: vérifiez la ligne d’en-tête (rien n’a été importé).`;
@@ -61,24 +88,59 @@ async function lireOctets(fichier: Blob): Promise<ArrayBuffer> {
   });
 }
 
-export async function importerCsv(fichier: Blob, e: ImportCsv): Promise<ResultatCsv & { importees: number }> {
-  if (!e.peutEcrire) return { ok: false, message: MESSAGE_IMPORT_REFUSE, importees: 0 };
-  let importees = 0;
-  let encodage: EncodageCsv;
+/** Why the form would refuse this record: its checks, and a value outside a field's list. */
+export function raisonsLigne(module: DefinitionModule, fiche: Valeurs): string[] {
+  const raisons = Object.values(validerFormulaire(module, fiche));
+  for (const champ of module.champs) {
+    const v = fiche[champ.cle];
+    if (!champ.options?.length || estVide(v) || !champAffiche(champ, fiche)) continue;
+    if (!champ.options.includes(String(v)))
+      raisons.push(`Le champ « ${champ.libelle} » n’accepte pas « ${String(v)} » : choisissez une valeur de sa liste.`);
+  }
+  return raisons;
+}
+
+/** Reads and checks a chosen file; nothing is written. */
+export async function preparerImportCsv(
+  fichier: Blob,
+  e: ImportCsv,
+): Promise<{ ok: true; apercu: ApercuImport } | { ok: false; message: string }> {
+  if (!e.peutEcrire) return { ok: false, message: MESSAGE_IMPORT_REFUSE };
   try {
     const lu = decoderCsv(await lireOctets(fichier));
-    encodage = lu.encodage;
     const lignes = lireCsv(lu.texte);
-    if (lignes.length < 2) return { ok: false, message: MESSAGE_CSV_VIDE, importees: 0 };
+    if (lignes.length < 2) return { ok: false, message: MESSAGE_CSV_VIDE };
     const colonnes = correspondanceColonnes(e.module, lignes[0]);
     // A header naming none of the columns would import blank records.
-    if (colonnes.every((c) => c === null)) return { ok: false, message: messageEnteteInconnue(e.module), importees: 0 };
-    for (const cellules of lignes.slice(1)) {
+    if (colonnes.every((c) => c === null)) return { ok: false, message: messageEnteteInconnue(e.module) };
+    const apercu: ApercuImport = { encodage: lu.encodage, lues: lignes.length - 1, valides: [], aRevoir: [] };
+    lignes.slice(1).forEach((cellules, i) => {
       const fiche = ficheDepuisLigne(e.module, colonnes, cellules, e.maintenant?.() ?? new Date());
-      if ((await e.ecrire(fiche)).ok) importees++;
-    }
+      const raisons = raisonsLigne(e.module, fiche);
+      if (raisons.length > 0) apercu.aRevoir.push({ ligne: i + 2, raisons });
+      else apercu.valides.push({ ligne: i + 2, fiche });
+    });
+    return { ok: true, apercu };
   } catch {
-    return { ok: false, message: MESSAGE_CSV_ILLISIBLE, importees };
+    return { ok: false, message: MESSAGE_CSV_ILLISIBLE };
   }
-  return { ok: true, message: `${importees} ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: ${encodage}.`, importees };
+}
+
+/** Writes the valid lines of a checked file; the ids created, for "Annuler cet import". */
+export async function importerLignes(
+  apercu: ApercuImport,
+  ecrire: EcritureCsv,
+): Promise<ResultatCsv & { importees: number; ids: string[] }> {
+  const ids: string[] = [];
+  try {
+    for (const { fiche } of apercu.valides) {
+      const r = await ecrire(fiche);
+      if (r.ok && r.fiche) ids.push(r.fiche.id);
+    }
+  } catch (e) {
+    const detail = e instanceof Error && e.message ? ` (${e.message})` : '';
+    return { ok: false, message: messageImportInterrompu(ids.length, detail), importees: ids.length, ids };
+  }
+  const message = `${ids.length} ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: ${apercu.encodage}.`;
+  return { ok: true, message, importees: ids.length, ids };
 }

@@ -3,7 +3,10 @@ import { describe, expect, it, vi } from 'vitest';
 import { baseDeTest } from '../../core/test-outils';
 import { module1 } from '../../core/modules/module1-commandes';
 import type { Valeurs } from '../../core/modules/types';
-import { exporterCsv, importerCsv, messageEnteteInconnue, MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, MESSAGE_IMPORT_REFUSE } from './actions-csv';
+import {
+  exporterCsv, importerLignes, messageEnteteInconnue, messageImportInterrompu, preparerImportCsv, MESSAGE_CSV_ILLISIBLE,
+  MESSAGE_CSV_VIDE, MESSAGE_IMPORT_REFUSE, type ApercuImport,
+} from './actions-csv';
 import { contenuCsv, correspondanceColonnes, ficheDepuisLigne, lireCsv, nombreCsv, nomFichierCsv, texteCsv } from './csv';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -122,7 +125,7 @@ describe('CSV reading', () => {
     const f = ficheDepuisLigne(module1, colonnes, ['', '2', '12 500', '999', 'abc', '03/12/2026'], maintenant);
     expect(f).toMatchObject({
       est_exemple: false, numero_commande: 'COM-2026-0042', quantite: 2, prix_unitaire: 12500,
-      montant_total: 25000, montant_verse: 0, reste_a_payer: 25000, date_commande: '03/12/2026', date_livraison: '01/12/2026',
+      montant_total: 25000, montant_verse: 'abc', reste_a_payer: 25000, date_commande: '03/12/2026', date_livraison: '01/12/2026',
     });
     expect(ficheDepuisLigne(module1, colonnes, ['CMD-9'], maintenant).numero_commande).toBe('CMD-9');
   });
@@ -130,45 +133,73 @@ describe('CSV reading', () => {
 
 describe('CSV import', () => {
   const ctx = baseDeTest();
-  const ecrireDans = (formation: boolean) => async (fiche: Valeurs) => {
-    await ctx.base.enregistrerFiche(module1.table, fiche, 'proprietaire', formation);
-    return { ok: true };
+  const ecrireDans = (formation: boolean) => async (fiche: Valeurs) => ({
+    ok: true,
+    fiche: await ctx.base.enregistrerFiche(module1.table, fiche, 'proprietaire', formation),
+  });
+  const preparer = async (contenu: string | Uint8Array, peutEcrire = true): Promise<ApercuImport> => {
+    const r = await preparerImportCsv(fichierTexte(contenu), { module: module1, peutEcrire, maintenant: () => new Date(2026, 11, 1) });
+    if (!r.ok) throw new Error(r.message);
+    return r.apercu;
   };
 
   it('re-imports an export as copies with new ids, and as training records in training mode', async () => {
-    const original = await ctx.base.enregistrerFiche(module1.table, commande({ id: undefined, op_uuid: undefined }), 'proprietaire');
-    const texte = contenuCsv(module1, [original]);
-    const r = await importerCsv(fichierTexte(texte), { module: module1, peutEcrire: true, ecrire: ecrireDans(false) });
-    expect(r).toEqual({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: UTF-8.', importees: 1 });
+    const original = await ctx.base.enregistrerFiche(
+      module1.table,
+      commande({ id: undefined, op_uuid: undefined, montant_verse: 5000, reste_a_payer: 20001 }),
+      'proprietaire',
+    );
+    const apercu = await preparer(contenuCsv(module1, [original]));
+    expect(apercu).toMatchObject({ lues: 1, aRevoir: [], encodage: 'UTF-8' });
+    const r = await importerLignes(apercu, ecrireDans(false));
+    expect(r).toMatchObject({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: UTF-8.', importees: 1 });
     const reelles = await ctx.base.lireFiches(module1.table, { formation: false });
     expect(reelles).toHaveLength(2);
     const copie = reelles.find((f) => f.id !== original.id)!;
+    expect(r.ids).toEqual([copie.id]);
     for (const champ of module1.champs) expect(copie[champ.cle], champ.cle).toEqual(original[champ.cle]);
 
-    await importerCsv(fichierTexte(texte), { module: module1, peutEcrire: true, ecrire: ecrireDans(true) });
+    await importerLignes(apercu, ecrireDans(true));
     expect(await ctx.base.lireFiches(module1.table, { formation: true })).toHaveLength(1);
     expect(await ctx.base.lireFiches(module1.table, { formation: false })).toHaveLength(2);
   });
 
+  it('sets aside, before anything is written, every line the form would refuse, with its line and reason', async () => {
+    const valide = commande({ montant_verse: 5000 });
+    const lignes = [
+      valide,
+      commande({ nom_cliente: '', montant_verse: 5000 }),
+      commande({ type_tenue: 'Smoking', montant_verse: 5000 }),
+      commande({ date_livraison: '31/02/2026', quantite: '2,5', montant_verse: 'beaucoup' }),
+      valide,
+    ];
+    const apercu = await preparer(contenuCsv(module1, lignes));
+    expect(apercu.lues).toBe(5);
+    expect(apercu.valides.map((l) => l.ligne)).toEqual([2, 6]);
+    expect(apercu.aRevoir).toEqual([
+      { ligne: 3, raisons: ['Le champ « Cliente / Enfant » est obligatoire.'] },
+      { ligne: 4, raisons: ['Le champ « Modèle / Tenue » n’accepte pas « Smoking » : choisissez une valeur de sa liste.'] },
+      { ligne: 5, raisons: [expect.stringMatching(/date/i), expect.stringContaining('« Nb tenues » attend un nombre entier'), expect.stringContaining('« Acompte versé » attend un montant')] },
+    ]);
+    expect(await ctx.base.table(module1.table).count()).toBe(0);
+    expect((await importerLignes(apercu, ecrireDans(false))).importees).toBe(2);
+  });
+
   it('reads a French spreadsheet export in Windows-1252 and says so', async () => {
-    // "Cliente / Enfant;Modèle / Tenue" then "Hélène;Boubou brodé", as Excel saves it in France.
+    // "Cliente / Enfant;Modèle / Tenue" then "Hélène;Kaba / Boubou cérémonie", as Excel saves it in France.
     const cp1252 = (t: string) => Uint8Array.from([...t].map((c) => ({ é: 0xe9, è: 0xe8 })[c] ?? c.charCodeAt(0)));
-    const fichier = fichierTexte(cp1252('Cliente / Enfant;Modèle / Tenue\r\nHélène;Boubou brodé\r\n'));
-    const r = await importerCsv(fichier, { module: module1, peutEcrire: true, ecrire: ecrireDans(false) });
-    expect(r).toEqual({ ok: true, message: '1 ligne(s) importée(s) depuis le fichier CSV. Encodage lu\u00a0: Windows-1252.', importees: 1 });
-    const [f] = await ctx.base.lireFiches(module1.table);
-    expect([f.nom_cliente, f.type_tenue]).toEqual(['Hélène', 'Boubou brodé']);
+    const apercu = await preparer(cp1252('Cliente / Enfant;Modèle / Tenue\r\nHélène;Kaba / Boubou cérémonie\r\n'));
+    expect(apercu.encodage).toBe('Windows-1252');
+    // Read right, the model is one of the list: only the missing fields are reasons.
+    expect(apercu.aRevoir[0].raisons.join(' ')).not.toMatch(/Modèle|Cliente/);
   });
 
   it('refuses readers, empty files and unknown headers, and keeps what was written before a failure', async () => {
-    const ecrire = vi.fn(ecrireDans(false));
-    const base = { module: module1, ecrire };
-    expect(await importerCsv(fichierTexte('N° commande\nA'), { ...base, peutEcrire: false })).toMatchObject({ ok: false, message: MESSAGE_IMPORT_REFUSE });
-    expect((await importerCsv(fichierTexte('\uFEFFN° commande\r\n\r\n'), { ...base, peutEcrire: true })).message).toBe(MESSAGE_CSV_VIDE);
-    expect(await importerCsv(fichierTexte('Prénom;Ville\nAwa;Dakar'), { ...base, peutEcrire: true })).toEqual({
-      ok: false, message: messageEnteteInconnue(module1), importees: 0,
-    });
-    expect(ecrire).not.toHaveBeenCalled();
+    expect(await preparerImportCsv(fichierTexte('N° commande\nA'), { module: module1, peutEcrire: false })).toEqual({ ok: false, message: MESSAGE_IMPORT_REFUSE });
+    await expect(preparer('\uFEFFN° commande\r\n\r\n')).rejects.toThrow(MESSAGE_CSV_VIDE);
+    await expect(preparer('Prénom;Ville\nAwa;Dakar')).rejects.toThrow(messageEnteteInconnue(module1));
+    const illisible = { arrayBuffer: () => Promise.reject(new Error('x')) } as unknown as Blob;
+    expect(await preparerImportCsv(illisible, { module: module1, peutEcrire: true })).toEqual({ ok: false, message: MESSAGE_CSV_ILLISIBLE });
 
     let appels = 0;
     const capricieux = async (f: Valeurs) => {
@@ -177,8 +208,9 @@ describe('CSV import', () => {
       if (appels === 4) throw new Error('disque');
       return ecrireDans(false)(f);
     };
-    const r = await importerCsv(fichierTexte('Cliente / Enfant\nA\nB\nC\nD\nE'), { module: module1, peutEcrire: true, ecrire: capricieux });
-    expect(r).toEqual({ ok: false, message: MESSAGE_CSV_ILLISIBLE, importees: 2 });
+    const apercu = await preparer(contenuCsv(module1, ['A', 'B', 'C', 'D', 'E'].map((n) => commande({ nom_cliente: n, montant_verse: 0 }))));
+    const r = await importerLignes(apercu, capricieux);
+    expect(r).toMatchObject({ ok: false, message: messageImportInterrompu(2, ' (disque)'), importees: 2 });
     expect((await ctx.base.lireFiches(module1.table)).map((f) => f.nom_cliente).sort()).toEqual(['A', 'C']);
   });
 });

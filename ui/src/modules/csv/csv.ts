@@ -1,6 +1,7 @@
 // CSV of a module list, as spreadsheets set to French conventions read and
 // write it: ";" separated, UTF-8 with a byte-order mark, CRLF line ends.
 import type { DefinitionModule, Valeurs } from '../../core/modules/types';
+import { lireNombreSaisi } from '../champs/nombres';
 
 export const TYPE_CSV = 'text/csv;charset=utf-8';
 const BOM = '\uFEFF';
@@ -137,7 +138,8 @@ export function ficheDepuisLigne(
   colonnes.forEach((cle, i) => {
     if (cle === null || i >= cellules.length) return;
     const champ = parCle.get(cle)!;
-    fiche[cle] = NUMERIQUES.has(champ.type) ? nombreCsv(cellules[i]) : cellules[i];
+    // An unreadable number stays as written, for the import's check to name it.
+    fiche[cle] = NUMERIQUES.has(champ.type) ? lireNombreSaisi(cellules[i], true) : cellules[i];
   });
   for (const champ of module.champs) {
     if (champ.type === 'calcule' && champ.calcule) fiche[champ.cle] = champ.calcule(fiche);

@@ -82,8 +82,16 @@ describe('écran de module sur une source en mémoire', () => {
     expect(await screen.findByText('1 élément(s) supprimé(s) définitivement.')).toBeTruthy();
     expect(source.toutes(T).map((f) => f.id).sort()).toEqual(['a', creee.id, 'x'].sort());
 
-    const csv = new File(['Nom cliente / Enfant;Téléphone / WhatsApp\nDorcas;+242 06 111 11 11\n'], 'clientes.csv', { type: 'text/csv' });
+    const csv = new File(
+      [
+        'Nom cliente / Enfant;Profil;Téléphone / WhatsApp;Poitrine / Taille / Bassin (cm);Épaules / Manches / Longueur (cm);Fidélité\n' +
+          'Dorcas;Dame — Sur mesure;+242 06 111 11 11;90 / 70 / 98;39 / 59 / 104;Active\n',
+      ],
+      'clientes.csv',
+      { type: 'text/csv' },
+    );
     fireEvent.change(screen.getByLabelText('Importer CSV', { selector: 'input' }), { target: { files: [csv] } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Importer la ligne valide' }));
     expect(await screen.findByText(/^1 ligne\(s\) importée\(s\) depuis le fichier CSV\./)).toBeTruthy();
     expect(screen.getByText('3 éléments')).toBeTruthy();
     expect(onDonneesChangees).toHaveBeenCalledTimes(4);

@@ -293,6 +293,8 @@ export function EcranModule({
       if (!r.ok && !r.refus) throw new Error(r.message);
       return r;
     },
+    // Undoing an import deletes: only where deleting is allowed.
+    supprimer: droits.peutSupprimer ? (ids) => source.supprimer(module.table, ids, { utilisateur }) : undefined,
     apresImport: apresEcritureExterne,
   });
   const documents = useDocumentsModule({
