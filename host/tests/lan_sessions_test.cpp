@@ -144,6 +144,57 @@ TEST_F(LanSessions, FichierEtatEtRedemarrage) {
   EXPECT_EQ(lire(jeton).erreur(), "Session révoquée par le Propriétaire.");
 }
 
+TEST_F(LanSessions, UneSessionParAppareil) {
+  const auto sessions = [&] { return commande("etat_serveur_wifi").at("sessions").as_array(); };
+  std::vector<std::string> jetons;
+  for (int i = 0; i < 3; ++i) jetons.push_back(connecter("oscar", {{"appareil_id", "tel-A"}}));
+  ASSERT_EQ(sessions().size(), 1u);
+  EXPECT_EQ(sessions()[0].at("appareil_id"), "tel-A");
+  EXPECT_EQ(lire(jetons[2]).statut, 200);
+  EXPECT_EQ(lire(jetons[0]).erreur(), "Session inconnue ou expirée.");  // gone, not merely revoked
+
+  // Another device, or another account on the same device: a session of its own.
+  connecter("oscar", {{"appareil_id", "tel-B"}});
+  connecter("gina", {{"appareil_id", "tel-A"}});
+  connecter("oscar", {{"appareil_id", std::string(64, 'x')}});
+  EXPECT_EQ(sessions().size(), 4u);
+  // What is no identifier is ignored: each such login stands alone.
+  for (const boost::json::value& id :
+       {boost::json::value(""), boost::json::value("tel A"), boost::json::value(std::string(65, 'x')),
+        boost::json::value("téléphone"), boost::json::value(12), boost::json::value("tel-A\n")})
+    connecter("oscar", {{"appareil_id", id}});
+  const auto toutes = sessions();
+  EXPECT_EQ(toutes.size(), 10u);
+  EXPECT_EQ(std::count_if(toutes.begin(), toutes.end(),
+                          [](const auto& s) { return s.as_object().contains("appareil_id"); }),
+            4);
+  // Kept as the session's last member.
+  EXPECT_EQ((toutes[0].as_object().end() - 1)->key(), "appareil_id");
+}
+
+TEST_F(LanSessions, DixSessionsParCompteEtPlafondDuFichier) {
+  const auto gina = connecter("gina", {{"appareil_id", "g"}});
+  std::vector<std::string> jetons;
+  for (int i = 0; i < 11; ++i) jetons.push_back(connecter("oscar", {{"appareil_id", "tel-" + std::to_string(i)}}));
+  // The oldest of the account went; another account's session did not.
+  EXPECT_EQ(lire(jetons[0]).erreur(), "Session inconnue ou expirée.");
+  for (int i = 1; i < 11; ++i) EXPECT_EQ(lire(jetons[i]).statut, 200) << i;
+  EXPECT_EQ(lire(gina).statut, 200);
+  const auto sauvees = [&] { return boost::json::parse(fichier()).at("sessions").as_array(); };
+  EXPECT_EQ(sauvees().size(), 11u);
+
+  // The list is full: a login makes room before it adds its own, so the
+  // file never holds more than the bound.
+  sous_verrou([](WifiState& e) {
+    const boost::json::object autre{{"id", "c-autre"}, {"identifiant", "autre"}, {"actif", true}};
+    while (e.sessions.size() < sessions_max)
+      e.sessions.push_back(nouvelle_session(autre, "autre-" + std::to_string(e.sessions.size()), "", banc::debut_ms));
+  });
+  const auto nouveau = connecter("lea");
+  EXPECT_EQ(sauvees().size(), sessions_max);
+  EXPECT_EQ(lire(nouveau).statut, 200);
+}
+
 TEST_F(LanSessions, RestaurationFiltree) {
   // Saved by an older run: revoked, expired, idle and garbage entries, too many operations.
   boost::json::array uuids;

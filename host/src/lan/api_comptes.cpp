@@ -38,6 +38,17 @@ std::string_view premiers_caracteres(std::string_view s, std::size_t n) {
   return s.substr(0, i);
 }
 
+// The device's own identifier: 1 to 64 of [A-Za-z0-9_-]; anything else is
+// no identifier at all.
+std::string_view appareil_de(const boost::json::object& corps) {
+  const auto id = texte_de(corps, "appareil_id");
+  if (id.empty() || id.size() > 64) return {};
+  const auto permis = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  };
+  return std::all_of(id.begin(), id.end(), permis) ? id : std::string_view();
+}
+
 }  // namespace
 
 boost::json::object vue_compte(const boost::json::object& compte) {
@@ -186,8 +197,9 @@ ReponseHttp route_connexion(ContexteApi& c) {
   }
 
   const std::string jeton = generer_jeton();
-  elaguer_sessions(c.etat, c.maintenant);
-  c.etat.sessions.push_back(nouvelle_session(*compte, sha256_hexa(jeton), device_label, c.maintenant));
+  const auto appareil = appareil_de(c.corps);
+  faire_place_session(c.etat, texte_de(*compte, "id"), appareil, c.maintenant);
+  c.etat.sessions.push_back(nouvelle_session(*compte, sha256_hexa(jeton), device_label, c.maintenant, appareil));
   demander_ecriture(c);
   return reponse_json(200, boost::json::object{{"ok", true},
                                                {"token", jeton},

@@ -87,10 +87,11 @@ Resultat<SessionValidee> valider_session(WifiState& etat, std::string_view jeton
 }
 
 boost::json::object nouvelle_session(const boost::json::object& compte, std::string_view empreinte,
-                                     std::string_view device_label, std::uint64_t maintenant) {
+                                     std::string_view device_label, std::uint64_t maintenant,
+                                     std::string_view appareil_id) {
   const auto role = texte_de(compte, "role");
   const auto* valeur_role = compte.if_contains("role");
-  return boost::json::object{
+  boost::json::object session{
       {"token", empreinte},
       {"compte_id", texte_de(compte, "id")},
       {"identifiant", texte_de(compte, "identifiant")},
@@ -102,6 +103,8 @@ boost::json::object nouvelle_session(const boost::json::object& compte, std::str
       {"expire_le_ms", maintenant + duree_session_ms},
       {"revoquee", false},
   };
+  if (!appareil_id.empty()) session["appareil_id"] = appareil_id;
+  return session;
 }
 
 void revoquer_par_jeton(WifiState& etat, std::string_view jeton) {
@@ -126,7 +129,7 @@ void revoquer_sans_compte_actif(WifiState& etat) {
   });
 }
 
-void elaguer_sessions(WifiState& etat, std::uint64_t maintenant) {
+void elaguer_sessions(WifiState& etat, std::uint64_t maintenant, std::size_t garder) {
   auto& s = etat.sessions;
   const auto morte_depuis_longtemps = [&](const boost::json::value& v) {
     if (!v.is_object()) return true;
@@ -137,13 +140,38 @@ void elaguer_sessions(WifiState& etat, std::uint64_t maintenant) {
   };
   s.erase(std::remove_if(s.begin(), s.end(), morte_depuis_longtemps), s.end());
   // Still too many: the oldest dead ones go, then the oldest of all.
-  for (auto it = s.begin(); s.size() > sessions_max && it != s.end();) {
+  for (auto it = s.begin(); s.size() > garder && it != s.end();) {
     if (!session_active(it->get_object(), maintenant))
       it = s.erase(it);
     else
       ++it;
   }
-  if (s.size() > sessions_max) s.erase(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(s.size() - sessions_max));
+  if (s.size() > garder) s.erase(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(s.size() - garder));
+}
+
+void faire_place_session(WifiState& etat, std::string_view compte_id, std::string_view appareil_id,
+                         std::uint64_t maintenant) {
+  auto& s = etat.sessions;
+  const auto du_compte = [&](const boost::json::value& v) {
+    return v.is_object() && texte_de(v.get_object(), "compte_id") == compte_id;
+  };
+  if (!appareil_id.empty())
+    s.erase(std::remove_if(s.begin(), s.end(),
+                           [&](const boost::json::value& v) {
+                             return du_compte(v) && texte_de(v.get_object(), "appareil_id") == appareil_id;
+                           }),
+            s.end());
+  // The list runs oldest first.
+  auto nombre = static_cast<std::size_t>(std::count_if(s.begin(), s.end(), du_compte));
+  for (auto it = s.begin(); nombre >= sessions_par_compte_max && it != s.end();) {
+    if (du_compte(*it)) {
+      it = s.erase(it);
+      --nombre;
+    } else {
+      ++it;
+    }
+  }
+  elaguer_sessions(etat, maintenant, sessions_max - 1);
 }
 
 void noter_op_uuid(WifiState& etat, std::string op_uuid) {
