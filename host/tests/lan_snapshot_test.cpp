@@ -49,6 +49,7 @@ TEST(LanSnapshot, RevisionSeulementQuandUnAppareilVoitUnChangement) {
   } cas[] = {
       {"identique", [](auto&) {}, false, {}},
       {"ordre seul", [&](auto& s) { std::swap(tables(s)["t"].as_array()[0], tables(s)["t"].as_array()[1]); }, false, {}},
+      {"membres dans un autre ordre", [&](auto& s) { tables(s)["t"].as_array()[0] = boost::json::object{{"v", 1}, {"id", "a"}}; }, false, {}},
       {"nombre de meme valeur", [&](auto& s) { tables(s)["t"].as_array()[0].as_object()["v"] = 1u; }, false, {}},
       {"nom", [](auto& s) { s["app_nom"] = "L"; }, true, {}},
       {"version", [](auto& s) { s["app_version"] = "2"; }, true, {}},

@@ -34,6 +34,31 @@ const boost::json::string* id_de(const boost::json::value& record) {
   return v && v->is_string() ? &v->get_string() : nullptr;
 }
 
+// Deep equality as boost::json has it, walked side by side while both sides
+// list their members in the same order (one producer serialised both), which
+// saves looking each member up: boost's own comparison only past a key
+// that differs.
+bool egales(const boost::json::value& a, const boost::json::value& b) {
+  if (a.is_object() && b.is_object()) {
+    const auto& x = a.get_object();
+    const auto& y = b.get_object();
+    if (x.size() != y.size()) return false;
+    auto j = y.begin();
+    for (auto i = x.begin(); i != x.end(); ++i, ++j) {
+      if (i->key() != j->key()) return x == y;
+      // Keys are unique: the same key with another value is another object.
+      if (!egales(i->value(), j->value())) return false;
+    }
+    return true;
+  }
+  if (a.is_array() && b.is_array()) {
+    const auto& x = a.get_array();
+    const auto& y = b.get_array();
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), egales);
+  }
+  return a == b;
+}
+
 // What a snapshot changed in the tables: the records by id, and whether
 // anything changed that no id names (a list turned into something else,
 // records without an id or repeating one), which only the whole snapshot
@@ -65,7 +90,7 @@ void comparer_liste(std::string_view table, const boost::json::array& ancienne, 
       continue;
     }
     const auto trouve = avant.find(std::string_view(*id));
-    if (trouve == avant.end() || *trouve->second != r) d.touches.emplace_back(table, *id);
+    if (trouve == avant.end() || !egales(*trouve->second, r)) d.touches.emplace_back(table, *id);
   }
   for (const auto& r : ancienne) {
     const auto* id = id_de(r);
