@@ -4,7 +4,9 @@
 //
 // bench-lan-hote <index.html> <page marquée à écrire> <commandes servies> <fiches chronométrées> <dossier d'état>
 //                [<snapshot servi, écrit ici>]
-// Prints "maj_snapshot_ms <median> <min>" then "PRET <port> <jeton>". The
+// Prints "maj_snapshot_ms <median> <min>", "octets_tirage …" (the bytes of a
+// whole pull, a 304 and a delta after one changed order, then the last two
+// as fractions of the first), then "PRET <port> <jeton>". The
 // snapshot file lets a server in another process serve the same data; its
 // account "gina" signs in with the PIN hash "banc".
 #include <brotli/encode.h>
@@ -23,6 +25,9 @@
 #include "lan/commandes_wifi.hpp"
 #include "lan/empreinte.hpp"
 #include "lan/fichiers_statiques.hpp"
+#include "lan/reponse_http.hpp"
+#include "lan/requete_http.hpp"
+#include "lan/routes.hpp"
 #include "lan/serveur.hpp"
 #include "lan/sessions.hpp"
 
@@ -144,6 +149,36 @@ int main(int argc, char** argv) {
     rt.etat->sessions.push_back(
         nouvelle_session(rt.etat->comptes[0].as_object(), sha256_hexa(jeton), "banc", maintenant_ms()));
   }
+  // The bytes a device pulls: the whole snapshot, the same revision again
+  // (304), and what changed after the principal edited one order, as they
+  // go on the wire (headers included).
+  const auto octets = [&](std::string requete, std::string etiquettes) {
+    RequeteHttp q;
+    q.methode = "GET";
+    q.chemin = "/api/wifi/snapshot";
+    q.requete = std::move(requete);
+    q.jeton = jeton;
+    q.etiquettes = std::move(etiquettes);
+    return ecrire_reponse(repondre(q, *rt.verrou, *rt.etat, *rt.reglages)).size();
+  };
+  std::uint64_t revision = 0;
+  {
+    std::lock_guard garde(*rt.verrou);
+    revision = rt.etat->revision;
+  }
+  const auto entier = octets("", "");
+  const auto inchange = octets("", "\"" + std::to_string(revision) + "\"");
+  auto edite = boost::json::parse(servi).as_object();
+  auto& commandes_servies = edite["tables"].as_object()["commandes_couture"].as_array();
+  if (!commandes_servies.empty())
+    commandes_servies[commandes_servies.size() / 2].as_object()["statut"] = "Livrée";
+  (void)commandes.executer("maj_snapshot_wifi", {{"snapshotJson", boost::json::serialize(edite)}});
+  const auto delta = octets("depuis=" + std::to_string(revision), "");
+  // octets_tirage <whole> <304> <one order changed> <304/whole> <delta/whole>
+  std::printf("octets_tirage %zu %zu %zu %.6f %.6f\n", entier, inchange, delta,
+              static_cast<double>(inchange) / static_cast<double>(entier),
+              static_cast<double>(delta) / static_cast<double>(entier));
+
   std::printf("PRET %d %s\n", statut.valeur().at("port").to_number<int>(), jeton.c_str());
   std::fflush(stdout);
 
