@@ -229,7 +229,6 @@ const TEXTES_ADMIS: readonly string[] = [
   "Message d'invitation copié dans le presse-papiers.",
   "Modifier l'enregistrement",
   'Module : {}',
-  'Module : {} · Fiche {}',
   'Note obtenue : {}/20 ({}/5). Le seuil requis est de {}/20 — relisez le guide et réessayez.',
   'Nouvelle invitation 15 minutes générée pour {} : code {}.',
   'Objet géré : {} · Document associé : {}.',

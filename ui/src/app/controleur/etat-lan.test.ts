@@ -4,7 +4,7 @@ import { SourceMemoire } from '../../core/source/source-memoire';
 import type { CompteStocke, Fiche } from '../../core/types-base';
 import { Controleur } from './controleur';
 import { equipeModifiee } from './etat-equipe';
-import { MESSAGES_LAN, arreterCycleLan, basculerPartage, revoquerAppareilLan, statutLan, tirerEtAppliquer } from './etat-lan';
+import { MESSAGES_LAN, arreterCycleLan, basculerPartage, revoquerAppareilLan, tirerEtAppliquer } from './etat-lan';
 
 const T = 'commandes_couture';
 const URL_BASE = 'http://192.168.1.20:47820';
@@ -129,23 +129,26 @@ describe('sharing switch', () => {
     expect(c.etat.serveurLan).toMatchObject({ actif: true, url_base: URL_BASE });
     expect(c.etat.messageEquipe).toEqual({ texte: MESSAGES_LAN.actif(URL_BASE), erreur: false });
 
-    // With nothing to pull, each tick still pushes (the same text), so the revision rises.
+    // Each tick pulls; the server already holds the snapshot, so the same text is not sent again.
     await vi.advanceTimersByTimeAsync(2000);
-    await vi.waitFor(() =>
-      expect(hote.commandes()).toEqual(['demarrer_serveur_wifi', 'tirer_mutations_wifi', 'maj_snapshot_wifi']),
-    );
-    const revision = statutLan(c).revision;
-    await vi.advanceTimersByTimeAsync(2000);
-    await vi.waitFor(() => expect(hote.commandes()).toHaveLength(5));
-    expect(hote.appels[4][1].snapshotJson).toBe(hote.appels[2][1].snapshotJson);
-    expect(statutLan(c).revision).toBeGreaterThan(revision);
+    await vi.waitFor(() => expect(hote.commandes()).toEqual(['demarrer_serveur_wifi', 'tirer_mutations_wifi']));
+    // The next cycle, after the one under way: still nothing sent again.
+    expect(await tirerEtAppliquer(c)).toBe(true);
+    expect(hote.commandes()).toEqual(['demarrer_serveur_wifi', 'tirer_mutations_wifi', 'tirer_mutations_wifi']);
 
     // A change acknowledged to a phone just before the stop still reaches the store.
     hote.tirages.push({
       mutations: [{ op_uuid: 'o9', type: 'upsert', table: T, record: { id: 'c9', client: 'Dernière' }, utilisateur: 'awa' }],
     });
     await basculerPartage(c);
-    expect(hote.commandes().slice(-3)).toEqual(['tirer_mutations_wifi', 'maj_snapshot_wifi', 'arreter_serveur_wifi']);
+    // Stored, acknowledged so the server forgets it, published, and only then stopped.
+    expect(hote.commandes().slice(-4)).toEqual([
+      'tirer_mutations_wifi',
+      'acquitter_mutations_wifi',
+      'maj_snapshot_wifi',
+      'arreter_serveur_wifi',
+    ]);
+    expect(hote.appels.at(-3)![1]).toEqual({ opUuids: ['o9'] });
     expect(c.etat.serveurLan).toEqual({ actif: false, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0 });
     expect(c.etat.messageEquipe.texte).toBe(MESSAGES_LAN.arrete);
     expect(source.toutes(T).map((f) => f.id)).toEqual(['c9', 'c1']);

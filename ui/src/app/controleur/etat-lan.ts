@@ -289,9 +289,12 @@ const MEMOIRE_OPERATIONS_MS = 30 * 24 * 3600 * 1000;
 
 async function demarrer(c: Controleur, p: PartageLan): Promise<void> {
   p.perime();
-  p.cycle.oublierEnvoi();
   await oublierOperationsDistantes(c.base, Date.now() - MEMOIRE_OPERATIONS_MS).catch(() => 0);
-  const statut = await demarrerPartage(await p.texte(), PORT_LAN);
+  const texte = await p.texte();
+  p.cycle.envoye(null);
+  const statut = await demarrerPartage(texte, PORT_LAN);
+  // The server holds this text now: the cycles send the next one that differs.
+  if (statut.actif) p.cycle.envoye(texte);
   p.majStatut(statut);
   if (statut.actif) p.lancerMinuterie();
   await journaliser(c, 'DEMARRAGE_WIFI_LOCAL', statut.url_base, 'actif');

@@ -8,8 +8,12 @@ export type ResultatLecture = { ok: true; fiches: readonly Fiche[] } | { ok: fal
 
 export type ResultatEcriture =
   | { ok: true; fiche: Fiche; message?: string }
-  /** `refus`: the other side declined this record (a CSV import goes on); otherwise the write failed. */
-  | { ok: false; message: string; refus?: boolean };
+  /**
+   * `refus`: the other side declined this record (a CSV import goes on);
+   * `conflit`: the record changed elsewhere meanwhile and the change waits in
+   * the conflict dialog; otherwise the write failed.
+   */
+  | { ok: false; message: string; refus?: boolean; conflit?: boolean };
 
 export type ResultatSuppression = { ok: true; nombre: number; message?: string } | { ok: false; message: string };
 

@@ -24,9 +24,9 @@ export interface DependancesCycle {
 }
 
 export class CyclePartage {
-  /** The server was started or restarted with a snapshot of its own: the next one goes in any case. */
-  oublierEnvoi(): void {
-    this.dernierEnvoi = null;
+  /** The server was started with this text (null: with one unknown here, the next text goes in any case). */
+  envoye(texte: string | null): void {
+    this.dernierEnvoi = texte;
   }
 
   private enCours = false;

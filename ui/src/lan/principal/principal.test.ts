@@ -318,7 +318,9 @@ describe('pull cycle', () => {
     panne = false;
     await c.tirerEtAppliquer();
     await c.tirerEtAppliquer();
-    c.oublierEnvoi();
+    c.envoye(null);
+    await c.tirerEtAppliquer();
+    c.envoye('B');
     await c.tirerEtAppliquer();
     expect(envoyes).toEqual(['A', 'B', 'B', 'B']);
   });

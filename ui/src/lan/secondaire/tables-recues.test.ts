@@ -7,7 +7,8 @@ import { principalFactice, type Appel } from './test-outils';
 
 const T = 'commandes_couture';
 const C = 'clientes_mesures';
-const f = (id: string, v = 1, champs: Record<string, unknown> = {}) => ({ id, version_enregistrement: v, ...champs }) as unknown as Fiche;
+const f = (id: string, v = 1, champs: Record<string, unknown> = {}) =>
+  ({ id, version_enregistrement: v, ...champs }) as unknown as Fiche;
 const ids = (r: TablesRecues | null, table = T) => r?.tables[table]?.map((x) => `${x.id}@${x.version_enregistrement}`);
 
 describe('received tables', () => {
@@ -15,10 +16,28 @@ describe('received tables', () => {
 
   it.each([
     ['a whole snapshot replaces every table', { revision: 9, tables: { [T]: [f('z')] } }, 9, ['z@1'], []],
-    ['a change keeps its place, a new record goes last', { revision: 8, depuis: 7, tables: { [T]: [f('d'), f('b', 2)] } }, 8, ['a@1', 'b@2', 'c@1', 'd@1'], ['k@1']],
-    ['removed ids leave, even when listed as changed too', { revision: 8, depuis: 7, tables: { [T]: [f('c', 2)] }, supprimes: { [T]: ['a', 'c', 'inconnu'] } }, 8, ['b@1'], ['k@1']],
+    [
+      'a change keeps its place, a new record goes last',
+      { revision: 8, depuis: 7, tables: { [T]: [f('d'), f('b', 2)] } },
+      8,
+      ['a@1', 'b@2', 'c@1', 'd@1'],
+      ['k@1'],
+    ],
+    [
+      'removed ids leave, even when listed as changed too',
+      { revision: 8, depuis: 7, tables: { [T]: [f('c', 2)] }, supprimes: { [T]: ['a', 'c', 'inconnu'] } },
+      8,
+      ['b@1'],
+      ['k@1'],
+    ],
     ['an empty difference only moves the revision', { revision: 8, depuis: 7 }, 8, ['a@1', 'b@1', 'c@1'], ['k@1']],
-    ['unusable entries are skipped', { revision: 8, depuis: 7, tables: { [T]: [{ pas: 'd’id' }, 3, f('e')] }, supprimes: { [T]: [5, 'b'] } }, 8, ['a@1', 'c@1', 'e@1'], ['k@1']],
+    [
+      'unusable entries are skipped',
+      { revision: 8, depuis: 7, tables: { [T]: [{ pas: 'd’id' }, 3, f('e')] }, supprimes: { [T]: [5, 'b'] } },
+      8,
+      ['a@1', 'c@1', 'e@1'],
+      ['k@1'],
+    ],
   ])('%s', (_, reponse, revision, commandes, clientes) => {
     const r = recevoirSnapshot(tenues, reponse);
     expect(r?.revision).toBe(revision);

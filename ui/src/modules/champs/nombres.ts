@@ -32,9 +32,9 @@ export function estNombreValide(valeur: unknown, type: string): boolean {
 
 /** The message of a value that is no number of the field's kind. */
 export function messageNombreInvalide(libelle: string, type: string): string {
-  if (type === 'decimal') return `Le champ « ${libelle} » attend un nombre : des chiffres, et une virgule pour les décimales.`;
-  if (type === 'montant') return `Le champ « ${libelle} » attend un montant en chiffres, sans virgule ni lettre.`;
-  return `Le champ « ${libelle} » attend un nombre entier : des chiffres, sans virgule ni lettre.`;
+  if (type === 'decimal') return `Le champ «\u00a0${libelle}\u00a0» attend un nombre\u00a0: des chiffres, et une virgule pour les décimales.`;
+  if (type === 'montant') return `Le champ «\u00a0${libelle}\u00a0» attend un montant en chiffres, sans virgule ni lettre.`;
+  return `Le champ «\u00a0${libelle}\u00a0» attend un nombre entier\u00a0: des chiffres, sans virgule ni lettre.`;
 }
 
 function grouperMilliers(chiffres: string): string {

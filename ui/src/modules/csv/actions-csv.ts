@@ -95,7 +95,7 @@ export function raisonsLigne(module: DefinitionModule, fiche: Valeurs): string[]
     const v = fiche[champ.cle];
     if (!champ.options?.length || estVide(v) || !champAffiche(champ, fiche)) continue;
     if (!champ.options.includes(String(v)))
-      raisons.push(`Le champ « ${champ.libelle} » n’accepte pas « ${String(v)} » : choisissez une valeur de sa liste.`);
+      raisons.push(`Le champ «\u00a0${champ.libelle}\u00a0» n’accepte pas «\u00a0${String(v)}\u00a0»\u00a0: choisissez une valeur de sa liste.`);
   }
   return raisons;
 }

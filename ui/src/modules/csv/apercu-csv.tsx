@@ -90,7 +90,7 @@ export function DialogueAnnulerImport({
   return (
     <Dialogue
       nomAccessible="Annuler cet import"
-      titre="Annuler cet import ?"
+      titre={'Annuler cet import\u00a0?'}
       occupe={occupe}
       onFermer={onFermer}
       actions={

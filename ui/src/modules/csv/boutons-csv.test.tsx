@@ -67,7 +67,7 @@ describe('CSV buttons of the module screen', () => {
     const apercu = await screen.findByRole('dialog', { name: 'Aperçu de l’import CSV' });
     expect(apercu.textContent).toContain('3 lignes lues\u00a0: 2 valides, 1 à corriger.');
     expect(within(apercu).getByRole('list', { name: 'Lignes à corriger' }).textContent).toBe(
-      'Ligne 4\u00a0: Le champ « Nb tenues » attend un nombre entier : des chiffres, sans virgule ni lettre.',
+      'Ligne 4\u00a0: Le champ «\u00a0Nb tenues\u00a0» attend un nombre entier\u00a0: des chiffres, sans virgule ni lettre.',
     );
     // Nothing is written before the choice.
     expect(await ctx.base.table(module1.table).count()).toBe(0);
@@ -88,7 +88,7 @@ describe('CSV buttons of the module screen', () => {
         name: 'Supprimer les 2 fiches importées',
       }),
     );
-    await waitFor(() => expect(messageModule()).toBe('Import annulé : les 2 fiches importées ont été supprimées.'));
+    await waitFor(() => expect(messageModule()).toBe('Import annulé\u00a0: les 2 fiches importées ont été supprimées.'));
     expect((await ctx.base.lireFiches(module1.table)).map((f) => f.numero_commande)).toEqual(['A-LA-MAIN']);
     expect((await ctx.base.lireJournalRecent())[0]).toMatchObject({ action: 'SUPPRESSION_GROUPEE', details: 'nb=2' });
     expect(screen.queryByRole('button', { name: 'Annuler cet import' })).toBeNull();

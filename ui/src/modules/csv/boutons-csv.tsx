@@ -111,8 +111,8 @@ export function useCsvModule(e: EntreeCsvModule): CsvModule {
       await rappels.current.apresImport();
       rappels.current.informer(
         ids.length === 1
-          ? 'Import annulé : la fiche importée a été supprimée.'
-          : `Import annulé : les ${ids.length} fiches importées ont été supprimées.`,
+          ? 'Import annulé\u00a0: la fiche importée a été supprimée.'
+          : `Import annulé\u00a0: les ${ids.length} fiches importées ont été supprimées.`,
       );
     } finally {
       setOccupe(false);

@@ -178,8 +178,8 @@ describe('CSV import', () => {
     expect(apercu.valides.map((l) => l.ligne)).toEqual([2, 6]);
     expect(apercu.aRevoir).toEqual([
       { ligne: 3, raisons: ['Le champ « Cliente / Enfant » est obligatoire.'] },
-      { ligne: 4, raisons: ['Le champ « Modèle / Tenue » n’accepte pas « Smoking » : choisissez une valeur de sa liste.'] },
-      { ligne: 5, raisons: [expect.stringMatching(/date/i), expect.stringContaining('« Nb tenues » attend un nombre entier'), expect.stringContaining('« Acompte versé » attend un montant')] },
+      { ligne: 4, raisons: ['Le champ «\u00a0Modèle / Tenue\u00a0» n’accepte pas «\u00a0Smoking\u00a0»\u00a0: choisissez une valeur de sa liste.'] },
+      { ligne: 5, raisons: [expect.stringMatching(/date/i), expect.stringContaining('Nb tenues\u00a0» attend un nombre entier'), expect.stringContaining('Acompte versé\u00a0» attend un montant')] },
     ]);
     expect(await ctx.base.table(module1.table).count()).toBe(0);
     expect((await importerLignes(apercu, ecrireDans(false))).importees).toBe(2);

@@ -191,7 +191,7 @@ export function EcranModule({
       informer(r.message || 'Enregistrement non appliqué.', true);
       // On a phone, a record changed on the principal meanwhile: the change now
       // waits in the conflict dialog, so the form gives way to the list.
-      if ('conflit' in r && r.conflit === true) {
+      if (r.conflit) {
         setDialogue(null);
         formulaire.abandonnerBrouillon();
         afficherListe();
