@@ -118,6 +118,9 @@ class ServeurLan : public ::testing::Test {
     auto statut = demarrer_serveur(rt_, port_libre(), boost::json::serialize(snapshot_type()));
     ASSERT_TRUE(statut.ok()) << statut.erreur();
     port_ = static_cast<std::uint16_t>(statut.valeur().at("port").to_number<int>());
+    // The first snapshot's revision is being saved: done before a test
+    // changes the settings the writer's thread reads.
+    rt_.ecriture->attendre(rt_.ecriture->derniere_demande(), std::chrono::seconds(5));
   }
   void TearDown() override {
     arreter_serveur(rt_);
@@ -156,6 +159,7 @@ class ServeurLan : public ::testing::Test {
     auto statut = demarrer_serveur(rt_, port_, boost::json::serialize(snapshot_type()));
     ASSERT_TRUE(statut.ok()) << statut.erreur();
     port_ = static_cast<std::uint16_t>(statut.valeur().at("port").to_number<int>());
+    rt_.ecriture->attendre(rt_.ecriture->derniere_demande(), std::chrono::seconds(5));
   }
 
   Reponse brut(std::string_view requete) {

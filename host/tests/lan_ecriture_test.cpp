@@ -102,7 +102,8 @@ TEST_F(LanEcriture, UnDisqueLentNeRetientPasLesAutresAppareils) {
   std::condition_variable signal;
   bool libere = false, en_ecriture = false;
   std::atomic<bool> bloquer{false};
-  // Set before the writer's thread exists; armed once signed in.
+  // Set while the writer's thread waits (the bench saw its first write
+  // through); armed once signed in.
   rt_.reglages->avant_ecriture_etat = [&](std::string_view) {
     if (!bloquer) return;
     std::unique_lock garde(verrou);
