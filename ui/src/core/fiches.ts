@@ -2,8 +2,8 @@ import type { Table } from 'dexie';
 import type { BaseLocale } from './base-locale';
 import type { Fiche, FicheEntree, Tombstone } from './types-base';
 import { ajouterApres, dernierJournal, journaliser, type ActionJournal } from './journal';
-import { ecrireTombstones, fusionnerListes, lireTombstones } from './tombstones';
-import { estTableModule } from './modules/liste-modules';
+import { appliquerTombstones, ecrireTombstones, fusionnerListes, lireTombstones } from './tombstones';
+import { estTableModule, TABLES_MODULES } from './modules/liste-modules';
 import { nouvelUuid } from '../platform/aleatoire';
 import { horodatageIso } from '../platform/horloge';
 
@@ -184,6 +184,41 @@ export async function placerFichesRecues(base: BaseLocale, table: string, fiches
   });
 }
 
+
+/** One table of a received package: what to put, worked out from the local records read in the same transaction. */
+export interface TableRecue {
+  table: string;
+  aPlacer: (locales: readonly Fiche[]) => readonly Fiche[];
+}
+
+/**
+ * A received package applied all or nothing: its deletions (with their own
+ * journal entry), the records its merge puts, exactly as received, table by
+ * table, and one journal entry naming the package and its counts, in one
+ * transaction. Anything failing on the way (a record the store refuses, a
+ * full disk) leaves the store as it was. Nothing in it may wait on anything
+ * but the store, or the transaction would commit early.
+ */
+export async function appliquerPaquetRecu(
+  base: BaseLocale,
+  tombstones: readonly unknown[],
+  tables: readonly TableRecue[],
+  utilisateur: string,
+  entree: (supprimes: number) => { cible: string; details: string },
+): Promise<number> {
+  const touchees = TABLES_MODULES.map((t) => base.table(t));
+  return base.transaction('rw', [...touchees, base.meta, base.journal], async () => {
+    const supprimes = tombstones.length > 0 ? await appliquerTombstones(base, tombstones, utilisateur) : 0;
+    for (const { table, aPlacer } of tables) {
+      const t = tableModule(base, table);
+      const fiches = aPlacer(await t.toArray());
+      for (let i = 0; i < fiches.length; i += TRANCHE_ECRITURE) await t.bulkPut(fiches.slice(i, i + TRANCHE_ECRITURE));
+    }
+    const { cible, details } = entree(supprimes);
+    await journaliser(base, utilisateur, 'IMPORT_PAQUET_SYNC', cible, details);
+    return supprimes;
+  });
+}
 
 /**
  * Stores the version chosen to settle a conflict, with the metadata the caller

@@ -29,6 +29,7 @@ export const ACTIONS_JOURNAL = [
   'REVOCATION_APPAREIL_WIFI',
   'INVITATION_VALIDEE',
   'ECHEC_CONNEXION',
+  'IMPORT_PAQUET_SYNC',
 ] as const;
 
 export type ActionJournal = (typeof ACTIONS_JOURNAL)[number];

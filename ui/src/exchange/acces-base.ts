@@ -1,7 +1,7 @@
 import type { BaseLocale } from '../core/base-locale';
 import type { Fiche, Tombstone } from '../core/types-base';
 import type { ActionJournal } from '../core/journal';
-import { lireFiches, placerFicheArbitree, placerFichesRecues } from '../core/fiches';
+import { appliquerPaquetRecu, lireFiches, placerFicheArbitree, placerFichesRecues, type TableRecue } from '../core/fiches';
 import { appliquerTombstones, lireTombstones } from '../core/tombstones';
 import { restaurerDonnees, type OptionsRestauration, type ResultatRestauration } from '../core/restauration';
 
@@ -15,6 +15,13 @@ export interface AccesEchanges {
   lireTombstones(): Promise<Tombstone[]>;
   appliquerTombstones(liste: readonly unknown[], utilisateur: string): Promise<number>;
   placerFichesRecues(table: string, fiches: readonly Fiche[]): Promise<void>;
+  /** A received package, all or nothing; the number of records its tombstones deleted. */
+  appliquerPaquetRecu(
+    tombstones: readonly unknown[],
+    tables: readonly TableRecue[],
+    utilisateur: string,
+    entree: (supprimes: number) => { cible: string; details: string },
+  ): Promise<number>;
   placerFicheArbitree(
     table: string,
     fiche: Fiche,
@@ -30,6 +37,8 @@ export function accesEchanges(base: BaseLocale): AccesEchanges {
     lireTombstones: () => lireTombstones(base),
     appliquerTombstones: (liste, utilisateur) => appliquerTombstones(base, liste, utilisateur),
     placerFichesRecues: (table, fiches) => placerFichesRecues(base, table, fiches),
+    appliquerPaquetRecu: (tombstones, tables, utilisateur, entree) =>
+      appliquerPaquetRecu(base, tombstones, tables, utilisateur, entree),
     placerFicheArbitree: (table, fiche, utilisateur, action) => placerFicheArbitree(base, table, fiche, utilisateur, action),
     restaurerDonnees: (donnees, utilisateur, options) => restaurerDonnees(base, donnees, utilisateur, options),
   };

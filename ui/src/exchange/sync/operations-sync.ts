@@ -119,20 +119,31 @@ export async function importerPaquetSync(
     // The conflicts name the package by the day it was made.
     const genere = (lu as { genere_le?: unknown }).genere_le;
     const origine = typeof genere === 'string' ? { paquet_genere_le: genere } : {};
-    if (tombstones.length > 0) {
-      progression?.({ etape: 'Application des suppressions…' });
-      compte.supprimes = await deps.acces.appliquerTombstones(tombstones, deps.utilisateur);
-    }
+    progression?.({ etape: 'Application du paquet…' });
+    // All or nothing: the merge runs on the records read inside the one
+    // transaction; its counts and conflicts stand only once it has committed.
     const conflits: Conflit[] = [];
-    for (const [rang, [table, recues]] of tables.entries()) {
-      progression?.({ etape: 'Fusion des fiches…', fraction: rang / tables.length });
-      const fusion = fusionnerPaquet(await deps.acces.lireTable(table), recues, table);
-      await deps.acces.placerFichesRecues(table, [...fusion.ajoutes, ...fusion.remplaces]);
-      compte.ajoutes += fusion.ajoutes.length;
-      compte.remplaces += fusion.remplaces.length;
-      conflits.push(...fusion.conflits.map((c) => ({ ...c, ...origine })));
-      await cadence.siBesoin();
-    }
+    const essai = { ajoutes: 0, remplaces: 0 };
+    compte.supprimes = await deps.acces.appliquerPaquetRecu(
+      tombstones,
+      tables.map(([table, recues]) => ({
+        table,
+        aPlacer: (locales) => {
+          const fusion = fusionnerPaquet(locales, recues, table);
+          essai.ajoutes += fusion.ajoutes.length;
+          essai.remplaces += fusion.remplaces.length;
+          conflits.push(...fusion.conflits.map((c) => ({ ...c, ...origine })));
+          return [...fusion.ajoutes, ...fusion.remplaces];
+        },
+      })),
+      deps.utilisateur,
+      (supprimes) => ({
+        cible: typeof genere === 'string' ? `paquet:${genere}` : 'paquet',
+        details: `ajoutes=${essai.ajoutes},remplaces=${essai.remplaces},supprimes=${supprimes},conflits=${conflits.length}`,
+      }),
+    );
+    compte.ajoutes = essai.ajoutes;
+    compte.remplaces = essai.remplaces;
     return {
       ok: true,
       message: `Synchronisation : ${compte.ajoutes} ajouté(s), ${compte.remplaces} mis à jour, ${compte.supprimes} supprimé(s), ${conflits.length} conflit(s) à arbitrer.`,
@@ -140,7 +151,7 @@ export async function importerPaquetSync(
       conflits,
     };
   } catch {
-    // Deletions and tables already merged stay as they are.
-    return { ok: false, message: MESSAGE_PAQUET_INVALIDE, ...compte, conflits: [] };
+    // Nothing of the package was written.
+    return { ok: false, message: MESSAGE_PAQUET_INVALIDE, ajoutes: 0, remplaces: 0, supprimes: 0, conflits: [] };
   }
 }

@@ -115,7 +115,11 @@ describe('package import', () => {
       ok: true, message: 'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.',
       ajoutes: 0, remplaces: 0, supprimes: 0, conflits: [],
     });
-    expect(await instantane(b)).toEqual(avant);
+    // Only the import's own journal entry is new.
+    expect(await instantane(b)).toEqual({ ...avant, journal: avant.journal + 1 });
+    expect((await b.lireJournalRecent(1))[0]).toMatchObject({
+      action: 'IMPORT_PAQUET_SYNC', cible: 'paquet:2026-05-28T20:26:40.456Z', details: 'ajoutes=0,remplaces=0,supprimes=0,conflits=0',
+    });
   });
 
   it('adds, updates, deletes whatever the local version, and collects conflicts in module order', async () => {
@@ -146,7 +150,10 @@ describe('package import', () => {
     expect(t.clientes_mesures).toEqual([fiche('revient')]);
     expect((await b.lireTombstones()).map((x) => x.id)).toEqual(['revient', 'd']);
     const entrees = (await b.lireJournalRecent(5)).slice(0, (await b.journal.count()) - journal);
-    expect(entrees.map((e) => `${e.action} ${e.cible} ${e.details} ${e.utilisateur}`)).toEqual(['SYNC_TOMBSTONES sync_locale nb=1 awa']);
+    expect(entrees.map((e) => `${e.action} ${e.cible} ${e.details} ${e.utilisateur}`)).toEqual([
+      'IMPORT_PAQUET_SYNC paquet ajoutes=3,remplaces=1,supprimes=1,conflits=2 awa',
+      'SYNC_TOMBSTONES sync_locale nb=1 awa',
+    ]);
   });
 
   it('skips values that are not records and tables that are not modules, and never aborts for them', async () => {
@@ -166,23 +173,51 @@ describe('package import', () => {
     expect(await b.journal.get('faux')).toBeUndefined();
   });
 
-  it('keeps what was written before a failure and says the file is invalid', async () => {
+  it('writes nothing of a package that is unreadable or fails half-way, deletions included, and says the file is invalid', async () => {
     const b = ctx.base;
+    await b.table('commandes_couture').put(fiche('a-supprimer'));
     const avant = await instantane(b);
-    for (const mauvais of ['', 'pas du JSON', '[1,2]', '{"tables":{"commandes_couture":[{"id":"a"}]}']) {
+    const tronque = paquet({ commandes_couture: [fiche('a')] }).slice(0, -20);
+    for (const mauvais of ['', 'pas du JSON', '[1,2]', '{"tables":{"commandes_couture":[{"id":"a"}]}', tronque]) {
       expect(await importer(mauvais)).toMatchObject({ ok: false, message: MESSAGE_PAQUET_INVALIDE, conflits: [] });
     }
     expect(await instantane(b)).toEqual(avant);
 
+    // The last table fails (a full disk, say) after the deletions and the first tables.
     const acces = accesEchanges(b);
-    const place = acces.placerFichesRecues;
-    acces.placerFichesRecues = async (table, fiches) => {
-      if (table === 'caisse_couture') throw new Error('QuotaExceededError');
-      return place(table, fiches);
-    };
-    const r = await importerPaquetSync(paquet({ commandes_couture: [fiche('a')], caisse_couture: [fiche('b')] }), { acces, utilisateur: 'awa' });
-    expect(r).toMatchObject({ ok: false, message: MESSAGE_PAQUET_INVALIDE, ajoutes: 1 });
-    expect(await b.table('commandes_couture').get('a')).toBeTruthy();
+    const appliquer = acces.appliquerPaquetRecu;
+    acces.appliquerPaquetRecu = (tombstones, tables, utilisateur, entree) =>
+      appliquer(
+        tombstones,
+        tables.map((t) =>
+          t.table === 'caisse_couture'
+            ? { ...t, aPlacer: () => { throw new Error('QuotaExceededError'); } }
+            : t,
+        ),
+        utilisateur,
+        entree,
+      );
+    const r = await importerPaquetSync(
+      paquet(
+        { commandes_couture: [fiche('a')], caisse_couture: [fiche('b')] },
+        [{ table: 'commandes_couture', id: 'a-supprimer', deleted_at: 'x', deleted_by: 'awa' }],
+      ),
+      { acces, utilisateur: 'awa' },
+    );
+    expect(r).toEqual({ ok: false, message: MESSAGE_PAQUET_INVALIDE, ajoutes: 0, remplaces: 0, supprimes: 0, conflits: [] });
+    expect(await instantane(b)).toEqual(avant);
+  });
+
+  it('takes members named "__proto__" as plain data, never as a prototype', async () => {
+    const texte =
+      '{"version_format":1,"tables":{"__proto__":{"commandes_couture":[]},"commandes_couture":[' +
+      '{"id":"p","version_enregistrement":1,"__proto__":{"est_formation":true,"role":"proprietaire"}}]},' +
+      '"tombstones":[{"table":"commandes_couture","id":"x","__proto__":{"table":"comptes"}}]}';
+    expect((await importer(texte)).ajoutes).toBe(1);
+    const stockee = (await ctx.base.table('commandes_couture').get('p')) as Record<string, unknown>;
+    expect(Object.getPrototypeOf(stockee)).toBe(Object.prototype);
+    expect(stockee.est_formation).toBeUndefined();
+    expect(({} as Record<string, unknown>).role).toBeUndefined();
   });
 });
 
@@ -218,7 +253,7 @@ describe('resoudreConflit', () => {
 
     const avant = await instantane(b);
     expect((await importer(paquetConflit)).message).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
-    expect(await instantane(b)).toEqual(avant);
+    expect(await instantane(b)).toEqual({ ...avant, journal: avant.journal + 1 });
   });
 
   it('counts a missing version as 1, keeps the conflict on failure, and hands Wi-Fi conflicts to their hook', async () => {
