@@ -59,6 +59,7 @@ const BANCS = [
   ['./echanges.mjs', 'executerBancEchanges', 'Banc des sauvegardes et paquets interrompu :'],
   ['./lan.mjs', 'executerBancLan', 'Banc du partage Wi-Fi interrompu :'],
   ['./jour.mjs', 'executerBancJour', "Banc d'aujourd'hui à l'atelier interrompu :"],
+  ['./panne-partage.mjs', 'executerBancPanne', 'Banc de la panne pendant le partage interrompu :'],
 ];
 for (const [module, fonction, interrompu] of BANCS) {
   try {

@@ -59,7 +59,8 @@ describe.skipIf(!FENETRE_DISPONIBLE)('écran de verrouillage de la fenêtre rée
       await ecranVerrouillage(app);
       for (let i = 1; i <= 5; i++) {
         await app.attendre<{ actif: boolean }>(ETAT, (v) => v.actif);
-        await app.taper(CHAMP_PIN, `13579${i}\n`);
+        // \uE007: the Enter key, as WebDriver sends it.
+        await app.taper(CHAMP_PIN, `13579${i}\uE007`);
         await app.attendre<{ alerte: string }>(ETAT, (v) => v.alerte !== '', 30_000);
       }
       const bloque = await app.attendre<{ alerte: string; actif: boolean }>(ETAT, (v) => /Réessayez dans/.test(v.alerte));
@@ -79,7 +80,7 @@ describe.skipIf(!FENETRE_DISPONIBLE)('écran de verrouillage de la fenêtre rée
         `const fini = arguments[arguments.length - 1];
          const o = indexedDB.open(arguments[0]);
          o.onsuccess = () => {
-           const r = o.result.transaction('journal').objectStore('journal').getAll();
+           const r = o.result.transaction('journal').objectStore('journal').index('horodatage').getAll();
            r.onsuccess = () => { o.result.close(); fini(r.result.map((e) => ({ utilisateur: e.utilisateur, action: e.action, details: e.details }))); };
          };`,
         NOM_BASE,
