@@ -121,7 +121,7 @@ describe.skipIf(!FENETRE_DISPONIBLE)('deux appareils : fenêtre réelle et tél�
 
       // The phone, under the LAN host name: not a secure context.
       telephone = await navigateur.newContext({ viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true });
-      const page: Page = await telephone.newPage();
+      let page: Page = await telephone.newPage();
       const erreurs: string[] = [];
       page.on('pageerror', (e) => erreurs.push(e.message));
       await page.goto(`http://korvel.lan:${port}/rejoindre-equipe?invite=${code}`);
@@ -194,23 +194,64 @@ describe.skipIf(!FENETRE_DISPONIBLE)('deux appareils : fenêtre réelle et tél�
       await bandeau.getByText(/opération\(s\) en attente/).waitFor({ state: 'detached', ...ATTENTE });
       await principal.attendreTexte(/Mme Ekra/, 15_000);
 
-      // Both sides edit Mme Coura's order from the same version.
+      // Both sides edit Mme Coura's order from the same version: the owner its name and status, the phone
+      // its name and payment.
       await page.getByRole('table').getByText('Mme Coura', { exact: true }).first().tap();
       await page.getByRole('button', { name: 'Modifier', exact: true }).tap();
       await principal.cliquer('button[data-col="modifier"]', /^Modifier .*Mme Coura$/);
       await principal.saisir('Cliente / Enfant', 'Mme Coura (atelier)');
+      await principal.saisir('Avancement atelier', 'Prête pour essayage');
       await principal.cliquer('button', /^Mettre à jour/);
       await principal.attendreTexte(/Modifications enregistrées\./);
       // The principal's change reaches the server's copy with the next cycle.
       await new Promise((ok) => setTimeout(ok, 4_000));
       await page.getByLabel(/^Cliente \/ Enfant/).fill('Mme Coura (téléphone)');
+      await page.getByLabel(/^Paiement/).selectOption('Airtel Money');
       await page.getByRole('button', { name: 'Mettre à jour' }).tap();
-      const dialogue = page.getByRole('dialog');
+      let dialogue = page.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
       await dialogue.waitFor(ATTENTE);
+      // The form gave way to the list; each one-sided change merged by itself, only the name is asked.
+      expect(await page.getByRole('button', { name: 'Mettre à jour' }).count()).toBe(0);
+      await dialogue.getByText(/Fusionné automatiquement\u00a0: Avancement atelier/).waitFor(ATTENTE);
+      await dialogue.getByText(/Fusionné automatiquement\u00a0: Paiement/).waitFor(ATTENTE);
+      expect(await dialogue.getByRole('radiogroup').or(dialogue.getByRole('group')).count()).toBe(1);
+      expect(await dialogue.textContent()).not.toMatch(/HTTP|409|v1\b/);
       garderArtefact('deux-appareils-conflit.png', await page.screenshot());
-      await dialogue.getByRole('button', { name: 'Garder ma version locale' }).tap();
+
+      // "Reporter" only closes it: the count stays on the frame, and in a new tab signed in again.
+      await dialogue.getByRole('button', { name: 'Reporter' }).tap();
+      await dialogue.waitFor({ state: 'detached', ...ATTENTE });
+      await page.getByRole('button', { name: '1 conflit à arbitrer' }).waitFor(ATTENTE);
+      await page.close();
+      page = await telephone.newPage();
+      page.on('pageerror', (e) => erreurs.push(e.message));
+      await page.goto(`http://korvel.lan:${port}/rejoindre-equipe`);
+      await page.getByRole('tab', { name: /Connexion directe/ }).tap();
+      await page.getByLabel('Identifiant collaborateur *').fill('fatou.d');
+      await page.getByLabel('Identifiant collaborateur *').press('Tab');
+      await page.getByLabel('Mot de passe personnel *').fill('fil-et-aiguille');
+      await page.getByLabel('Code PIN personnel à 6 chiffres *').fill('654321');
+      await page.keyboard.press('Enter');
+      await page.getByRole('heading', { level: 1, name: /^Tableau de bord — / }).waitFor(ATTENTE_CONNEXION);
+      await page.getByRole('button', { name: '1 conflit à arbitrer' }).tap();
+      dialogue = page.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
+      await dialogue.getByRole('radio', { name: /Ma version \(téléphone\)/ }).check();
+      await dialogue.getByRole('button', { name: 'Enregistrer le résultat' }).tap();
       await dialogue.waitFor({ state: 'detached', ...ATTENTE });
       await principal.attendreTexte(/Mme Coura \(téléphone\)/, 15_000);
+      const fusionnee = await principal.app.executerAsync<Record<string, unknown>[]>(
+        `const fini = arguments[arguments.length - 1];
+         const o = indexedDB.open(arguments[0]);
+         o.onsuccess = () => {
+           const r = o.result.transaction('commandes_couture').objectStore('commandes_couture').getAll();
+           r.onsuccess = () => { o.result.close(); fini(r.result); };
+         };`,
+        NOM_BASE,
+      );
+      expect(fusionnee.find((f) => f.nom_cliente === 'Mme Coura (téléphone)')).toMatchObject({
+        statut: 'Prête pour essayage',
+        mode_paiement: 'Airtel Money',
+      });
 
       // Revoked by the owner: the phone is back on the join screen with the server's message.
       await principal.cliquer('nav[aria-label="Navigation principale"] button', /^Équipe/);

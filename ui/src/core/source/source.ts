@@ -29,6 +29,11 @@ export interface OptionsEcriture {
   formation: boolean;
   /** Version the edit started from (a secondary device sends it; the local store stamps its own). */
   versionBase?: number;
+  /**
+   * The record as the edit found it: should the write meet a conflict, what
+   * each side changed since is known (the list may hold a newer version by then).
+   */
+  ficheDepart?: Fiche;
   /** Listeners hear of this write too: it was made for another device (a change pulled from a phone). */
   annoncer?: boolean;
   /**

@@ -143,7 +143,9 @@ export class SourceSecondaire implements SourceFiches {
     const base = options.versionBase ?? (stockee ? Number(stockee.version_enregistrement) || undefined : undefined);
     // The record as the edit found it, when the list still holds that version:
     // should the principal answer with a conflict, what each side changed is known.
-    const depart = stockee && base !== undefined && Number(stockee.version_enregistrement) === base ? stockee : undefined;
+    const candidat = options.ficheDepart?.id === id ? options.ficheDepart : stockee;
+    const depart =
+      candidat && base !== undefined && (Number(candidat.version_enregistrement) || 1) === base ? candidat : undefined;
     const r = await this.envoyer(table, {
       type: 'upsert',
       table,

@@ -185,7 +185,12 @@ export function EcranModule({
     if (edition) fiche.id = edition.id;
     else delete fiche.id;
     setEnCours(true);
-    const r = await source.ecrire(module.table, fiche, { utilisateur, formation, versionBase: edition?.version });
+    const r = await source.ecrire(module.table, fiche, {
+      utilisateur,
+      formation,
+      versionBase: edition?.version,
+      ficheDepart: edition?.depart,
+    });
     if (!r.ok) {
       setEnCours(false);
       informer(r.message || 'Enregistrement non appliqué.', true);

@@ -16,7 +16,8 @@ import {
 } from './formulaire-logique';
 
 /** The record being edited and the version the edit started from; null for a new record. */
-export type Edition = { id: string; version: number } | null;
+/** The record being edited: its id, its version and the record itself as the form found it. */
+export type Edition = { id: string; version: number; depart: Fiche } | null;
 
 export function useFormulaireModule(module: DefinitionModule, formation: boolean) {
   const [edition, setEdition] = useState<Edition>(null);
@@ -38,7 +39,7 @@ export function useFormulaireModule(module: DefinitionModule, formation: boolean
 
   const modifier = (f: Fiche) => {
     const v = Number(f.version_enregistrement);
-    commencer(valeursEdition(module, f), { id: f.id, version: Number.isInteger(v) && v > 0 ? v : 1 });
+    commencer(valeursEdition(module, f), { id: f.id, version: Number.isInteger(v) && v > 0 ? v : 1, depart: f });
   };
 
   const changerValeur = (cle: string, v: unknown) => {
