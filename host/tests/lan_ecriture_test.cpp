@@ -98,6 +98,15 @@ TEST_F(LanEcriture, RafaleEcriteEnPeuDeFoisEtDansLOrdre) {
 }
 
 TEST_F(LanEcriture, UnDisqueLentNeRetientPasLesAutresAppareils) {
+  // Read time-outs far shorter than the disk's stall: the change waits for
+  // the disk on its own budget, and is still answered.
+  arreter_serveur(rt_);
+  rt_.reglages->delai_lecture = 100ms;
+  rt_.reglages->delai_requete = 300ms;
+  const auto statut_serveur = demarrer_serveur(rt_, port_, boost::json::serialize(banc::snapshot_type()));
+  ASSERT_TRUE(statut_serveur.ok()) << statut_serveur.erreur();
+  port_ = static_cast<std::uint16_t>(statut_serveur.valeur().at("port").to_number<int>());
+  rt_.ecriture->attendre(rt_.ecriture->derniere_demande(), 5s);
   std::mutex verrou;
   std::condition_variable signal;
   bool libere = false, en_ecriture = false;
@@ -124,6 +133,7 @@ TEST_F(LanEcriture, UnDisqueLentNeRetientPasLesAutresAppareils) {
   // change is not acknowledged yet.
   EXPECT_EQ(get("/api/wifi/snapshot", jeton).statut, 200);
   EXPECT_EQ(get("/api/wifi/info").statut, 200);
+  std::this_thread::sleep_for(500ms);  // past every time-out of the connection but the disk's
   EXPECT_EQ(statut, -1);
   {
     std::lock_guard garde(verrou);
@@ -142,8 +152,15 @@ TEST_F(LanEcriture, UnDisqueQuiRefuseNAcquitteRien) {
   std::filesystem::remove_all(obstacle);
   std::ofstream(obstacle) << "x";
 
-  // No answer within the budget rather than a 200 for an unsaved change.
-  EXPECT_EQ(post("/api/wifi/mutate", upsert("refus"), jeton).statut, 0);
+  // Past the disk's budget, "try again" rather than a 200 for an unsaved
+  // change or silence; nothing in it says the change was taken.
+  rt_.reglages->delai_disque = 500ms;
+  const auto occupe = post("/api/wifi/mutate", upsert("refus"), jeton);
+  EXPECT_EQ(occupe.statut, 503);
+  EXPECT_EQ(
+      occupe.corps,
+      R"({"ok":false,"erreur":"Le poste principal est occupé à enregistrer les changements : réessayez dans un instant."})");
+  EXPECT_NE(occupe.entetes.find("HTTP/1.1 503 Service Unavailable\r\n"), std::string::npos);
 
   std::filesystem::remove(obstacle);  // room again: the writer's next try succeeds
   banc::Reponse r;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "lan/adresse_reseau.hpp"
+#include "lan/reponse_http.hpp"
 #include "outils/enfant.hpp"
 
 namespace korvel {
@@ -188,7 +189,11 @@ TEST_F(LanServeur, AucuneExceptionNeRetientLeVerrou) {
     if (panne->exchange(false)) throw std::runtime_error("horloge");
     return t->load();
   };
-  EXPECT_EQ(get("/api/wifi/info").statut, 0);  // connection closed, no answer
+  // Told to try again, not left without an answer.
+  const auto r = get("/api/wifi/info");
+  EXPECT_EQ(r.statut, 503);
+  EXPECT_EQ(r.erreur(), message_occupe);
+  EXPECT_NE(r.entetes.find("HTTP/1.1 503 Service Unavailable\r\n"), std::string::npos);
   EXPECT_EQ(get("/api/wifi/info").statut, 200);
   EXPECT_EQ(commande("etat_serveur_wifi").at("actif"), true);
 }
@@ -270,6 +275,68 @@ TEST_F(LanServeur, UneAdresseNePrendPasToutesLesPlaces) {
     return std::count_if(clients.begin(), clients.end(), [](auto& c) { return c->ferme_par_le_serveur(); }) == 8;
   }));
   EXPECT_EQ(connexions_en_cours(rt_), 32u);
+  EXPECT_EQ(get("/api/wifi/info").statut, 200);  // another address still gets in
+}
+
+// One request on its own connection, read up to the end its Content-Length
+// announces and no further, as load testers do: they go on at once, without
+// waiting for the server's close. The status, 0 when refused; the socket
+// stays open while `garder` holds it.
+int requete_sans_attendre_la_fermeture(std::uint16_t port, const char* source, std::string_view requete,
+                                       std::unique_ptr<asio::ip::tcp::socket>* garder = nullptr) {
+  static asio::io_context contexte;  // blocking calls only: never run
+  auto socket = std::make_unique<asio::ip::tcp::socket>(contexte);
+  asio::error_code ec;
+  socket->open(asio::ip::tcp::v4(), ec);
+  if (!ec) socket->bind({asio::ip::make_address_v4(source), 0}, ec);
+  if (!ec) socket->connect({asio::ip::address_v4::loopback(), port}, ec);
+  if (!ec) asio::write(*socket, asio::buffer(requete.data(), requete.size()), ec);
+  std::string recu;
+  std::array<char, 4096> bloc;
+  while (!ec) {
+    recu.append(bloc.data(), socket->read_some(asio::buffer(bloc), ec));
+    const auto fin = recu.find("\r\n\r\n");
+    const auto champ = recu.find("Content-Length: ");
+    if (fin == std::string::npos || champ == std::string::npos) continue;
+    if (recu.size() < fin + 4 + std::stoul(recu.substr(champ + 16))) continue;
+    if (garder) *garder = std::move(socket);
+    return banc::decouper(recu).statut;
+  }
+  return 0;
+}
+
+// 32 devices behind one address (a load tester, say), each opening a
+// connection per request and asking again the moment its answer is in: an
+// answered connection gives its place back before it is closed, so none is
+// refused, even while 32 earlier ones, which sent a trailing CRLF, are
+// still being drained. A 33rd connection open at once is still refused.
+TEST_F(LanServeur, TrenteDeuxConnexionsParRequeteDUneAdresse) {
+  arreter_serveur(rt_);
+  rt_.reglages->delai_lecture = 60s;  // the drained ones last the whole test
+  rt_.reglages->delai_requete = 60s;
+  ASSERT_TRUE(redemarrer(port_).ok());
+  constexpr int clients = 32, tours = 20;
+  const char* adresse = "127.0.4.1";
+  const std::string requete = "GET /api/wifi/info HTTP/1.1\r\nHost: x\r\n\r\n";
+
+  std::vector<std::unique_ptr<asio::ip::tcp::socket>> en_vidage(clients);
+  for (auto& s : en_vidage) ASSERT_EQ(requete_sans_attendre_la_fermeture(port_, adresse, requete + "\r\n", &s), 200);
+  std::atomic<int> servies{0};
+  std::vector<std::thread> fils;
+  for (int i = 0; i < clients; ++i)
+    fils.emplace_back([&] {
+      for (int tour = 0; tour < tours; ++tour)
+        servies += requete_sans_attendre_la_fermeture(port_, adresse, requete) == 200;
+    });
+  for (auto& f : fils) f.join();
+  EXPECT_EQ(servies, clients * tours);
+
+  std::vector<std::unique_ptr<Client>> ouvertes;
+  for (int i = 0; i < clients; ++i) ouvertes.push_back(std::make_unique<Client>(port_, adresse));
+  ASSERT_TRUE(finit_par([&] { return connexions_en_cours(rt_) == 2 * clients; }));
+  Client de_trop(port_, adresse);
+  EXPECT_TRUE(finit_par([&] { return de_trop.ferme_par_le_serveur(); }));
+  for (auto& c : ouvertes) EXPECT_FALSE(c->ferme_par_le_serveur());
   EXPECT_EQ(get("/api/wifi/info").statut, 200);  // another address still gets in
 }
 

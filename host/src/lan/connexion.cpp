@@ -32,12 +32,7 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   ~Connexion() {
     asio::error_code ec;
     socket_.close(ec);
-    {
-      std::lock_guard garde(partage_.compte->verrou);
-      partage_.compte->actives -= 1;
-      const auto it = partage_.compte->par_adresse.find(adresse_);
-      if (it != partage_.compte->par_adresse.end() && --it->second == 0) partage_.compte->par_adresse.erase(it);
-    }
+    partage_.compte->sortir(adresse_, place_);
     if (partage_.liberee) partage_.liberee();
   }
 
@@ -55,15 +50,26 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   }
   horloge::time_point echeance_requete() const { return debut_ + reglages_.delai_requete; }
 
-  // The timer closes the socket, which ends the pending operation.
+  // The timer closes the socket, which ends the pending operation. Each
+  // arming is a new turn: a wait that had already expired when its operation
+  // completed is still queued after cancel(), and must not close the socket
+  // under what comes next (an answer waiting for the disk, say).
   void armer(horloge::time_point echeance) {
     minuteur_.expires_at(std::min(echeance, horloge::now() + reglages_.delai_lecture));
-    minuteur_.async_wait([soi = shared_from_this()](const asio::error_code& ec) {
-      if (ec == asio::error::operation_aborted) return;
+    minuteur_.async_wait([soi = shared_from_this(), tour = ++tour_](const asio::error_code& ec) {
+      if (ec == asio::error::operation_aborted || tour != soi->tour_) return;
       asio::error_code ignore;
       soi->socket_.close(ignore);
     });
   }
+  void desarmer() {
+    ++tour_;
+    minuteur_.cancel();
+  }
+  // The other order: the timer ran first and closed the socket, and the
+  // operation's completion came after it. Nothing more is done, least of
+  // all a request applied that nobody will hear about.
+  bool coupee() const { return !socket_.is_open(); }
 
   static bool attendre_il_faut(const asio::error_code& ec) {
     return ec == asio::error::would_block || ec == asio::error::try_again;
@@ -78,8 +84,8 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     }
     armer(echeance_entete());
     socket_.async_read_some(asio::buffer(bloc_), [soi = shared_from_this()](const asio::error_code& ec, std::size_t n) {
-      soi->minuteur_.cancel();
-      if (soi->entete_recu(ec, n)) soi->lire_entete();
+      soi->desarmer();
+      if (!soi->coupee() && soi->entete_recu(ec, n)) soi->lire_entete();
     });
   }
 
@@ -131,7 +137,8 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     }
     armer(echeance_requete());
     socket_.async_read_some(place_corps(), [soi = shared_from_this()](const asio::error_code& ec, std::size_t n) {
-      soi->minuteur_.cancel();
+      soi->desarmer();
+      if (soi->coupee()) return;
       if (ec || n == 0) {
         if (ec == asio::error::operation_aborted) return;  // closed by the timer
         return soi->repondre();
@@ -143,39 +150,85 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
 
   void repondre() {
     try {
-      reponse_ = korvel::repondre(requete_, *partage_.verrou, *partage_.etat, reglages_, partage_.cache.get(),
-                                  partage_.ecriture.get(), partage_.fichiers.get());
-      // Head and own bytes in one buffer; a shared part stays where it is.
-      sortie_ = ecrire_entete(reponse_);
-      if (requete_.methode == "HEAD") {
-        reponse_ = {};
-      } else {
-        sortie_ += reponse_.corps;
-        reponse_.corps.clear();
+      try {
+        reponse_ = korvel::repondre(requete_, *partage_.verrou, *partage_.etat, reglages_, partage_.cache.get(),
+                                    partage_.ecriture.get(), partage_.fichiers.get());
+      } catch (...) {
+        // Out of memory or a broken invariant, perhaps once a change was
+        // applied: "try again" rather than silence; sent again, the change is
+        // known by its op_uuid.
+        reponse_ = reponse_occupe();
       }
+      preparer_sortie();
     } catch (...) {
-      return;  // out of memory or a broken invariant: this peer gets no answer, the server goes on
+      return;  // not even that could be built: this peer gets no answer, the server goes on
     }
     debut_ecriture_ = horloge::now();
     if (reponse_.ecriture != 0 && partage_.ecriture) {
       // Held back until the change it acknowledges is on disk. The writer
-      // keeps only a weak reference: the timer holds the connection, and
-      // closes it if the disk takes longer than the answer's budget.
-      const bool en_attente =
-          partage_.ecriture->quand_ecrite(reponse_.ecriture, partage_.boucle, [faible = weak_from_this()] {
-            if (auto soi = faible.lock()) {
-              auto executeur = soi->socket_.get_executor();
-              asio::post(executeur, [soi = std::move(soi)] { soi->ecriture_faite(); });
-            }
-          });
-      if (en_attente) return armer(debut_ecriture_ + reglages_.delai_requete);
+      // keeps only a weak reference; the disk's timer holds the connection.
+      bool en_attente = false;
+      try {
+        en_attente =
+            partage_.ecriture->quand_ecrite(reponse_.ecriture, partage_.boucle, [faible = weak_from_this()] {
+              if (auto soi = faible.lock()) {
+                auto executeur = soi->socket_.get_executor();
+                asio::post(executeur, [soi = std::move(soi)] { soi->ecriture_faite(); });
+              }
+            });
+      } catch (...) {
+        return disque_en_retard();
+      }
+      if (en_attente) return attendre_disque();
     }
     ecrire(0);
   }
 
+  // Head and own bytes in one buffer; a shared part stays where it is.
+  void preparer_sortie() {
+    sortie_ = ecrire_entete(reponse_);
+    if (requete_.methode == "HEAD") {
+      reponse_ = {};
+    } else {
+      sortie_ += reponse_.corps;
+      reponse_.corps.clear();
+    }
+  }
+
+  // The wait for the disk has its own budget, shorter than the devices'
+  // deadline, and neither the read time-out nor the request's cuts it: the
+  // change is applied, so the peer must hear something.
+  void attendre_disque() {
+    attente_disque_ = true;
+    minuteur_.expires_at(debut_ecriture_ + reglages_.delai_disque);
+    minuteur_.async_wait([soi = shared_from_this(), tour = ++tour_](const asio::error_code& ec) {
+      if (ec == asio::error::operation_aborted || tour != soi->tour_) return;
+      soi->disque_en_retard();
+    });
+  }
+
   void ecriture_faite() {
-    minuteur_.cancel();
-    if (socket_.is_open()) ecrire(0);
+    if (!attente_disque_) return;  // already told to try again
+    attente_disque_ = false;
+    desarmer();
+    debut_ecriture_ = horloge::now();  // the answer's own budget starts now
+    ecrire(0);
+  }
+
+  // The change is in memory but not on disk: never a 200, which would
+  // promise what a crash could undo, nor a refusal the device would drop.
+  // A 503 keeps it queued on the device; sent again, it is known by its
+  // op_uuid and acknowledged once the disk has it.
+  void disque_en_retard() {
+    attente_disque_ = false;
+    try {
+      reponse_ = reponse_occupe();
+      preparer_sortie();
+    } catch (...) {
+      return;
+    }
+    debut_ecriture_ = horloge::now();
+    ecrire(0);
   }
 
   // The answer is up to three pieces: own bytes, the shared part, the end,
@@ -205,8 +258,8 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
     }
     armer(debut_ecriture_ + reglages_.delai_requete);  // the answer has its own budget
     socket_.async_write_some(restes, [soi = shared_from_this(), deja](const asio::error_code& ec, std::size_t n) {
-      soi->minuteur_.cancel();
-      if (ec) return;  // a failed write is not retried
+      soi->desarmer();
+      if (ec || soi->coupee()) return;  // a failed write is not retried
       soi->ecrire(deja + n);
     });
   }
@@ -217,7 +270,14 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   // its request (the usual case) is closed at once.
   void terminer() {
     asio::error_code ec;
-    if (tout_lu_ && socket_.available(ec) == 0 && !ec) {
+    const bool reste = !tout_lu_ || socket_.available(ec) != 0 || ec;
+    // Answered: the address's place goes back before the close, so a device
+    // that asks again the moment it has read the answer is not refused. An
+    // address already draining as many as it may have served is closed at
+    // once: draining is a courtesy, not a way to hold sockets.
+    const bool vider_encore = partage_.compte->repondue(adresse_, reste, reglages_.connexions_par_adresse);
+    place_ = vider_encore ? CompteConnexions::Place::en_vidage : CompteConnexions::Place::aucune;
+    if (!vider_encore) {
       socket_.close(ec);
       return;
     }
@@ -231,8 +291,8 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   void vider() {
     armer(debut_ecriture_ + reglages_.delai_requete);
     socket_.async_read_some(asio::buffer(bloc_), [soi = shared_from_this()](const asio::error_code& ec, std::size_t) {
-      soi->minuteur_.cancel();
-      if (!ec) soi->vider();
+      soi->desarmer();
+      if (!ec && !soi->coupee()) soi->vider();
     });
   }
 
@@ -249,20 +309,51 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   ReponseHttp reponse_;
   std::string sortie_;
   bool tout_lu_ = true;  // nothing beyond the request was received
+  bool attente_disque_ = false;
+  std::uint64_t tour_ = 0;  // of the timer's waits; see armer
+  CompteConnexions::Place place_ = CompteConnexions::Place::a_servir;
 };
 
 }  // namespace
+
+bool CompteConnexions::entrer(const std::string& adresse, std::size_t par_adresse_max) {
+  std::lock_guard garde(verrou);
+  auto& a = par_adresse[adresse];
+  if (a.a_servir >= std::max<std::size_t>(1, par_adresse_max)) return false;
+  a.a_servir += 1;
+  actives += 1;
+  return true;
+}
+
+bool CompteConnexions::repondue(std::string_view adresse, bool vidage, std::size_t par_adresse_max) {
+  std::lock_guard garde(verrou);
+  const auto it = par_adresse.find(adresse);
+  if (it == par_adresse.end()) return false;
+  auto& a = it->second;
+  a.a_servir -= 1;
+  vidage = vidage && a.en_vidage < std::max<std::size_t>(1, par_adresse_max);
+  if (vidage) a.en_vidage += 1;
+  if (a.a_servir == 0 && a.en_vidage == 0) par_adresse.erase(it);
+  return vidage;
+}
+
+void CompteConnexions::sortir(std::string_view adresse, Place place) {
+  std::lock_guard garde(verrou);
+  actives -= 1;
+  const auto it = par_adresse.find(adresse);
+  if (it == par_adresse.end() || place == Place::aucune) return;
+  auto& a = it->second;
+  (place == Place::a_servir ? a.a_servir : a.en_vidage) -= 1;
+  if (a.a_servir == 0 && a.en_vidage == 0) par_adresse.erase(it);
+}
 
 void servir_connexion(asio::ip::tcp::socket socket, std::string adresse, ServeurPartage partage) {
   std::shared_ptr<Connexion> connexion;
   try {
     connexion = std::make_shared<Connexion>(std::move(socket), adresse, partage);
   } catch (...) {
-    // Not built, so its destructor will not give the slot back: done here.
-    std::lock_guard garde(partage.compte->verrou);
-    partage.compte->actives -= 1;
-    const auto it = partage.compte->par_adresse.find(adresse);
-    if (it != partage.compte->par_adresse.end() && --it->second == 0) partage.compte->par_adresse.erase(it);
+    // Not built, so its destructor will not give the place back: done here.
+    partage.compte->sortir(adresse, CompteConnexions::Place::a_servir);
     return;
   }
   try {

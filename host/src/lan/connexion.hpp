@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <asio.hpp>
 
@@ -18,11 +19,32 @@
 
 namespace korvel {
 
-// Open connections, in all and per peer address.
+// Open connections, in all and per peer address. Per address, those still
+// to be answered and those answered but draining what the peer sent beyond
+// its request are counted apart: a connection gives its place back the
+// moment its answer is written, so a device asking again at once is not
+// refused by its own answered connections, and draining ones have a bound
+// of their own.
 struct CompteConnexions {
+  enum class Place { a_servir, en_vidage, aucune };
+  struct Adresse {
+    std::size_t a_servir = 0;
+    std::size_t en_vidage = 0;
+  };
+
+  // Counts a new connection, unless its address already has `par_adresse_max`
+  // to be served.
+  bool entrer(const std::string& adresse, std::size_t par_adresse_max);
+  // Its answer is written. It may drain the peer's extra bytes (true) while
+  // the address has fewer than `par_adresse_max` doing so; otherwise it
+  // closes at once.
+  bool repondue(std::string_view adresse, bool vidage, std::size_t par_adresse_max);
+  // The connection is gone, holding `place`.
+  void sortir(std::string_view adresse, Place place);
+
   std::mutex verrou;
-  std::size_t actives = 0;
-  std::map<std::string, std::size_t, std::less<>> par_adresse;
+  std::size_t actives = 0;  // open sockets, answered or not
+  std::map<std::string, Adresse, std::less<>> par_adresse;
 };
 
 // What a connection keeps alive for as long as it runs, so that stopping

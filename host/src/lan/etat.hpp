@@ -54,6 +54,9 @@ struct ReglagesServeur {
   std::chrono::milliseconds delai_requete{30000};
   // The request head, so idle peers give their place back quickly.
   std::chrono::milliseconds delai_entete{10000};
+  // How long an answer waits for its change to reach the disk before it says
+  // "try again" (503): within the devices' own 30 s deadline.
+  std::chrono::milliseconds delai_disque{15000};
   // Open connections at once; at the bound new peers wait in the backlog.
   std::size_t connexions_max = 1024;
   // Open connections of one address: more are closed at once.

@@ -17,6 +17,7 @@ std::string_view raison(int statut) {
     case 409: return "Conflict";
     case 413: return "Payload Too Large";
     case 429: return "Too Many Requests";
+    case 503: return "Service Unavailable";
     default: return "Internal Server Error";
   }
 }
@@ -64,6 +65,8 @@ ReponseHttp reponse_json(int statut, const boost::json::value& corps) {
 ReponseHttp reponse_erreur(int statut, std::string_view message) {
   return reponse_json(statut, boost::json::object{{"ok", false}, {"erreur", message}});
 }
+
+ReponseHttp reponse_occupe() { return reponse_erreur(503, message_occupe); }
 
 ReponseHttp reponse_texte(int statut, std::string corps) { return {statut, std::string(type_texte), std::move(corps), {}, {}}; }
 

@@ -42,6 +42,10 @@ std::string ecrire_reponse(const ReponseHttp& reponse, bool sans_corps = false);
 ReponseHttp reponse_json(int statut, const boost::json::value& corps);
 // {"ok": false, "erreur": message}
 ReponseHttp reponse_erreur(int statut, std::string_view message);
+// 503: the device keeps its change queued and sends it again a little later.
+inline constexpr std::string_view message_occupe =
+    "Le poste principal est occupé à enregistrer les changements : réessayez dans un instant.";
+ReponseHttp reponse_occupe();
 ReponseHttp reponse_texte(int statut, std::string corps);
 
 }  // namespace korvel

@@ -90,17 +90,8 @@ class Ecoute : public std::enable_shared_from_this<Ecoute> {
   void admettre(tcp::socket socket) {
     plateforme::garder_pour_soi(socket.native_handle());
     std::string adresse = pair_.address().to_string();
-    {
-      // One address cannot take every place.
-      std::lock_guard garde(partage_.compte->verrou);
-      auto& n = partage_.compte->par_adresse[adresse];
-      if (n >= std::max<std::size_t>(1, partage_.reglages->connexions_par_adresse)) {
-        if (n == 0) partage_.compte->par_adresse.erase(adresse);
-        return;  // closed with the socket
-      }
-      n += 1;
-      partage_.compte->actives += 1;
-    }
+    // One address cannot take every place; past its bound, closed with the socket.
+    if (!partage_.compte->entrer(adresse, partage_.reglages->connexions_par_adresse)) return;
     servir_connexion(std::move(socket), std::move(adresse), partage_);
   }
 
