@@ -12,21 +12,18 @@ import { chromium, type Browser, type BrowserContext, type Page } from 'playwrig
 import type { SessionApp } from './outils/webdriver';
 import { garderArtefact } from './outils/artefacts';
 import { DRAPEAUX_CHROMIUM, OPTIONS_CHROMIUM } from './outils/chromium';
-import { demarrerPiloteMaison, entrerEnProprietaireFenetre, FENETRE_DISPONIBLE, type PiloteMaison } from './outils/fenetre';
+import {
+  demarrerPiloteMaison,
+  entrerEnProprietaireFenetre,
+  FENETRE_DISPONIBLE,
+  scriptCliquer,
+  type PiloteMaison,
+} from './outils/fenetre';
 import { NOM_BASE } from './outils/proprietaire';
 
 const ATTENTE = { timeout: 30_000 };
 // Four PBKDF2 derivations without Web Crypto on a loaded machine.
 const ATTENTE_CONNEXION = { timeout: 180_000 };
-
-/** Runs in the principal's page: clicks the first enabled element whose label or text matches. */
-const scriptCliquer = (selecteur: string, motif: RegExp) => `
-  const motif = new RegExp(${JSON.stringify(motif.source)});
-  const el = [...document.querySelectorAll(${JSON.stringify(selecteur)})].find((e) =>
-    motif.test((e.getAttribute('aria-label') || e.textContent || '').replace(/\\s+/g, ' ').trim()) && !e.disabled);
-  if (!el) return false;
-  el.click();
-  return true;`;
 
 /** Runs in the principal's page: sets a field found by its label, as React hears typing. */
 const SCRIPT_SAISIR = `

@@ -146,7 +146,7 @@ describe('sauvegarde chiffrée et paquets de synchronisation (Chromium)', () => 
     await page.getByText('Nadia Loemba').first().waitFor(ATTENTE);
   });
 
-  it('imports a package with three conflicts and settles them from the keyboard: local, distant, postponed', async () => {
+  it('imports a package with three conflicts and settles them from the keyboard: mine, theirs, postponed and kept', async () => {
     const page = await ouvrir([cliente('k1', 'Locale Un'), cliente('k2', 'Locale Deux'), cliente('k3', 'Locale Trois')]);
     const paquet = {
       version_format: 1,
@@ -160,20 +160,30 @@ describe('sauvegarde chiffrée et paquets de synchronisation (Chromium)', () => 
     await choisirFichier(page, 'Importer paquet sync (.json)', 'sync-vst-1.json', Buffer.from(JSON.stringify(paquet)));
 
     const dialogue = page.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
+    const actif = () =>
+      page.evaluate(() => document.activeElement?.closest('label')?.textContent ?? document.activeElement?.textContent?.trim());
     await dialogue.getByRole('heading', { name: 'Conflit de synchronisation (3 restants)' }).waitFor(ATTENTE);
-    await dialogue.getByText('Locale Un').waitFor(ATTENTE);
-    // The main choice has the focus: Enter keeps the local version.
+    await dialogue.getByText('Version dans le paquet du 01/02/2026').first().waitFor(ATTENTE);
+    // The keyboard starts on the field's first choice, mine: Space takes it, Tab twice reaches the main button.
+    expect(await actif()).toContain('Locale Un');
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    expect(await actif()).toBe('Enregistrer le résultat');
     await page.keyboard.press('Enter');
     await dialogue.getByRole('heading', { name: 'Conflit de synchronisation (2 restants)' }).waitFor(ATTENTE);
-    await dialogue.getByText('Distante Deux').waitFor(ATTENTE);
-    // The other choice sits just before it.
-    await page.keyboard.press('Shift+Tab');
-    expect(await page.evaluate(() => document.activeElement?.textContent?.trim())).toBe('Prendre la version distante');
+    // The arrow moves to the package's value and takes it.
+    await expect.poll(actif, ATTENTE).toContain('Locale Deux');
+    await page.keyboard.press('ArrowDown');
+    expect(await actif()).toContain('Distante Deux');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
     await page.keyboard.press('Enter');
     await dialogue.getByRole('heading', { name: 'Conflit de synchronisation (1 restant)' }).waitFor(ATTENTE);
-    // Escape postpones: the list empties, nothing is written.
+    // Escape postpones: the dialog closes, the last conflict waits under the frame's badge.
     await page.keyboard.press('Escape');
     await dialogue.waitFor({ state: 'detached', ...ATTENTE });
+    await page.getByRole('button', { name: '1 conflit à arbitrer' }).waitFor(ATTENTE);
 
     const parId = Object.fromEntries((await lire(page)).map((f) => [f.id, f]));
     expect(parId.k1).toMatchObject({ nom_cliente: 'Locale Un', version_enregistrement: 2 });
@@ -182,7 +192,7 @@ describe('sauvegarde chiffrée et paquets de synchronisation (Chromium)', () => 
     expect(await noms(page)).toEqual(['Distante Deux', 'Locale Trois', 'Locale Un']);
     await page
       .getByRole('main')
-      .getByText(/^Conflit résolu/)
+      .getByText(/^Conflit réglé/)
       .waitFor(ATTENTE);
   });
 });

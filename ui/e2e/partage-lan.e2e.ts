@@ -151,11 +151,7 @@ describe('LAN sharing card on the principal', () => {
     await page.getByText('Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.').waitFor(ATTENTE);
     expect(await page.getByText('Serveur Wi-Fi arrêté').isVisible()).toBe(true);
     const fin = await appels(page);
-    // The last pull came before the stop.
-    expect(fin.slice(fin.lastIndexOf('arreter_serveur_wifi') - 2)).toEqual([
-      'tirer_mutations_wifi',
-      'maj_snapshot_wifi',
-      'arreter_serveur_wifi',
-    ]);
+    // The last pull came before the stop (the server holds the snapshot already: it is not sent again).
+    expect(fin.slice(fin.lastIndexOf('arreter_serveur_wifi') - 1)).toEqual(['tirer_mutations_wifi', 'arreter_serveur_wifi']);
   });
 });

@@ -11,7 +11,13 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { SessionApp } from './outils/webdriver';
-import { demarrerPiloteMaison, entrerEnProprietaireFenetre, FENETRE_DISPONIBLE, type PiloteMaison } from './outils/fenetre';
+import {
+  demarrerPiloteMaison,
+  entrerEnProprietaireFenetre,
+  FENETRE_DISPONIBLE,
+  scriptCliquer,
+  type PiloteMaison,
+} from './outils/fenetre';
 import { NOM_BASE } from './outils/proprietaire';
 
 const SAUVEGARDES = Number(process.env.KORVEL_PANNE_SAUVEGARDES ?? 200);
@@ -28,20 +34,11 @@ const COLLABORATRICE = {
   pin_hash_hex: PIN,
 };
 
-/** Runs in the page: clicks the first enabled element whose label or text matches. */
-const cliquer = (selecteur: string, motif: RegExp) => `
-  const motif = new RegExp(${JSON.stringify(motif.source)});
-  const el = [...document.querySelectorAll(${JSON.stringify(selecteur)})].find((e) =>
-    motif.test((e.getAttribute('aria-label') || e.textContent || '').replace(/\\s+/g, ' ').trim()) && !e.disabled);
-  if (!el) return false;
-  el.click();
-  return true;`;
-
 /** Owner let in, sharing switched on; the server's port. */
 async function partager(app: SessionApp): Promise<number> {
   await entrerEnProprietaireFenetre(app, { comptes: [COLLABORATRICE] });
-  await app.attendre<boolean>(cliquer('nav[aria-label="Navigation principale"] button', /^Équipe/), (v) => v);
-  await app.attendre<boolean>(cliquer('button', /^Activer le partage Wi-Fi local/), (v) => v);
+  await app.attendre<boolean>(scriptCliquer('nav[aria-label="Navigation principale"] button', /^Équipe/), (v) => v);
+  await app.attendre<boolean>(scriptCliquer('button', /^Activer le partage Wi-Fi local/), (v) => v);
   const actif = await app.attendre<string>(
     `return document.querySelector('[data-testid="etat-partage-lan"]')?.textContent ?? ''`,
     (v) => v.startsWith('Actif · '),

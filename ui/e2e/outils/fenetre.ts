@@ -58,3 +58,12 @@ export async function entrerEnProprietaireFenetre(app: SessionApp, fiches: Recor
   await app.executer('location.reload()');
   await app.attendre<boolean>(`return !!document.querySelector('nav[aria-label="Navigation principale"]')`, (v) => v);
 }
+
+/** Runs in the window's page: clicks the first enabled element whose label or text matches. */
+export const scriptCliquer = (selecteur: string, motif: RegExp): string => `
+  const motif = new RegExp(${JSON.stringify(motif.source)});
+  const el = [...document.querySelectorAll(${JSON.stringify(selecteur)})].find((e) =>
+    motif.test((e.getAttribute('aria-label') || e.textContent || '').replace(/\\s+/g, ' ').trim()) && !e.disabled);
+  if (!el) return false;
+  el.click();
+  return true;`;
