@@ -24,7 +24,7 @@ describe('LigneMessage', () => {
       expect(autre.textContent).toBe('');
       expect(container.firstElementChild!.classList.contains('ligne-message-vide')).toBe(false);
     }
-    fireEvent.click(screen.getByRole('button', { name: 'Fermer' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Fermer le message' }));
     expect(onFermer).toHaveBeenCalledTimes(1);
 
     rerender(<LigneMessage message="" erreur onFermer={onFermer} />);

@@ -1,4 +1,4 @@
-// A screen's message line: the last result, with a "Fermer" button.
+// A screen's message line: the last result, with a "Fermer" button (named "Fermer le message").
 // Both live regions stay mounted, empty between messages: a region that
 // appears already holding its text is not announced by every screen reader.
 // A new message is scrolled into view: the user may be far down the screen.
@@ -20,7 +20,7 @@ export function LigneMessage({
   const ligne = message ? (
     <div className={erreur ? 'ligne-message ligne-message-erreur' : 'ligne-message'}>
       <span>{message}</span>
-      <button type="button" className="bouton bouton-discret" onClick={onFermer}>
+      <button type="button" className="bouton bouton-discret" aria-label="Fermer le message" onClick={onFermer}>
         Fermer
       </button>
     </div>

@@ -52,10 +52,16 @@ export function BandeauSecondaire({
       <span className="bandeau-wifi-etat" role="status">
         <Icone nom={enLigne ? 'partage' : 'alerte'} taille={18} />
         <strong>{enLigne ? 'Connecté au Wi-Fi équipe' : 'Hors ligne (brouillons locaux actifs)'}</strong>
+        {' · '}
         <span className="bandeau-wifi-compte">
           {nom} ({libelleRole(compte?.role)})
         </span>
-        {enAttente > 0 && <span className="bandeau-wifi-attente">{enAttente} opération(s) en attente</span>}
+        {enAttente > 0 && (
+          <>
+            {' · '}
+            <span className="bandeau-wifi-attente">{enAttente} opération(s) en attente</span>
+          </>
+        )}
       </span>
       <span className="bandeau-actions">
         <button type="button" className="bouton" onClick={() => void synchroniser()} disabled={occupe} aria-busy={occupe}>
