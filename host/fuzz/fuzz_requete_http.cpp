@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     return k;
   });
   if (!requete) return 0;
-  if (requete->corps.size() > requete->longueur || requete->longueur > corps_max) __builtin_trap();
+  if (requete->corps.size() > requete->longueur || requete->longueur > corps_max + 1) __builtin_trap();
 
   static const WifiState depart = etat_de_depart();
   WifiState etat = depart;

@@ -29,7 +29,7 @@ TEST(LanRequeteHttp, LongueurAnnoncee) {
     std::uint64_t attendu;
   } cas[] = {
       {"12", 12}, {"+7", 7}, {"0", 0}, {"12abc", 0}, {"", 0}, {"+", 0}, {"-1", 0}, {"1 2", 0}, {"0x10", 0},
-      {"4194304", 4194304}, {"4194305", 4194304}, {"18446744073709551615", 4194304},
+      {"4194304", 4194304}, {"4194305", 4194305}, {"4194306", 4194305}, {"18446744073709551615", 4194305},
       {"18446744073709551616", 0}, {"99999999999999999999999", 0},
   };
   for (const auto& c : cas) EXPECT_EQ(longueur_annoncee(c.valeur), c.attendu) << c.valeur;
@@ -101,12 +101,13 @@ TEST(LanRequeteHttp, CorpsSelonLongueur) {
     EXPECT_EQ(r->corps, c.corps) << c.nom;
   }
 
-  // Announced beyond 4 MiB: read up to 4 MiB, not one byte more.
+  // Announced beyond 4 MiB: too large, and not one byte of it read.
   std::string gros = "POST / HTTP/1.1\r\nContent-Length: 9000000\r\n\r\n";
   gros += std::string(corps_max + 1000, 'x');
   const auto r = lire_requete(source(gros));
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->corps.size(), corps_max);
+  EXPECT_TRUE(r->corps_trop_grand);
+  EXPECT_TRUE(r->corps.empty());
 }
 
 TEST(LanRequeteHttp, EnteteTropLongOuInacheve) {

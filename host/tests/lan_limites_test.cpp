@@ -1,6 +1,7 @@
 // What one device may cost the server: body sizes, JSON depth, PIN guesses.
 #include "lan_banc.hpp"
 
+#include "lan/api_donnees.hpp"
 #include "lan/requete_http.hpp"
 #include "lan/sessions.hpp"
 #include "lan/tentatives.hpp"
@@ -43,6 +44,41 @@ TEST_F(LanLimites, CorpsBornesParRoute) {
   const auto jeton = connecter("gina");
   boost::json::object record{{"id", "gros"}, {"observations", std::string(200'000, 'o')}};
   EXPECT_EQ(post("/api/wifi/mutate", {{"op_uuid", "g"}, {"type", "upsert"}, {"table", "commandes_couture"}, {"record", record}}, jeton).statut, 200);
+}
+
+TEST_F(LanLimites, FicheTropVolumineuseRefuseeSansRienChanger) {
+  const auto jeton = connecter("gina");
+  // A record whose JSON is exactly `taille` bytes, in a table the snapshot lacks.
+  const auto changement = [](const std::string& op, std::size_t taille) {
+    boost::json::object record{{"id", op}, {"notes", ""}};
+    record["notes"] = std::string(taille - boost::json::serialize(record).size(), 'n');
+    return boost::json::object{{"op_uuid", op}, {"type", "upsert"}, {"table", "stock_mercerie"}, {"record", record}};
+  };
+  const auto revision = sous_verrou([](WifiState& e) { return e.revision; });
+  const struct {
+    std::size_t taille;
+    int statut;
+    const char* erreur;
+  } cas[] = {
+      {300 * 1024, 413, "Fiche trop volumineuse (plus de 256 Kio) : réduisez les notes ou les pièces jointes."},
+      {octets_fiche_max + 1, 413, "Fiche trop volumineuse (plus de 256 Kio) : réduisez les notes ou les pièces jointes."},
+      // Past the body's own bound: refused from the head, unread.
+      {corps_max, 413, "Requête trop volumineuse."},
+  };
+  for (const auto& c : cas) {
+    const auto r = post("/api/wifi/mutate", changement("gros", c.taille), jeton);
+    EXPECT_EQ(r.statut, c.statut) << c.taille;
+    EXPECT_EQ(r.erreur(), c.erreur) << c.taille;
+    EXPECT_NE(r.entetes.find("HTTP/1.1 413 Payload Too Large\r\n"), std::string::npos);
+  }
+  sous_verrou([&](WifiState& e) {
+    EXPECT_EQ(e.revision, revision);
+    EXPECT_FALSE(op_uuid_applique(e, "gros"));
+    EXPECT_TRUE(e.mutations.empty());
+    EXPECT_FALSE(e.tables.contains("stock_mercerie"));
+  });
+  // At the bound exactly, taken.
+  EXPECT_EQ(post("/api/wifi/mutate", changement("juste", octets_fiche_max), jeton).statut, 200);
 }
 
 TEST_F(LanLimites, ImbricationTropProfondeRefusee) {

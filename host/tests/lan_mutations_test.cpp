@@ -1,7 +1,11 @@
 #include "lan_banc.hpp"
 
+#include <fstream>
+#include <set>
 #include <thread>
 
+#include "lan/json_outils.hpp"
+#include "lan/reponse_http.hpp"
 #include "lan/routes.hpp"
 #include "lan/sessions.hpp"
 
@@ -37,6 +41,22 @@ class LanMutations : public ServeurLan {
       std::size_t n = 0;
       for (const auto& t : e.tombstones) n += t.at("id").as_string() == id;
       return n;
+    });
+  }
+  // A change whose record's notes weigh `octets`.
+  boost::json::object lourd(const std::string& op, std::size_t octets) {
+    return upsert(op, "id-" + op, {{"record", {{"id", "id-" + op}, {"notes", std::string(octets, 'n')}}}});
+  }
+  void borner_file(std::size_t octets) {
+    std::lock_guard garde(*rt_.verrou);
+    rt_.reglages->octets_mutations_max = octets;
+  }
+  // The queue's size as counted along the way is what it weighs.
+  void verifier_compte_file() {
+    sous_verrou([](WifiState& e) {
+      std::size_t octets = 0;
+      for (const auto& m : e.mutations) octets += taille_json(m);
+      EXPECT_EQ(e.octets_mutations, octets);
     });
   }
   std::string gina_;
@@ -271,6 +291,106 @@ TEST_F(LanMutations, TrenteDeuxClientsMemeVersion) {
   EXPECT_EQ(std::count(statuts.begin(), statuts.end(), 200), 32);
   EXPECT_EQ(commande("tirer_mutations_wifi").as_object().at("mutations").as_array().size(), 32u);
   for (int i = 0; i < 32; ++i) EXPECT_FALSE(enregistrement("neuf-" + std::to_string(i)).is_null()) << i;
+}
+
+TEST_F(LanMutations, FileBorneeEnOctets) {
+  borner_file(64 * 1024);
+  int acceptees = 0;
+  banc::Reponse r;
+  while ((r = muter(lourd("p" + std::to_string(acceptees), 10'000))).statut == 200) ++acceptees;
+  EXPECT_EQ(acceptees, 6);
+  EXPECT_EQ(r.statut, 503);
+  EXPECT_EQ(r.erreur(), message_occupe);
+  EXPECT_NE(r.entetes.find("HTTP/1.1 503 Service Unavailable\r\n"), std::string::npos);
+  verifier_compte_file();
+
+  // At its bound exactly, even the smallest change waits, and is refused
+  // whole, deletions too: nothing applied, nothing promised.
+  const auto pleine = sous_verrou([](WifiState& e) { return e.octets_mutations; });
+  borner_file(pleine);
+  const auto refus = upsert("de-trop", "cmd-1", {{"base_version", 3}});
+  const auto suppression = boost::json::object{{"op_uuid", "sup"}, {"type", "delete"}, {"table", "commandes_couture"}, {"id", "cmd-2"}};
+  const auto avant = sous_verrou([](WifiState& e) { return std::pair(e.revision, e.mutations.size()); });
+  EXPECT_EQ(muter(refus).statut, 503);
+  EXPECT_EQ(muter(suppression).statut, 503);
+  sous_verrou([&](WifiState& e) {
+    EXPECT_EQ(std::pair(e.revision, e.mutations.size()), avant);
+    EXPECT_FALSE(op_uuid_applique(e, "de-trop"));
+    EXPECT_FALSE(op_uuid_applique(e, "sup"));
+  });
+  EXPECT_EQ(enregistrement("cmd-1").at("version_enregistrement"), 3);
+  EXPECT_FALSE(enregistrement("cmd-2").is_null());
+  // A change already taken is still acknowledged when sent again.
+  EXPECT_EQ(muter(lourd("p0", 10'000)).json().at("idempotent"), true);
+
+  // The count comes back with the file after a restart.
+  relancer();
+  borner_file(pleine);
+  verifier_compte_file();
+  EXPECT_EQ(muter(refus).statut, 503);
+
+  // An acknowledged pull makes room; the device's retry goes through.
+  const auto tirees = commande("tirer_mutations_wifi").at("mutations").as_array();
+  ASSERT_EQ(tirees.size(), 6u);
+  commande("acquitter_mutations_wifi", {{"opUuids", {"p0", "p1"}}});
+  verifier_compte_file();
+  EXPECT_EQ(muter(refus).statut, 200);
+  EXPECT_EQ(muter(suppression).statut, 200);
+  verifier_compte_file();
+}
+
+TEST_F(LanMutations, GrosChangementsEnParallele) {
+  // A disk slower than every read time-out, and a queue that fills halfway.
+  arreter_serveur(rt_);
+  rt_.reglages->delai_lecture = std::chrono::milliseconds(100);
+  rt_.reglages->avant_ecriture_etat = [](std::string_view) { std::this_thread::sleep_for(std::chrono::milliseconds(250)); };
+  rt_.reglages->octets_mutations_max = 1 << 20;
+  const auto statut = demarrer_serveur(rt_, port_, boost::json::serialize(banc::snapshot_type()));
+  ASSERT_TRUE(statut.ok()) << statut.erreur();
+  port_ = static_cast<std::uint16_t>(statut.valeur().at("port").to_number<int>());
+  gina_ = connecter("gina");
+
+  const struct {
+    std::size_t octets;
+    std::set<int> statuts;
+  } tailles[] = {
+      {1'000, {200, 503}}, {64'000, {200, 503}}, {200'000, {200, 503}}, {300'000, {413}},
+  };
+  constexpr int envois = 6;
+  std::vector<int> statuts(std::size(tailles) * envois);
+  std::vector<std::thread> fils;
+  for (std::size_t t = 0; t < std::size(tailles); ++t)
+    fils.emplace_back([&, t] {
+      for (int i = 0; i < envois; ++i)
+        statuts[t * envois + i] = muter(lourd("t" + std::to_string(t) + "-" + std::to_string(i), tailles[t].octets)).statut;
+    });
+  for (auto& f : fils) f.join();
+
+  std::set<std::string> sur_disque;
+  {
+    std::ifstream f(dossier_ / "wifi_state.json", std::ios::binary);
+    const auto fichier = boost::json::parse(std::string(std::istreambuf_iterator<char>(f), {}));
+    for (const auto& m : fichier.at("mutations").as_array()) sur_disque.emplace(m.at("op_uuid").as_string());
+  }
+  std::set<std::string> tirees;
+  const auto tirage = commande("tirer_mutations_wifi");
+  for (const auto& m : tirage.at("mutations").as_array()) tirees.emplace(m.at("op_uuid").as_string());
+  int acceptees = 0, occupees = 0;
+  for (std::size_t t = 0; t < std::size(tailles); ++t)
+    for (int i = 0; i < envois; ++i) {
+      const auto op = "t" + std::to_string(t) + "-" + std::to_string(i);
+      const int statut = statuts[t * envois + i];
+      // Every connection answered, and a 200 only for a change kept and saved.
+      EXPECT_TRUE(tailles[t].statuts.contains(statut)) << op << " : " << statut;
+      EXPECT_EQ(statut == 200, tirees.contains(op)) << op;
+      EXPECT_EQ(statut == 200, sur_disque.contains(op)) << op;
+      acceptees += statut == 200;
+      occupees += statut == 503;
+    }
+  EXPECT_GT(acceptees, 0);
+  EXPECT_GT(occupees, 0);
+  verifier_compte_file();
+  EXPECT_LE(sous_verrou([](WifiState& e) { return e.octets_mutations; }), std::size_t{1} << 20);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/utilitaires.hpp"
 #include "lan/api_comptes.hpp"
+#include "lan/file_mutations.hpp"
 #include "lan/json_outils.hpp"
 #include "lan/parametres_url.hpp"
 #include "lan/sessions.hpp"
@@ -34,15 +35,27 @@ bool retirer_tombstones(WifiState& etat, std::string_view table, std::string_vie
   return t.size() != avant;
 }
 
+// The change and its size, measured once, before anything is changed: one
+// that does not fit in the queue is refused whole.
+struct Mutation {
+  boost::json::object corps;
+  std::size_t octets = 0;
+};
+
+Mutation mesurer(boost::json::object corps) {
+  const auto octets = taille_json(corps);
+  return {std::move(corps), octets};
+}
+
 // Accepted change: remembered for idempotence, queued for the principal,
 // noted for the other devices' deltas, saved.
-ReponseHttp accepter(ContexteApi& c, std::string op_uuid, boost::json::object mutation, boost::json::object reponse,
+ReponseHttp accepter(ContexteApi& c, std::string op_uuid, Mutation mutation, boost::json::object reponse,
                      std::string_view table, std::string_view id, bool tombstones) {
   noter_op_uuid(c.etat, std::move(op_uuid));
   c.etat.revision += 1;
   c.etat.historique.noter(c.etat.revision, table, id);
   if (tombstones) c.etat.historique.noter_tombstones(c.etat.revision);
-  c.etat.mutations.emplace_back(std::move(mutation));
+  mettre_en_file(c.etat, std::move(mutation.corps), mutation.octets);
   demander_ecriture(c);
   reponse["revision"] = c.etat.revision;
   return reponse_json(200, reponse);
@@ -52,6 +65,9 @@ ReponseHttp supprimer(ContexteApi& c, std::string_view table, std::string_view o
                       const std::string& horodatage) {
   const auto id = texte_de(c.corps, "id");
   if (id.empty()) return reponse_erreur(400, "Identifiant à supprimer manquant.");
+  auto mutation =
+      mesurer({{"op_uuid", op_uuid}, {"type", "delete"}, {"table", table}, {"id", id}, {"utilisateur", auteur}});
+  if (!place_dans_file(c.etat, mutation.octets, c.reglages.octets_mutations_max)) return reponse_occupe();
   if (auto* liste = c.etat.tables.if_contains(table); liste && liste->is_array()) {
     auto& l = liste->get_array();
     l.erase(std::remove_if(
@@ -62,29 +78,29 @@ ReponseHttp supprimer(ContexteApi& c, std::string_view table, std::string_view o
   retirer_tombstones(c.etat, table, id);
   c.etat.tombstones.emplace_back(
       boost::json::object{{"table", table}, {"id", id}, {"deleted_at", horodatage}, {"deleted_by", auteur}});
-  return accepter(c, std::string(op_uuid),
-                  {{"op_uuid", op_uuid}, {"type", "delete"}, {"table", table}, {"id", id}, {"utilisateur", auteur}},
-                  {{"ok", true}}, table, id, true);
+  return accepter(c, std::string(op_uuid), std::move(mutation), {{"ok", true}}, table, id, true);
 }
 
 ReponseHttp enregistrer(ContexteApi& c, std::string_view table, std::string_view op_uuid, std::string_view auteur,
                         const std::string& horodatage) {
   const auto* recu = c.corps.if_contains("record");
   if (!recu || !recu->is_object()) return reponse_erreur(400, "Enregistrement manquant.");
+  // Measured as sent, before it is copied: the count stops past the bound.
+  if (taille_json(*recu, octets_fiche_max) > octets_fiche_max)
+    return reponse_erreur(413, "Fiche trop volumineuse (plus de 256 Kio) : réduisez les notes ou les pièces jointes.");
   boost::json::object record = recu->get_object();
   const std::string id(texte_de(record, "id"));
   if (id.empty()) return reponse_erreur(400, "Identifiant d'enregistrement manquant.");
 
-  // The snapshot always carries lists; anything else under a module's name
-  // holds no records and gives way to one.
-  auto& valeur = c.etat.tables[table];
-  if (!valeur.is_array()) valeur = boost::json::array();
-  auto& liste = valeur.get_array();
-  const auto stocke = chercher_par_id(liste, id);
+  // Looked up without creating anything: the change may still not fit.
+  auto* valeur = c.etat.tables.if_contains(table);
+  auto* liste = (valeur && valeur->is_array()) ? &valeur->get_array() : nullptr;
+  const auto stocke = liste ? chercher_par_id(*liste, id) : boost::json::array::iterator();
+  const bool connu = liste && stocke != liste->end();
 
   std::uint64_t version = 1;
   std::string cree_le = horodatage;
-  if (stocke != liste.end()) {
+  if (connu) {
     const auto& actuel = stocke->get_object();
     const std::uint64_t version_stockee = entier_non_signe_de(actuel, "version_enregistrement").value_or(1);
     const auto base = entier_non_signe_de(c.corps, "base_version");
@@ -104,14 +120,19 @@ ReponseHttp enregistrer(ContexteApi& c, std::string_view table, std::string_view
   record["cree_le"] = cree_le;
   record["modifie_le"] = horodatage;
   record["est_formation"] = false;
-  if (stocke != liste.end())
-    *stocke = record;
-  else
-    liste.push_back(record);
-  const bool tombstones = retirer_tombstones(c.etat, table, id);
+  auto mutation = mesurer(
+      {{"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record}, {"utilisateur", auteur}});
+  if (!place_dans_file(c.etat, mutation.octets, c.reglages.octets_mutations_max)) return reponse_occupe();
 
-  boost::json::object mutation{
-      {"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record}, {"utilisateur", auteur}};
+  if (connu) {
+    *stocke = record;
+  } else {
+    // The snapshot always carries lists; anything else under a module's
+    // name holds no records and gives way to one.
+    if (!liste) liste = &(c.etat.tables[table] = boost::json::array()).get_array();
+    liste->push_back(record);
+  }
+  const bool tombstones = retirer_tombstones(c.etat, table, id);
   return accepter(c, std::string(op_uuid), std::move(mutation), {{"ok", true}, {"record", std::move(record)}}, table,
                   id, tombstones);
 }

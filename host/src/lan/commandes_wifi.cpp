@@ -8,6 +8,7 @@
 #include "app/reserve_blocs.hpp"
 #include "lan/ecriture_etat.hpp"
 #include "lan/etat.hpp"
+#include "lan/file_mutations.hpp"
 #include "lan/json_outils.hpp"
 #include "lan/serveur.hpp"
 #include "lan/sessions.hpp"
@@ -117,16 +118,11 @@ ResultatCommande acquitter_mutations(const boost::json::object& args, WifiRuntim
   std::size_t restantes = 0;
   {
     std::lock_guard garde(*runtime.verrou);
-    auto& m = runtime.etat->mutations;
-    const auto avant = m.size();
-    m.erase(std::remove_if(m.begin(), m.end(),
-                           [&](const boost::json::value& v) {
-                             return v.is_object() && acquittees.contains(texte_de(v.get_object(), "op_uuid"));
-                           }),
-            m.end());
-    restantes = m.size();
+    // Their room in the queue is free again for the devices.
+    const auto retirees = retirer_de_file(*runtime.etat, acquittees);
+    restantes = runtime.etat->mutations.size();
     // Out of the file too, so it never grows with changes already committed.
-    if (restantes != avant) numero = runtime.ecriture->demander();
+    if (retirees != 0) numero = runtime.ecriture->demander();
   }
   if (numero != 0) (void)runtime.ecriture->attendre(numero, attente_fichier);
   return en_texte(boost::json::object{{"ok", true}, {"restantes", restantes}});

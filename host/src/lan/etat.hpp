@@ -31,6 +31,7 @@ struct WifiState {
   boost::json::array tombstones;
   boost::json::array sessions;
   boost::json::array mutations;               // accepted from secondary devices, not yet acknowledged
+  std::size_t octets_mutations = 0;           // their serialised size, kept with them (lan/file_mutations)
   std::vector<std::string> applied_op_uuids;  // oldest first, at most op_uuids_max
   std::string ip = "127.0.0.1";
   boost::json::value structure = boost::json::object();
@@ -61,6 +62,11 @@ struct ReglagesServeur {
   std::size_t connexions_max = 1024;
   // Open connections of one address: more are closed at once.
   std::size_t connexions_par_adresse = 32;
+  // Serialised bytes of the changes the principal has not acknowledged yet.
+  // Past it devices are told to try again (503) and keep their change: the
+  // state file, rewritten whole at each change, stays a few seconds' write,
+  // and the principal's pull a few seconds' read.
+  std::size_t octets_mutations_max = std::size_t{16} << 20;
   std::string adresse_ecoute = "0.0.0.0";
   std::uint16_t port_par_defaut = 47820;
   std::vector<std::string> sondes = {"192.168.1.1", "192.168.0.1", "192.168.137.1", "192.168.43.1",

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "lan/file_mutations.hpp"
 #include "lan/json_outils.hpp"
 #include "lan/sessions.hpp"
 #include "lan/snapshot.hpp"
@@ -80,7 +81,12 @@ void restaurer_etat_wifi(WifiState& etat, const ReglagesServeur& reglages, std::
     bool rejouees = false;
     if (auto* m = contenu.if_contains("mutations"); fichier_precedent && m && m->is_array() && etat.mutations.empty()) {
       for (auto& mutation : m->get_array())
-        if (mutation.is_object()) etat.mutations.push_back(std::move(mutation));
+        if (mutation.is_object()) {
+          // An earlier version's file may hold more than the bound: the
+          // devices then wait until the principal has taken those.
+          const auto octets = taille_json(mutation);
+          mettre_en_file(etat, std::move(mutation.get_object()), octets);
+        }
       rejouer_mutations(etat.tables, etat.mutations);
       rejouees = !etat.mutations.empty();
     }

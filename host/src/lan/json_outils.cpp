@@ -1,5 +1,6 @@
 #include "lan/json_outils.hpp"
 
+#include <array>
 
 namespace korvel {
 
@@ -50,5 +51,14 @@ bool egal_temps_constant(std::string_view a, std::string_view b) {
 }
 
 std::string serialiser(const boost::json::value& valeur) { return boost::json::serialize(valeur); }
+
+std::size_t taille_json(const boost::json::value& valeur, std::size_t au_plus) {
+  boost::json::serializer s;
+  s.reset(&valeur);
+  std::array<char, 4096> tampon;
+  std::size_t n = 0;
+  while (!s.done() && n <= au_plus) n += s.read(tampon.data(), tampon.size()).size();
+  return n;
+}
 
 }  // namespace korvel

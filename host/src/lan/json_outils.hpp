@@ -1,6 +1,7 @@
 #pragma once
 // Readers for the loosely typed JSON the interfaces send: a missing or
 // mistyped member reads as empty, never as an error.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,5 +33,8 @@ std::string minuscules(std::string_view s);  // ASCII letters only
 bool egal_temps_constant(std::string_view a, std::string_view b);
 
 std::string serialiser(const boost::json::value& valeur);
+// The length of serialiser(valeur), counted without building the text; the
+// count stops once past `au_plus`, so measuring a huge value costs no more.
+std::size_t taille_json(const boost::json::value& valeur, std::size_t au_plus = SIZE_MAX);
 
 }  // namespace korvel

@@ -53,7 +53,7 @@ std::uint64_t longueur_annoncee(std::string_view valeur) {
     if (n > (std::numeric_limits<std::uint64_t>::max() - chiffre) / 10) return 0;
     n = n * 10 + chiffre;
   }
-  return std::min(n, corps_max);
+  return std::min(n, corps_max + 1);
 }
 
 bool etiquette_connue(std::string_view etiquettes, std::string_view etiquette) {

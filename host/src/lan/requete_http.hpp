@@ -22,7 +22,7 @@ struct RequeteHttp {
   std::string chemin;   // not decoded
   std::string requete;  // after the first '?'
   std::string jeton;    // from "Authorization: Bearer ..."
-  std::uint64_t longueur = 0;  // Content-Length, capped at corps_max
+  std::uint64_t longueur = 0;  // Content-Length, capped at corps_max + 1
   std::string corps;
   bool corps_trop_grand = false;  // announced past the route's bound: not read
   std::string adresse;  // the peer's IP address, set by the connection
@@ -48,7 +48,8 @@ std::optional<RequeteHttp> analyser_entete(std::string_view entete);
 bool etiquette_connue(std::string_view etiquettes, std::string_view etiquette);
 
 // Optional '+' then decimal digits only; anything else, or a value that does
-// not fit in 64 bits, is 0. The result is capped at corps_max.
+// not fit in 64 bits, is 0. The result is capped one past corps_max, so a
+// body announced past the largest bound is still known to be too large.
 std::uint64_t longueur_annoncee(std::string_view valeur);
 
 }  // namespace korvel
