@@ -142,7 +142,7 @@ export function AujourdhuiAtelier({ source, structure, ouvrirCommande, ouvrirMod
             <>
               <p className="jour-montant" data-testid="jour-total-recouvrement">{m(etat.recouvrement.total)}</p>
               {etat.recouvrement.debitrices.length === 0 ? (
-                <p className="jour-vide">{T.aucuneDette}</p>
+                <p className="jour-vide">{etat.recouvrement.commandes === 0 ? T.aucuneCommande : T.aucuneDette}</p>
               ) : (
                 <ol className="jour-debitrices">
                   {etat.recouvrement.debitrices.map((d) => (

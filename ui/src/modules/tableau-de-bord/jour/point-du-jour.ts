@@ -27,7 +27,7 @@ export function documentPointDuJour(point: PointDuJour, structure: Structure): D
 
   const r = point.recouvrement;
   lignes.push([t.recouvrement + exemples(r.exemples), t.totalRecouvrement, '', m(r.total)]);
-  if (r.debitrices.length === 0) lignes.push([t.recouvrement, t.aucuneDette, '', '']);
+  if (r.debitrices.length === 0) lignes.push([t.recouvrement, r.commandes === 0 ? t.aucuneCommande : t.aucuneDette, '', '']);
   r.debitrices.forEach((d, i) =>
     lignes.push([t.recouvrement, `${i + 1}. ${d.cliente}`, `${d.commandes} commande${d.commandes > 1 ? 's' : ''}`, m(d.montant)]),
   );

@@ -74,7 +74,12 @@ describe('reste à recouvrer', () => {
 
   it('compte les exemples tant que l’atelier n’a qu’eux', () => {
     const r = resteARecouvrer([commande('1', '', { est_exemple: true, reste_a_payer: 10000 }), commande('2', '', { est_formation: true })]);
-    expect(r).toMatchObject({ total: 10000, exemples: true });
+    expect(r).toMatchObject({ total: 10000, exemples: true, commandes: 1 });
+  });
+
+  it('sait dire qu’il n’y a encore aucune commande, plutôt que « toutes soldées »', () => {
+    expect(resteARecouvrer([commande('1', '', { est_formation: true, reste_a_payer: 5000 })])).toMatchObject({ commandes: 0, debitrices: [] });
+    expect(resteARecouvrer([commande('1', '', { reste_a_payer: 0 })])).toMatchObject({ commandes: 1, debitrices: [] });
   });
 });
 

@@ -127,6 +127,8 @@ export interface Recouvrement {
   total: number;
   debitrices: Debitrice[];
   exemples: boolean;
+  /** Orders looked at (samples when they are what counts): none means nothing to be settled yet. */
+  commandes: number;
 }
 
 /** The `n` largest, without sorting the whole list. */
@@ -170,7 +172,12 @@ export function accumulateurRecouvrement(nombreDebitrices = NOMBRE_DEBITRICES): 
     resultat() {
       const exemples = groupes[0].fiches === 0 && groupes[1].fiches > 0;
       const g = groupes[exemples ? 1 : 0];
-      return { total: g.total, debitrices: plusGrandes(g.parCliente.values(), nombreDebitrices), exemples };
+      return {
+        total: g.total,
+        debitrices: plusGrandes(g.parCliente.values(), nombreDebitrices),
+        exemples,
+        commandes: g.fiches,
+      };
     },
   };
 }

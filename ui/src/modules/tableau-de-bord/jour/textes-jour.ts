@@ -8,6 +8,7 @@ export const TEXTES_JOUR = {
   recouvrement: 'Reste à recouvrer',
   totalRecouvrement: 'Total des commandes non soldées',
   aucuneDette: 'Aucune somme due\u00a0: toutes les commandes sont soldées.',
+  aucuneCommande: 'Aucune commande enregistrée pour le moment.',
   caisse: 'Caisse atelier',
   caisseJour: 'Aujourd’hui',
   caisseMois: 'Ce mois-ci',
