@@ -96,6 +96,11 @@ async function saisirPhrase(page: Page, phrase: string): Promise<void> {
   await champ.waitFor(ATTENTE);
   await champ.focus();
   await page.keyboard.type(phrase);
+  // An export asks for it twice, in the next field.
+  if ((await page.getByRole('dialog').getByLabel('Confirmer la phrase secrète *').count()) > 0) {
+    await page.keyboard.press('Tab');
+    await page.keyboard.type(phrase);
+  }
   await page.keyboard.press('Enter');
 }
 

@@ -4,14 +4,20 @@ import { baseDeTest } from '../../core/test-outils';
 import { accesEchanges } from '../acces-base';
 import { fiche, texteEnregistre } from '../test-donnees';
 import { BoutonsSauvegarde, MESSAGE_FICHIER_ILLISIBLE } from './boutons-sauvegarde';
-import { DialogueSauvegarde } from './dialogue-sauvegarde';
+import { DialogueSauvegarde, MESSAGE_CONFIRMATION_PHRASE } from './dialogue-sauvegarde';
 import { exporterSauvegarde, restaurerSauvegarde, type IssueSauvegarde } from './operations-sauvegarde';
 
 const ctx = baseDeTest();
 afterEach(cleanup);
 
 const champ = () => screen.getByLabelText('Phrase secrète *') as HTMLInputElement;
-const taper = (texte: string) => fireEvent.change(champ(), { target: { value: texte } });
+const confirmation = () => screen.queryByLabelText('Confirmer la phrase secrète *') as HTMLInputElement | null;
+/** Types the passphrase, and again in the export's confirmation field. */
+const taper = (texte: string, confirmee = texte) => {
+  fireEvent.change(champ(), { target: { value: texte } });
+  const c = confirmation();
+  if (c) fireEvent.change(c, { target: { value: confirmee } });
+};
 const alerte = () => screen.getByRole('alert').textContent;
 
 /** A promise the test settles by hand, to look at the dialog while the work runs. */
@@ -22,6 +28,20 @@ function enAttente() {
 }
 
 describe('DialogueSauvegarde', () => {
+  it('export: a passphrase typed twice differently is refused before anything runs; a restore asks it once', async () => {
+    const executer = vi.fn(async () => ({ fermer: false, erreur: 'x' }) as const);
+    render(<DialogueSauvegarde mode="export" executer={executer} onTermine={vi.fn()} onAnnuler={vi.fn()} />);
+    taper('fil et aiguille', 'fil et aiguile');
+    fireEvent.submit(champ());
+    await waitFor(() => expect(alerte()).toBe(MESSAGE_CONFIRMATION_PHRASE));
+    expect(document.activeElement).toBe(confirmation());
+    expect(confirmation()!.getAttribute('aria-invalid')).toBe('true');
+    expect(executer).not.toHaveBeenCalled();
+    cleanup();
+    render(<DialogueSauvegarde mode="restauration" executer={executer} onTermine={vi.fn()} onAnnuler={vi.fn()} />);
+    expect(confirmation()).toBeNull();
+  });
+
   it('export: texts, short passphrase, busy buttons with progress, one run for two presses', async () => {
     const attente = enAttente();
     const executer = vi.fn(async (phrase: string, progression: (p: { etape: string; fraction?: number }) => void) => {

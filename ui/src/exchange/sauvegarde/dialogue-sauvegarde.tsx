@@ -24,6 +24,9 @@ export interface ProprietesDialogueSauvegarde {
   onOccupation?: (occupe: boolean) => void;
 }
 
+export const MESSAGE_CONFIRMATION_PHRASE =
+  'Les deux phrases secrètes ne sont pas identiques\u00a0: saisissez la même deux fois.';
+
 const TEXTES = {
   export: { titre: 'Exporter une sauvegarde chiffrée', bouton: 'Chiffrer et enregistrer' },
   restauration: { titre: 'Restaurer une sauvegarde chiffrée', bouton: 'Déchiffrer et restaurer' },
@@ -32,17 +35,20 @@ const TEXTES = {
 export function DialogueSauvegarde({ mode, executer, onTermine, onAnnuler, onOccupation }: ProprietesDialogueSauvegarde) {
   const id = useId();
   const [phrase, setPhrase] = useState('');
+  // An export is typed twice: a passphrase mistyped once would lock the backup for good.
+  const [confirmation, setConfirmation] = useState('');
   const [erreur, setErreur] = useState('');
   const [occupe, setOccupe] = useState(false);
   const [progression, setProgression] = useState<Progression | null>(null);
   // The state update lands after the next paint: a double press in between must still be refused.
   const enCours = useRef(false);
   const champ = useRef<HTMLInputElement>(null);
+  const champConfirmation = useRef<HTMLInputElement>(null);
 
   // The dialog held the focus while it worked: after a refusal the keyboard is
   // back in the field, its text selected, ready to be typed again.
   useEffect(() => {
-    if (!erreur || occupe) return;
+    if (!erreur || occupe || erreur === MESSAGE_CONFIRMATION_PHRASE) return;
     champ.current?.focus();
     champ.current?.select();
   }, [erreur, occupe]);
@@ -50,6 +56,11 @@ export function DialogueSauvegarde({ mode, executer, onTermine, onAnnuler, onOcc
   const valider = async (e: FormEvent) => {
     e.preventDefault();
     if (enCours.current) return;
+    if (mode === 'export' && phrase !== confirmation) {
+      setErreur(MESSAGE_CONFIRMATION_PHRASE);
+      champConfirmation.current?.focus();
+      return;
+    }
     enCours.current = true;
     setOccupe(true);
     setErreur('');
@@ -69,6 +80,7 @@ export function DialogueSauvegarde({ mode, executer, onTermine, onAnnuler, onOcc
     onOccupation?.(false);
     if (issue.fermer) {
       setPhrase('');
+      setConfirmation('');
       onTermine(issue);
     } else {
       setErreur(issue.erreur);
@@ -107,6 +119,26 @@ export function DialogueSauvegarde({ mode, executer, onTermine, onAnnuler, onOcc
             }}
           />
         </div>
+        {mode === 'export' && (
+          <div className="sauvegarde-champ">
+            <label htmlFor={`${id}-confirmation`}>Confirmer la phrase secrète *</label>
+            <input
+              ref={champConfirmation}
+              id={`${id}-confirmation`}
+              type="password"
+              value={confirmation}
+              autoComplete="off"
+              spellCheck={false}
+              readOnly={occupe}
+              aria-invalid={erreur === MESSAGE_CONFIRMATION_PHRASE ? true : undefined}
+              aria-describedby={`${id}-erreur`}
+              onChange={(e) => {
+                setConfirmation(e.target.value);
+                setErreur('');
+              }}
+            />
+          </div>
+        )}
         <p id={`${id}-erreur`} className="echange-erreur" role="alert">
           {erreur}
         </p>
