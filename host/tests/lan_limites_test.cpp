@@ -9,6 +9,7 @@
 namespace korvel {
 namespace {
 
+using banc::Client;
 using banc::ServeurLan;
 
 class LanLimites : public ServeurLan {};
@@ -130,11 +131,46 @@ TEST_F(LanLimites, DevinerUnPinEstRalentiPuisRefuse) {
 }
 
 TEST_F(LanLimites, DevinerUnCodeDInvitationEstRefuse) {
-  for (int i = 0; i < 20; ++i)
-    EXPECT_EQ(post("/api/wifi/rejoindre", {{"code", std::to_string(900000 + i)}}).statut, 404) << i;
-  const auto r = post("/api/wifi/rejoindre", {{"code", "111111"}});
+  // Each address below stands for another device on the Wi-Fi.
+  const auto rejoindre = [&](const std::string& source, const std::string& code) {
+    const auto texte = boost::json::serialize(boost::json::object{{"code", code}});
+    Client c(port_, source.c_str());
+    c.envoyer("POST /api/wifi/rejoindre HTTP/1.1\r\nContent-Length: " + std::to_string(texte.size()) + "\r\n\r\n" +
+              texte);
+    return banc::decouper(c.tout_lire());
+  };
+  const std::string bon = "333333";  // an invitation without expiry: the test's clock runs past 15 minutes
+  int suivant = 900000;
+  const auto faux = [&] { return std::to_string(suivant++); };
+
+  // One address: five wrong codes, then even the right one waits; another
+  // address is not held back by it.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rejoindre("127.0.5.1", faux()).statut, 404) << i;
+  auto r = rejoindre("127.0.5.1", bon);
   EXPECT_EQ(r.statut, 429);
   EXPECT_EQ(r.erreur(), "Trop de tentatives. Réessayez dans 30 secondes.");
+  EXPECT_EQ(rejoindre("127.0.5.2", bon).statut, 200);
+  avancer(LimiteurTentatives::oubli_codes_ms + 1);  // those five no longer count server-wide
+
+  // One wrong code from each of 40 addresses: past 30 the server makes
+  // everyone wait, a new address with the right code included.
+  std::vector<int> statuts;
+  for (int i = 1; i <= 40; ++i) statuts.push_back(rejoindre("127.0.6." + std::to_string(i), faux()).statut);
+  EXPECT_EQ(std::count(statuts.begin(), statuts.begin() + 30, 404), 30);
+  EXPECT_EQ(std::count(statuts.begin() + 30, statuts.end(), 429), 10);
+  r = rejoindre("127.0.7.1", bon);
+  EXPECT_EQ(r.statut, 429);
+  EXPECT_EQ(r.erreur(), "Trop de tentatives. Réessayez dans 30 secondes.");
+
+  // Once the wait is over, attempts are answered again; the next wrong code
+  // doubles the wait, until ten quiet minutes clear the count.
+  avancer(30'000);
+  EXPECT_EQ(rejoindre("127.0.7.2", bon).statut, 200);
+  EXPECT_EQ(rejoindre("127.0.7.3", faux()).statut, 404);
+  EXPECT_EQ(rejoindre("127.0.7.4", bon).erreur(), "Trop de tentatives. Réessayez dans 60 secondes.");
+  avancer(LimiteurTentatives::oubli_codes_ms + 1);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(rejoindre("127.0.8." + std::to_string(i), faux()).statut, 404) << i;
+  EXPECT_EQ(rejoindre("127.0.8.9", bon).statut, 200);
 }
 
 TEST(LanTentatives, MemoireBornee) {

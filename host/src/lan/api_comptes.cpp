@@ -85,9 +85,14 @@ ReponseHttp route_sel(ContexteApi& c) {
 }
 
 ReponseHttp route_rejoindre(ContexteApi& c) {
-  // Codes are six digits: guessing is slowed per address.
+  // Codes are six digits, valid 15 minutes: guessing is slowed per address
+  // and, since a Wi-Fi lets anyone take many addresses, across all of them.
+  // While either wait runs every attempt is refused before any comparison,
+  // the right code included: answering it would leave guessing unslowed.
   const std::string cle_adresse = "rejoindre:" + c.requete.adresse;
-  if (const auto attente = c.etat.tentatives.attente(cle_adresse, c.maintenant))
+  constexpr std::string_view cle_serveur = "rejoindre";
+  if (const auto attente = std::max(c.etat.tentatives.attente(cle_adresse, c.maintenant),
+                                    c.etat.codes_invitation.attente(cle_serveur, c.maintenant)))
     return reponse_erreur(429, message_trop_de_tentatives(attente));
   const auto code = rogner(texte_de(c.corps, "code"));
   boost::json::object* invitation = nullptr;
@@ -97,7 +102,9 @@ ReponseHttp route_rejoindre(ContexteApi& c) {
       break;
     }
   if (!invitation) {
-    c.etat.tentatives.echec(cle_adresse, c.maintenant, LimiteurTentatives::echecs_libres_adresse);
+    c.etat.tentatives.echec(cle_adresse, c.maintenant);
+    c.etat.codes_invitation.echec(cle_serveur, c.maintenant, LimiteurTentatives::codes_faux_libres,
+                                  LimiteurTentatives::oubli_codes_ms);
     return reponse_erreur(404, "Code d'invitation introuvable sur l'appareil maître.");
   }
   if (texte_de(*invitation, "statut") == "consommee") return reponse_erreur(400, "Cette invitation a déjà été utilisée.");

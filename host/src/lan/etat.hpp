@@ -42,6 +42,9 @@ struct WifiState {
   bool invitations_modifiees = false;
   // Failed sign-ins and joins; memory only, a restart forgets them.
   LimiteurTentatives tentatives;
+  // Wrong invitation codes from every address together, apart so that no
+  // flood of other keys can push that count out.
+  LimiteurTentatives codes_invitation{1};
   // What changed at which revision, for the devices' deltas; memory only.
   HistoriqueRevisions historique;
 };

@@ -10,7 +10,8 @@ std::uint64_t LimiteurTentatives::attente(std::string_view cle, std::uint64_t ma
   return it->second.libre_a_ms - maintenant;
 }
 
-void LimiteurTentatives::echec(std::string_view cle, std::uint64_t maintenant, std::uint32_t libres) {
+void LimiteurTentatives::echec(std::string_view cle, std::uint64_t maintenant, std::uint32_t libres,
+                               std::uint64_t oubli) {
   auto [it, nouvelle] = entrees_.try_emplace(std::string(cle));
   auto& e = it->second;
   if (nouvelle) {
@@ -22,7 +23,7 @@ void LimiteurTentatives::echec(std::string_view cle, std::uint64_t maintenant, s
     }
   } else {
     recents_.splice(recents_.begin(), recents_, e.position);
-    if (maintenant > e.dernier_ms + oubli_ms) e.echecs = 0;
+    if (maintenant > e.dernier_ms + oubli) e.echecs = 0;
   }
   e.echecs += 1;
   e.dernier_ms = maintenant;
