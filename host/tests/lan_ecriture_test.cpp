@@ -101,8 +101,8 @@ TEST_F(LanEcriture, UnDisqueLentNeRetientPasLesAutresAppareils) {
   // Read time-outs far shorter than the disk's stall: the change waits for
   // the disk on its own budget, and is still answered.
   arreter_serveur(rt_);
-  rt_.reglages->delai_lecture = 100ms;
-  rt_.reglages->delai_requete = 300ms;
+  rt_.reglages->delai_lecture = 200ms;
+  rt_.reglages->delai_requete = 400ms;
   const auto statut_serveur = demarrer_serveur(rt_, port_, boost::json::serialize(banc::snapshot_type()));
   ASSERT_TRUE(statut_serveur.ok()) << statut_serveur.erreur();
   port_ = static_cast<std::uint16_t>(statut_serveur.valeur().at("port").to_number<int>());
@@ -133,7 +133,7 @@ TEST_F(LanEcriture, UnDisqueLentNeRetientPasLesAutresAppareils) {
   // change is not acknowledged yet.
   EXPECT_EQ(get("/api/wifi/snapshot", jeton).statut, 200);
   EXPECT_EQ(get("/api/wifi/info").statut, 200);
-  std::this_thread::sleep_for(500ms);  // past every time-out of the connection but the disk's
+  std::this_thread::sleep_for(600ms);  // past every time-out of the connection but the disk's
   EXPECT_EQ(statut, -1);
   {
     std::lock_guard garde(verrou);

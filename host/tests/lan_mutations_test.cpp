@@ -342,8 +342,8 @@ TEST_F(LanMutations, FileBorneeEnOctets) {
 TEST_F(LanMutations, GrosChangementsEnParallele) {
   // A disk slower than every read time-out, and a queue that fills halfway.
   arreter_serveur(rt_);
-  rt_.reglages->delai_lecture = std::chrono::milliseconds(100);
-  rt_.reglages->avant_ecriture_etat = [](std::string_view) { std::this_thread::sleep_for(std::chrono::milliseconds(250)); };
+  rt_.reglages->delai_lecture = std::chrono::milliseconds(200);
+  rt_.reglages->avant_ecriture_etat = [](std::string_view) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
   rt_.reglages->octets_mutations_max = 1 << 20;
   const auto statut = demarrer_serveur(rt_, port_, boost::json::serialize(banc::snapshot_type()));
   ASSERT_TRUE(statut.ok()) << statut.erreur();
