@@ -92,7 +92,7 @@ const message = (page: Page) => page.getByRole('main').getByRole('status').first
 
 /** Types the passphrase as a person would and submits with Enter. */
 async function saisirPhrase(page: Page, phrase: string): Promise<void> {
-  const champ = page.getByRole('dialog').getByLabel('Phrase secrète *');
+  const champ = page.getByRole('dialog').getByLabel('Phrase secrète *', { exact: true });
   await champ.waitFor(ATTENTE);
   await champ.focus();
   await page.keyboard.type(phrase);
