@@ -80,13 +80,18 @@ export function retirerOperationsFiche(file: readonly RequeteMutation[], table: 
  * are not changed.
  */
 export function superposerFile(recues: unknown, file: readonly RequeteMutation[]): TablesSnapshot {
+  return appliquerRequetes(tablesModules(recues), file);
+}
+
+/** The five module tables of a received value: what is not a list of records reads as empty. */
+export function tablesModules(recues: unknown): TablesSnapshot {
   const source = estObjet(recues) ? recues : {};
   const tables: TablesSnapshot = {};
   for (const t of TABLES_MODULES) {
     const liste = source[t];
     tables[t] = Array.isArray(liste) ? liste.filter(estObjet) as Fiche[] : [];
   }
-  return appliquerRequetes(tables, file);
+  return tables;
 }
 
 /** Lays requests over tables already built (a change queued while offline); returns new lists for the tables touched. */

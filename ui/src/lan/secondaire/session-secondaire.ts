@@ -200,10 +200,10 @@ export class SessionSecondaire {
     this.modifier(partiel);
   }
 
-  /** The received tables with the queue laid over them. */
+  /** The received tables (already the five module tables) with the queue laid over them. */
   private superposer(): TablesSnapshot {
     this.fileSuperposee = this.e.file;
-    return superposerFile(this.recues.tables, this.e.file);
+    return appliquerRequetes(this.recues.tables, this.e.file);
   }
 
   async envoyerMutation(change: Changement): Promise<ResultatEnvoi> {

@@ -5,7 +5,7 @@
 // the ids removed, table by table.
 import { TABLES_MODULES } from '../../core/modules/liste-modules';
 import type { Fiche } from '../../core/types-base';
-import type { TablesSnapshot } from './file-attente';
+import { tablesModules, type TablesSnapshot } from './file-attente';
 
 export interface TablesRecues {
   /** Revision of the principal's server these tables stand at; null when unknown. */
@@ -14,22 +14,11 @@ export interface TablesRecues {
   tables: TablesSnapshot;
 }
 
-export const aucuneTable = (): TablesRecues => ({ revision: null, tables: {} });
+export const aucuneTable = (): TablesRecues => ({ revision: null, tables: tablesModules({}) });
 
 const estObjet = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const estFicheAvecId = (v: unknown): v is Fiche => estObjet(v) && typeof v.id === 'string';
 const revisionDe = (v: unknown): number | null => (typeof v === 'number' && Number.isSafeInteger(v) && v >= 0 ? v : null);
-
-/** The module tables of a whole snapshot; what is not a list of records reads as empty. */
-function tablesEntieres(recues: unknown): TablesSnapshot {
-  const source = estObjet(recues) ? recues : {};
-  const tables: TablesSnapshot = {};
-  for (const t of TABLES_MODULES) {
-    const liste = source[t];
-    tables[t] = Array.isArray(liste) ? (liste.filter(estObjet) as Fiche[]) : [];
-  }
-  return tables;
-}
 
 /** Lays one table's changes over its list: a changed record keeps its place, a new one goes to the end. */
 function changerTable(liste: readonly Fiche[], changees: readonly Fiche[], retires: ReadonlySet<string>): Fiche[] {
@@ -69,5 +58,5 @@ export function recevoirSnapshot(tenues: TablesRecues, reponse: Record<string, u
   }
   if (depuis !== null) return null;
   if (reponse.tables === undefined) return tenues;
-  return { revision, tables: tablesEntieres(reponse.tables) };
+  return { revision, tables: tablesModules(reponse.tables) };
 }
