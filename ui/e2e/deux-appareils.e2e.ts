@@ -16,7 +16,9 @@ import {
   demarrerPiloteMaison,
   entrerEnProprietaireFenetre,
   FENETRE_DISPONIBLE,
+  lireJournalFenetre,
   scriptCliquer,
+  type EntreeJournalFenetre,
   type PiloteMaison,
 } from './outils/fenetre';
 import { NOM_BASE } from './outils/proprietaire';
@@ -58,17 +60,9 @@ class Principal {
     return motif.exec(t)![0];
   }
 
-  /** The journal entries, newest last, as the store keeps them. */
-  journal(): Promise<{ utilisateur: string; action: string; details: string }[]> {
-    return this.app.executerAsync(
-      `const fini = arguments[arguments.length - 1];
-       const o = indexedDB.open(arguments[0]);
-       o.onsuccess = () => {
-         const r = o.result.transaction('journal').objectStore('journal').getAll();
-         r.onsuccess = () => { o.result.close(); fini(r.result.map((e) => ({ utilisateur: e.utilisateur, action: e.action, details: e.details }))); };
-       };`,
-      NOM_BASE,
-    );
+  /** The journal entries, oldest first. */
+  journal(): Promise<EntreeJournalFenetre[]> {
+    return lireJournalFenetre(this.app);
   }
 }
 

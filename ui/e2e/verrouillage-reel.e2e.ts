@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { SessionApp } from './outils/webdriver';
-import { demarrerPiloteMaison, FENETRE_DISPONIBLE, type PiloteMaison } from './outils/fenetre';
+import { demarrerPiloteMaison, FENETRE_DISPONIBLE, lireJournalFenetre, type PiloteMaison } from './outils/fenetre';
 import { NOM_BASE } from './outils/proprietaire';
 
 const SEL = '00112233445566778899aabbccddeeff';
@@ -76,15 +76,7 @@ describe.skipIf(!FENETRE_DISPONIBLE)('écran de verrouillage de la fenêtre rée
       const apres = await app.attendre<{ alerte: string; actif: boolean }>(ETAT, (v) => v.alerte !== '');
       expect(apres.alerte).toMatch(/^Trop de codes PIN incorrects\. Réessayez dans \d+ s\.$/);
       expect(apres.actif).toBe(false);
-      const journal = await app.executerAsync<{ utilisateur: string; action: string; details: string }[]>(
-        `const fini = arguments[arguments.length - 1];
-         const o = indexedDB.open(arguments[0]);
-         o.onsuccess = () => {
-           const r = o.result.transaction('journal').objectStore('journal').index('horodatage').getAll();
-           r.onsuccess = () => { o.result.close(); fini(r.result.map((e) => ({ utilisateur: e.utilisateur, action: e.action, details: e.details }))); };
-         };`,
-        NOM_BASE,
-      );
+      const journal = await lireJournalFenetre(app);
       const echecs = journal.filter((e) => e.action === 'ECHEC_CONNEXION');
       expect(echecs.map((e) => [e.utilisateur, e.details])).toEqual([1, 2, 3, 4, 5].map((n) => ['awa', `echecs=${n}`]));
       expect(JSON.stringify(journal)).not.toMatch(/13579/);

@@ -67,3 +67,26 @@ export const scriptCliquer = (selecteur: string, motif: RegExp): string => `
   if (!el) return false;
   el.click();
   return true;`;
+
+export interface EntreeJournalFenetre {
+  utilisateur: string;
+  action: string;
+  cible: string;
+  details: string;
+}
+
+/** The window's audit journal, oldest first (the order of its time stamps, as it is chained). */
+export function lireJournalFenetre(app: SessionApp): Promise<EntreeJournalFenetre[]> {
+  return app.executerAsync(
+    `const fini = arguments[arguments.length - 1];
+     const o = indexedDB.open(arguments[0]);
+     o.onsuccess = () => {
+       const r = o.result.transaction('journal').objectStore('journal').index('horodatage').getAll();
+       r.onsuccess = () => {
+         o.result.close();
+         fini(r.result.map((e) => ({ utilisateur: e.utilisateur, action: e.action, cible: e.cible, details: e.details })));
+       };
+     };`,
+    NOM_BASE,
+  );
+}
